@@ -1,0 +1,3 @@
+#include "catalog/catalog.h"
+
+void sort_entries() {}

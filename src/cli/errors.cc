@@ -1,0 +1,38 @@
+// Names of the operating-system error codes that end a run.
+#include "cli/cli.h"
+
+namespace {
+
+struct ErrorName {
+    USHORT code;
+    const char* name;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {2, "ERROR_FILE_NOT_FOUND"},
+    {3, "ERROR_PATH_NOT_FOUND"},
+    {5, "ERROR_ACCESS_DENIED"},
+    {6, "ERROR_INVALID_HANDLE"},
+    {16, "ERROR_CURRENT_DIRECTORY"},
+    {18, "ERROR_NO_MORE_FILES"},
+    {26, "ERROR_NOT_DOS_DISK"},
+    {87, "ERROR_INVALID_PARAMETER"},
+    {108, "ERROR_DRIVE_LOCKED"},
+    {111, "ERROR_BUFFER_OVERFLOW"},
+    {113, "ERROR_NO_MORE_SEARCH_HANDLES"},
+    {275, "ERROR_EAS_DIDNT_FIT"},
+};
+
+}  // namespace
+
+void report_os_error(USHORT code) {
+    const char* name = nullptr;
+    for (const ErrorName& e : kErrorNames)
+        if (e.code == code) name = e.name;
+    // No line end: the shell's prompt follows on the same line.
+    if (name)
+        std::fputs(name, message_stream);
+    else
+        std::fprintf(message_stream, "Undefined Error %d", code);
+    end_program(1);
+}

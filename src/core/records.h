@@ -1,0 +1,71 @@
+#pragma once
+// The records of one run: what the user asked for, and what the scan found.
+// Each exists once, program-wide, for the whole run.
+
+#include <cstddef>
+#include <cstdint>
+
+struct RunOptions {
+    char size_unit = 'B';      // 'B' bytes, 'K' kilobytes
+    char show_filter = 'B';    // 'B' both, 'F' files only, 'S' subdirectories only
+    std::uint8_t columns = 4;  // 1, 2, 4 or 6
+    char newest_only = ' ';    // ' ' all entries, 'N' newest date only
+    char sort_key = 'F';       // 'F' by name, 'D' by date, newest first
+};
+
+#pragma pack(push, 1)
+struct DirEntry {
+    char name[8];  // base name, space-filled, no terminator
+    char ext[3];   // extension, space-filled; name and ext form one 11-byte key
+    std::uint64_t file_size;
+    std::uint32_t attributes;  // upper 16 bits always zero
+    std::uint16_t write_date;  // packed: day 0-4, month 5-8, years since 1980 9-15
+    std::uint16_t write_time;  // packed: two-second count 0-4, minutes 5-10, hours 11-15
+};
+#pragma pack(pop)
+static_assert(sizeof(DirEntry) == 27, "DirEntry must be 27 packed bytes");
+
+// Attribute bits, in the low byte of DirEntry::attributes.
+constexpr std::uint32_t ATTR_READONLY = 0x01;
+constexpr std::uint32_t ATTR_HIDDEN = 0x02;
+constexpr std::uint32_t ATTR_SYSTEM = 0x04;
+constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
+constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
+
+constexpr std::size_t MAX_ENTRIES = 2000;
+constexpr std::size_t FILESPEC_CAPACITY = 264;  // 259 resolved + "\*.*" + NUL
+
+struct Catalog {
+    char filespec[FILESPEC_CAPACITY];
+    std::uint16_t drive_number;  // 1 = A, 2 = B, 3 = C ...
+    DirEntry* entries;           // MAX_ENTRIES records, obtained once by the scan
+    std::uint16_t entry_count;
+    std::uint64_t total_size;   // over stored entries that are not directories
+    std::uint64_t total_alloc;  // likewise, allocated bytes
+    std::uint16_t newest_date;  // kept only under option N
+    char newest_key[9];         // "%04u%02u%02u" of newest_date, NUL-terminated
+    DirEntry current_entry;     // work record of the scan, then of the listing
+};
+
+extern RunOptions options;
+extern Catalog catalog;
+
+/// Puts both records back to their values at program start (the entry
+/// table is kept: it is obtained once and never released).
+void reset_run_records();
+
+// Packed date and time, decoded.
+constexpr unsigned date_year(std::uint16_t d) { return (d >> 9) + 1980u; }
+constexpr unsigned date_month(std::uint16_t d) { return (d & 0x1E0u) >> 5; }
+constexpr unsigned date_day(std::uint16_t d) { return d & 0x1Fu; }
+constexpr unsigned time_hours(std::uint16_t t) { return t >> 11; }
+constexpr unsigned time_minutes(std::uint16_t t) { return (t & 0x7E0u) >> 5; }
+constexpr unsigned time_twosecs(std::uint16_t t) { return t & 0x1Fu; }
+
+/// Packs a date of 1980-2107 and a time; seconds are rounded down to even.
+constexpr std::uint16_t pack_date(unsigned year, unsigned month, unsigned day) {
+    return static_cast<std::uint16_t>(((year - 1980u) << 9) | (month << 5) | day);
+}
+constexpr std::uint16_t pack_time(unsigned hours, unsigned minutes, unsigned seconds) {
+    return static_cast<std::uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
+}

@@ -1,0 +1,136 @@
+// The console: a write position and colour of its own over the video
+// services, the newline rule, and the screenful pause.
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/video.h"
+
+std::uint16_t current_column = 1;
+std::uint16_t page_row = 0;
+std::uint16_t screen_rows = 0;
+
+namespace {
+
+constexpr HVIO kVio = 0;
+constexpr HKBD kKbd = 0;
+
+struct Console {
+    bool started = false;        // screen size known
+    bool position_known = false;  // write position taken from the cursor
+    USHORT columns = 80;
+    USHORT rows = 25;
+    USHORT row = 0;
+    USHORT column = 0;
+    BYTE color = 7;
+};
+Console console;
+
+void start() {
+    if (console.started) return;
+    console.started = true;
+    VIOMODEINFO mode{};
+    mode.cb = sizeof mode;
+    if (VioGetMode(&mode, kVio) == 0 && mode.col > 0 && mode.row > 0) {
+        console.columns = mode.col;
+        console.rows = mode.row;
+    }
+}
+
+void take_position() {
+    start();
+    if (console.position_known) return;
+    console.position_known = true;
+    USHORT row = 0, column = 0;
+    VioGetCurPos(&row, &column, kVio);
+    console.row = row < console.rows ? row : console.rows - 1;
+    console.column = column < console.columns ? column : 0;
+}
+
+// On the bottom row the screen scrolls and the top row is lost.
+void newline() {
+    if (console.row + 1 >= console.rows) {
+        const BYTE blank[2] = {' ', console.color};
+        VioScrollUp(0, 0, console.rows - 1, console.columns - 1, 1, blank, kVio);
+    } else {
+        ++console.row;
+    }
+    console.column = 0;
+}
+
+void place_cursor() { VioSetCurPos(console.row, console.column, kVio); }
+
+}  // namespace
+
+void set_text_color(std::uint16_t color) { console.color = static_cast<BYTE>(color & 0x0F); }
+
+void write_text(const char* text) {
+    if (*text == '\0') return;
+    take_position();
+    place_cursor();
+    const char* p = text;
+    while (*p) {
+        size_t run = std::strcspn(p, "\n\r");
+        while (run > 0) {
+            size_t room = console.columns - console.column;
+            size_t n = run < room ? run : room;
+            VioWrtCharStrAtt(p, static_cast<USHORT>(n), console.row, console.column,
+                             &console.color, kVio);
+            console.column = static_cast<USHORT>(console.column + n);
+            p += n;
+            run -= n;
+            // A run that reaches the right edge goes on at column 0 of the next row.
+            if (console.column >= console.columns) newline();
+        }
+        if (*p == '\n') {
+            newline();
+            ++p;
+        } else if (*p == '\r') {
+            console.column = 0;
+            ++p;
+        }
+        place_cursor();
+    }
+}
+
+void clear_screen() {
+    start();
+    const BYTE blank[2] = {' ', console.color};
+    VioScrollUp(0, 0, console.rows - 1, console.columns - 1, console.rows, blank, kVio);
+    console.row = 0;
+    console.column = 0;
+    console.position_known = true;
+    place_cursor();
+}
+
+int read_key() {
+    KBDKEYINFO key{};
+    if (KbdCharIn(&key, IO_WAIT, kKbd) != 0) return -1;
+    return key.chChar;
+}
+
+void query_screen_mode() {
+    VIOMODEINFO mode{};
+    mode.cb = sizeof mode;
+    VioGetMode(&mode, kVio);
+    screen_rows = mode.row;
+}
+
+void end_row(std::uint16_t newline_first) {
+    if (newline_first) write_text("\n");
+    current_column = 1;
+    ++page_row;
+    if (page_row < screen_rows) return;
+    write_text("<Press any key to continue>");
+    read_key();
+    write_text("\r");
+    page_row = 1;
+}
+
+bool finish_console() { return finish_video_device(); }
+
+void reset_console() {
+    console = Console{};
+    current_column = 1;
+    page_row = 0;
+    screen_rows = 0;
+}

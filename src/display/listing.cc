@@ -1,0 +1,3 @@
+#include "display/display.h"
+
+void show_listing() {}

@@ -1,0 +1,43 @@
+#include "platform/filesys.h"
+
+#include "platform/posix_filesys.h"
+
+namespace {
+FileSystem* installed = nullptr;
+}
+
+FileSystem& file_system() {
+    static PosixFileSystem posix;
+    return installed ? *installed : posix;
+}
+
+void install_file_system(FileSystem* fs) { installed = fs; }
+
+USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
+                    USHORT buffer_length, USHORT* count, ULONG /*reserved*/) {
+    if (buffer_length < sizeof(FILEFINDBUF) || *count < 1) return ERROR_BUFFER_OVERFLOW;
+    USHORT rc = file_system().find_first(filespec, dir, attribute, buffer);
+    *count = rc == NO_ERROR ? 1 : 0;
+    return rc;
+}
+
+USHORT DosFindNext(HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count) {
+    if (buffer_length < sizeof(FILEFINDBUF) || *count < 1) return ERROR_BUFFER_OVERFLOW;
+    USHORT rc = file_system().find_next(dir, buffer);
+    *count = rc == NO_ERROR ? 1 : 0;
+    return rc;
+}
+
+USHORT DosFindClose(HDIR dir) { return file_system().find_close(dir); }
+
+USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
+    return file_system().query_fs_info(drive, level, buffer, buffer_size);
+}
+
+USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map) {
+    return file_system().query_current_disk(drive, drive_map);
+}
+
+USHORT DosQCurDir(USHORT drive, char* path, USHORT* length) {
+    return file_system().query_current_dir(drive, path, length);
+}

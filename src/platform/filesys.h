@@ -1,0 +1,79 @@
+#pragma once
+// The OS/2 file-system services the program uses: the directory search, the
+// two file-system queries and the current drive and directory. Each call
+// goes to the installed FileSystem: the POSIX one, or an in-memory disk.
+
+#include <cstddef>
+
+#include "platform/os2types.h"
+
+#pragma pack(push, 1)
+/// One found entry. Dates and times are packed as in DirEntry; the sizes are
+/// 64-bit, since today's files pass 4 GiB.
+struct FILEFINDBUF {
+    USHORT fdateCreation;
+    USHORT ftimeCreation;
+    USHORT fdateLastAccess;
+    USHORT ftimeLastAccess;
+    USHORT fdateLastWrite;
+    USHORT ftimeLastWrite;
+    ULONGLONG cbFile;
+    ULONGLONG cbFileAlloc;
+    USHORT attrFile;
+    BYTE cchName;
+    char achName[256];  // code page 437, NUL-terminated
+};
+
+/// Level 1: allocation figures. Free bytes = cbSector * cSectorUnit * cUnitAvail.
+struct FSALLOCATE {
+    ULONG idFileSystem;
+    ULONG cSectorUnit;
+    ULONG cUnit;
+    ULONG cUnitAvail;
+    USHORT cbSector;
+};
+
+/// Level 2: the volume label, at most 11 characters, NUL-terminated.
+struct FSINFO {
+    ULONG ulVSN;
+    BYTE cch;
+    char szVolLabel[12];
+};
+#pragma pack(pop)
+static_assert(sizeof(FSALLOCATE) == 18, "FSALLOCATE is 18 bytes");
+static_assert(sizeof(FSINFO) == 17, "FSINFO is 17 bytes");
+
+constexpr HDIR HDIR_CREATE = 0xFFFF;
+constexpr USHORT FSIL_ALLOC = 1;
+constexpr USHORT FSIL_VOLSER = 2;
+
+USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
+                    USHORT buffer_length, USHORT* count, ULONG reserved);
+USHORT DosFindNext(HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count);
+USHORT DosFindClose(HDIR dir);
+USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size);
+/// The current drive (1 = A) and a bit map of the drives that exist.
+USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map);
+/// The current directory of `drive` (0: the current drive), without the drive
+/// and without the leading '\'; *length in: the buffer's size, out: the size
+/// needed, NUL included. ERROR_BUFFER_OVERFLOW when the buffer is too small.
+USHORT DosQCurDir(USHORT drive, char* path, USHORT* length);
+
+/// The side of the seam that does the work: one per platform, one in memory.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                              FILEFINDBUF* buffer) = 0;
+    virtual USHORT find_next(HDIR dir, FILEFINDBUF* buffer) = 0;
+    virtual USHORT find_close(HDIR dir) = 0;
+    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer,
+                                 USHORT buffer_size) = 0;
+    virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
+    virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
+};
+
+/// The file system the services use: the POSIX one unless a test installed another.
+FileSystem& file_system();
+/// Installs `fs` (not owned); nullptr goes back to the POSIX file system.
+void install_file_system(FileSystem* fs);

@@ -1,0 +1,75 @@
+#pragma once
+// A screen of character cells in memory, with a cursor and scripted keys.
+// Tests read its cells and colours; with no terminal it is the screen, and
+// its rows go to standard output at the end.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+class MemoryScreen : public VideoDevice {
+public:
+    MemoryScreen(USHORT columns, USHORT rows);
+
+    /// The no-terminal screen: 80 columns, rows enough that no pause falls
+    /// due, allocated as they are written.
+    static MemoryScreen* new_unbounded();
+
+    bool get_mode(USHORT* columns, USHORT* rows) override;
+    void get_cursor(USHORT* row, USHORT* column) override;
+    void set_cursor(USHORT row, USHORT column) override;
+    void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
+                     BYTE attr) override;
+    void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                   BYTE fill_char, BYTE fill_attr) override;
+    bool read_key(KBDKEYINFO* key) override;
+    bool finish() override;
+
+    // Scripting.
+    void push_key(BYTE ch, BYTE scan = 0);
+    void push_read_failure();
+    void fail_mode_query() { mode_fails_ = true; }
+
+    // Reading back.
+    USHORT columns() const { return columns_; }
+    USHORT rows() const { return rows_; }
+    USHORT cursor_row() const { return cursor_row_; }
+    USHORT cursor_column() const { return cursor_col_; }
+    char char_at(USHORT row, USHORT column) const;
+    BYTE attr_at(USHORT row, USHORT column) const;
+    /// The row's characters (code page 437), trailing spaces removed.
+    std::string row_text(USHORT row) const;
+    /// One hex digit per cell of row_text(row): the colour of each character.
+    std::string row_colors(USHORT row) const;
+    /// The rows from the first to the last ever written, as UTF-8 lines
+    /// without trailing spaces, each ended by '\n'.
+    std::string text_dump() const;
+    int keys_read() const { return keys_read_; }
+
+private:
+    struct Cell {
+        char ch = ' ';
+        BYTE attr = 7;
+    };
+    Cell& cell(USHORT row, USHORT column);
+    const Cell* find_cell(USHORT row, USHORT column) const;
+    void note_written(USHORT row);
+
+    USHORT columns_;
+    USHORT rows_;
+    bool unbounded_ = false;  // rows are allocated only as they are written
+    std::vector<std::vector<Cell>> cells_;
+    USHORT cursor_row_ = 0;
+    USHORT cursor_col_ = 0;
+    bool mode_fails_ = false;
+    struct Key {
+        bool fails;
+        KBDKEYINFO info;
+    };
+    std::deque<Key> keys_;
+    int keys_read_ = 0;
+    int first_written_ = -1;
+    int last_written_ = -1;
+};

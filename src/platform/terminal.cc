@@ -1,0 +1,3 @@
+#include "platform/terminal.h"
+
+VideoDevice* open_terminal_device() { return nullptr; }

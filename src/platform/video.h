@@ -1,0 +1,69 @@
+#pragma once
+// The OS/2 video and keyboard services the console is built on, for video
+// handle 0 and keyboard handle 0. Each call goes to the installed
+// VideoDevice: the terminal, or an in-memory screen.
+
+#include "platform/os2types.h"
+
+#pragma pack(push, 1)
+struct VIOMODEINFO {
+    USHORT cb;  // set to sizeof(VIOMODEINFO) by the caller
+    BYTE fbType;
+    BYTE color;
+    USHORT col;  // text columns
+    USHORT row;  // text rows
+    BYTE reserved[26];
+};
+
+struct KBDKEYINFO {
+    BYTE chChar;  // character code; 0 or 0xE0 for a key reported with a scan code
+    BYTE chScan;
+    BYTE fbStatus;
+    BYTE bNlsShift;
+    USHORT fsState;
+    ULONG time;
+};
+#pragma pack(pop)
+static_assert(sizeof(VIOMODEINFO) == 34, "VIOMODEINFO is 34 bytes");
+
+constexpr USHORT IO_WAIT = 0;
+
+USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
+USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
+USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);
+/// Writes `length` characters from (row, column) on, all with attribute *attr.
+/// The caller keeps the text within one row; nothing scrolls, the cursor stays.
+USHORT VioWrtCharStrAtt(const char* text, USHORT length, USHORT row, USHORT column,
+                        const BYTE* attr, HVIO vio);
+/// Scrolls the rectangle up by `lines`, filling with cell[0] in attribute cell[1].
+USHORT VioScrollUp(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                   const BYTE* cell, HVIO vio);
+/// Waits for one keystroke. Nonzero when the read failed (end of input, hang-up).
+USHORT KbdCharIn(KBDKEYINFO* key, USHORT wait, HKBD kbd);
+
+/// The screen and keyboard behind the services.
+class VideoDevice {
+public:
+    virtual ~VideoDevice() = default;
+    /// False when the mode cannot be had (VioGetMode then fills in nothing).
+    virtual bool get_mode(USHORT* columns, USHORT* rows) = 0;
+    virtual void get_cursor(USHORT* row, USHORT* column) = 0;
+    virtual void set_cursor(USHORT row, USHORT column) = 0;
+    virtual void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
+                             BYTE attr) = 0;
+    virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right,
+                           USHORT lines, BYTE fill_char, BYTE fill_attr) = 0;
+    /// False when the read failed.
+    virtual bool read_key(KBDKEYINFO* key) = 0;
+    /// The end of the run: what is pending goes out and the device is left as
+    /// it was found. False when output could not be written.
+    virtual bool finish() = 0;
+};
+
+/// The device in use: chosen on first use (the terminal, or with none an
+/// in-memory screen whose rows go to standard output at the end).
+VideoDevice& video_device();
+/// Installs `device` (not owned) for tests; nullptr goes back to the choice above.
+void install_video_device(VideoDevice* device);
+/// Ends the run on the device in use, if one was ever used.
+bool finish_video_device();

@@ -1,0 +1,32 @@
+// The real program, started in a new session with no terminal.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace {
+
+TEST(Binary, HelpGoesToStandardOutput) {
+    ProcessResult r = run_qv({"/?"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(0u, r.output.find("QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"));
+    EXPECT_EQ(std::string::npos, r.output.find('\x1b'));
+    EXPECT_EQ("    Drive, directory name and filename wildcards may be used\n",
+              r.output.substr(r.output.rfind("    Drive")));
+}
+
+TEST(Binary, InvalidPath) {
+    ProcessResult r = run_qv({"C:\\.."});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("Invalid path\n", r.output);
+
+    r = run_qv({"/C", "E:relative"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("\n\nInvalid path\n", r.output);
+}
+
+TEST(Binary, UsageThatCannotBeWrittenFails) {
+    EXPECT_EQ(1, run_qv({"/?"}, Stdout::Closed).status);
+    EXPECT_EQ(1, run_qv({"/?"}, Stdout::DevFull).status);
+}
+
+}  // namespace

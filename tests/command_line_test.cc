@@ -1,0 +1,276 @@
+// The command line, the usage text and the full-path service.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "core/records.h"
+#include "platform/filesys.h"
+#include "support.h"
+
+namespace {
+
+// Drives with a chosen current directory each; nothing else answers.
+class FakeDrives : public FileSystem {
+public:
+    std::map<USHORT, std::string> current;  // drive -> path below its root
+    USHORT current_drive = 3;
+
+    USHORT find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) override {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    USHORT find_next(HDIR, FILEFINDBUF*) override { return ERROR_NO_MORE_FILES; }
+    USHORT find_close(HDIR) override { return NO_ERROR; }
+    USHORT query_fs_info(USHORT, USHORT, void*, USHORT) override { return ERROR_INVALID_DRIVE; }
+    USHORT query_current_disk(USHORT* drive, ULONG* map) override {
+        *drive = current_drive;
+        *map = 0;
+        return NO_ERROR;
+    }
+    USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override {
+        auto it = current.find(drive == 0 ? current_drive : drive);
+        if (it == current.end()) return ERROR_INVALID_DRIVE;
+        if (it->second.size() + 1 > *length) {
+            *length = static_cast<USHORT>(it->second.size() + 1);
+            return ERROR_BUFFER_OVERFLOW;
+        }
+        std::copy(it->second.begin(), it->second.end() + 0, path);
+        path[it->second.size()] = '\0';
+        return NO_ERROR;
+    }
+};
+
+class CommandLineTest : public RunStateTest {
+protected:
+    CommandLineTest() {
+        drives.current[3] = "WORK\\SRC";
+        install_file_system(&drives);
+    }
+    ~CommandLineTest() override { install_file_system(nullptr); }
+
+    // Parses `args` (program name added); the status if the parse ended the program.
+    int parse(std::vector<std::string> args) {
+        args.insert(args.begin(), "qv");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        return exit_status_of([&] { parse_command_line(static_cast<int>(args.size()), argv.data()); });
+    }
+
+    std::string options_text() const {
+        return std::string{options.size_unit, options.show_filter,
+                           static_cast<char>('0' + options.columns), options.newest_only,
+                           options.sort_key};
+    }
+
+    FakeDrives drives;
+    CapturedMessages messages;
+};
+
+const char kUsage[] =
+    "QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"
+    "Command Syntax:\n\n"
+    "  QV [options] [filespec]\n\n"
+    "  options:\n"
+    "    /D - Sort Directory by Date (Default by File Name/Type)\n"
+    "    /N - Show Newest Files Only\n"
+    "    /F - Show Files Only (No Directories)\n"
+    "    /S - Show Subdirectories Only (No Files)\n"
+    "    /K - Show Size in Kbytes\n"
+    "    /1 - 1 Column Display (File Names, Sizes, Date/Time, Attr)\n"
+    "    /2 - 2 Column Display (File Names, Sizes, Date/Time)\n"
+    "    /4 - 4 Column Display (File Names, Sizes) DEFAULT!!\n"
+    "    /6 - 6 Column Display (File Names)\n"
+    "    /C - Clear Screen before Display\n"
+    "    /? - Help\n\n"
+    "  filespec:\n"
+    "    Optional - if omitted, current directory is displayed\n"
+    "    Drive, directory name and filename wildcards may be used\n";
+
+TEST_F(CommandLineTest, DefaultsWithNoArguments) {
+    EXPECT_EQ(-1, parse({}));
+    EXPECT_EQ("BB4 F", options_text());  // size, filter, columns, newest, sort
+    EXPECT_STREQ("C:\\WORK\\SRC", catalog.filespec);
+    EXPECT_EQ(3, catalog.drive_number);
+    EXPECT_EQ("", messages.text());
+}
+
+TEST_F(CommandLineTest, OptionLetters) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;  // size_unit, show_filter, columns, newest_only, sort_key
+    } cases[] = {
+        {{"/1"}, "BB1 F"},
+        {{"/2"}, "BB2 F"},
+        {{"/6"}, "BB6 F"},
+        {{"/4"}, "BB4 F"},
+        {{"/D"}, "BB4 D"},
+        {{"/F"}, "BF4 F"},
+        {{"/S"}, "BS4 F"},
+        {{"/K"}, "KB4 F"},
+        {{"/N"}, "BB4NF"},
+        {{"/dn"}, "BB4ND"},
+        {{"-DN"}, "BB4ND"},
+        {{"/D/N"}, "BB4ND"},
+        {{"/D", "/N"}, "BB4ND"},
+        {{"-2k"}, "KB2 F"},
+        {{"/124"}, "BB4 F"},        // the last column count wins
+        {{"/F", "/S"}, "BS4 F"},    // the last show filter wins
+        {{"/SF"}, "BF4 F"},
+        {{"/X", "/3", "/5"}, "BB4 F"},  // ignored
+        {{"/", "-"}, "BB4 F"},      // alone: neither option nor filespec
+        {{"/\xE4\xF6"}, "BB4 F"},   // bytes above ASCII are not upper-cased
+        {{"/OS2"}, "BS2 F"},        // an option, not a filespec
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(-1, parse(c.args)) << joined;
+        EXPECT_EQ(c.expected, options_text()) << joined;
+        EXPECT_STREQ("C:\\WORK\\SRC", catalog.filespec) << joined;
+    }
+}
+
+TEST_F(CommandLineTest, LastFilespecArgumentWins) {
+    EXPECT_EQ(-1, parse({"A:\\", "/2", "B:\\"}));
+    EXPECT_STREQ("B:\\", catalog.filespec);
+    EXPECT_EQ(2, catalog.drive_number);
+    EXPECT_EQ(2, options.columns);
+}
+
+TEST_F(CommandLineTest, DriveNumberComesFromTheFirstCharacter) {
+    EXPECT_EQ(-1, parse({"a:\\"}));
+    EXPECT_STREQ("a:\\", catalog.filespec);  // the letter's case is kept
+    EXPECT_EQ(1, catalog.drive_number);
+    EXPECT_EQ(28, drive_number("\\\\server\\share\\"));
+}
+
+TEST_F(CommandLineTest, HelpPrintsUsageAndEnds) {
+    EXPECT_EQ(0, parse({"/?"}));
+    EXPECT_EQ(kUsage, messages.text());
+}
+
+TEST_F(CommandLineTest, HelpStopsBeforeLaterOptionsAndAnInvalidFilespec) {
+    EXPECT_EQ(0, parse({"/?C", "C:\\..", "/2"}));
+    EXPECT_EQ(kUsage, messages.text());  // no clear, no "Invalid path"
+    EXPECT_EQ(4, options.columns);
+    EXPECT_EQ(0, screen.cursor_row() + screen.cursor_column());
+    EXPECT_EQ('\0', catalog.filespec[0]);
+}
+
+TEST_F(CommandLineTest, ClearBeforeHelpClearsFirst) {
+    screen.write_cells(5, 0, "old", 3, 7);
+    screen.set_cursor(6, 10);
+    EXPECT_EQ(0, parse({"/C?"}));
+    EXPECT_EQ(std::string("\n\n") + kUsage, messages.text());
+    EXPECT_EQ("", screen.row_text(5));
+    EXPECT_EQ(0, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+}
+
+TEST_F(CommandLineTest, InvalidPathEndsWithStatusOne) {
+    EXPECT_EQ(1, parse({"/C", "C:\\.."}));
+    EXPECT_EQ("\n\nInvalid path\n", messages.text());
+}
+
+TEST_F(CommandLineTest, LongOptionArgumentIsReadLetterByLetter) {
+    std::string arg = "/" + std::string(9998, 'x') + "K";
+    EXPECT_EQ(-1, parse({arg}));
+    EXPECT_EQ('K', options.size_unit);
+    std::string help = "-" + std::string(9998, 'z') + "?";
+    EXPECT_EQ(0, parse({help}));
+    EXPECT_EQ(kUsage, messages.text());
+}
+
+TEST_F(CommandLineTest, LongFilespecArgument) {
+    std::string long_path = "C:\\" + std::string(9997, 'a');
+    EXPECT_EQ(1, parse({long_path}));
+    EXPECT_EQ("Invalid path\n", messages.text());
+
+    // Dot segments can bring it back under the limit.
+    std::string climbing = "C:\\" + std::string(5000, 'b') + "\\..\\" + std::string(300, 'c');
+    EXPECT_EQ(1, parse({climbing}));  // still too long after the climb
+    std::string shortened;
+    for (int i = 0; i < 2000; ++i) shortened += "abc\\..\\.\\";
+    shortened = "C:\\" + shortened + "ok";
+    ASSERT_GT(shortened.size(), 10000u);
+    EXPECT_EQ(-1, parse({shortened}));
+    EXPECT_STREQ("C:\\ok", catalog.filespec);
+}
+
+class FullPathTest : public CommandLineTest {
+protected:
+    // The resolved path, or "FAIL".
+    std::string resolve(const std::string& source, size_t capacity = 260) {
+        std::vector<char> out(capacity + 16, '#');
+        if (!resolve_full_path(out.data(), source.c_str(), capacity)) return "FAIL";
+        return out.data();
+    }
+};
+
+TEST_F(FullPathTest, Rules) {
+    drives.current[1] = "";  // A: is at its root
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"", "C:\\WORK\\SRC"},
+        {"C:\\", "C:\\"},
+        {"c:/", "c:\\"},
+        {"x:\\Dir/Sub", "x:\\Dir\\Sub"},
+        {"\\TOP\\*.TXT", "C:\\TOP\\*.TXT"},
+        {"/top", "C:\\top"},
+        {"NEW", "C:\\WORK\\SRC\\NEW"},
+        {"a\\b/c", "C:\\WORK\\SRC\\a\\b\\c"},
+        {"S???\\*.*", "C:\\WORK\\SRC\\S???\\*.*"},
+        {"c:lib", "C:\\WORK\\SRC\\lib"},
+        {"A:x", "A:\\x"},
+        {"A:", "A:\\"},
+        {"\\\\server\\share\\dir\\f", "\\\\server\\share\\dir\\f"},
+        {"//server/share/dir", "\\\\server\\share\\dir"},
+        {"\\\\server\\share", "\\\\server\\share\\"},
+        {"\\\\server", "\\\\server\\"},
+        {"\\\\server\\share\\..", "FAIL"},
+        {".", "C:\\WORK\\SRC"},
+        {".\\x\\.", "C:\\WORK\\SRC\\x"},
+        {"..", "C:\\WORK"},
+        {"..\\..", "C:\\"},
+        {"..\\..\\..", "FAIL"},
+        {"C:\\..", "FAIL"},
+        {"C:\\a\\..\\..", "FAIL"},
+        {"C:\\a\\..\\b", "C:\\b"},
+        {"C:\\a\\\\b", "C:\\a\\\\b"},  // repeated separators are kept
+        {"C:\\WORK\\", "C:\\WORK"},
+        {"C:\\WORK/", "C:\\WORK"},
+        {"C:\\.", "C:\\"},
+        {"Q:rel", "FAIL"},  // no current directory on Q:
+        {"Q:\\abs", "Q:\\abs"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, resolve(c.source)) << c.source;
+}
+
+TEST_F(FullPathTest, DotDotInARootCurrentDirectoryFails) {
+    drives.current[3] = "";
+    EXPECT_EQ("C:\\", resolve(""));
+    EXPECT_EQ("FAIL", resolve(".."));
+    EXPECT_EQ("C:\\x", resolve("x"));
+}
+
+TEST_F(FullPathTest, LengthLimit) {
+    // "C:\" and a name: 259 characters pass, 260 fail.
+    EXPECT_EQ(259u, resolve("C:\\" + std::string(256, 'n')).size());
+    EXPECT_EQ("FAIL", resolve("C:\\" + std::string(257, 'n')));
+    EXPECT_EQ("FAIL", resolve("C:\\abc", 6));
+    EXPECT_EQ("C:\\abc", resolve("C:\\abc", 7));
+}
+
+TEST_F(FullPathTest, LongCurrentDirectory) {
+    drives.current[3] = std::string(300, 'd');
+    EXPECT_EQ("FAIL", resolve(""));
+    EXPECT_EQ("C:\\x", resolve("..\\x"));
+}
+
+}  // namespace
