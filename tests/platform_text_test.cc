@@ -1,0 +1,79 @@
+// Code page 437 and the POSIX current drive and directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/posix_filesys.h"
+
+namespace {
+
+TEST(Cp437, Utf8ToCodePage) {
+    struct Case {
+        const char* utf8;
+        const char* cp437;
+    } cases[] = {
+        {"README.TXT", "README.TXT"},
+        {"caf\xC3\xA9", "caf\x82"},                  // é
+        {"\xC3\xBC" "ber", "\x81" "ber"},            // ü
+        {"\xE2\x98\xBA", "\x01"},                    // ☺ comes back as its byte
+        {"\xE2\x94\x80\xE2\x94\x82", "\xC4\xB3"},    // ─│
+        {"\xD0\x96\xD0\xB8", "??"},                  // Cyrillic: not in the code page
+        {"\xE6\x97\xA5", "?"},                       // CJK
+        {"a\xFF" "b", "a?b"},                        // not UTF-8
+        {"\xC3", "?"},                               // cut short
+        {"\xC0\xAF", "??"},                          // overlong '/'
+        {"\xF0\x9F\x98\x80", "?"},                   // outside the BMP
+        {"\xC2\xA0", "\xFF"},                        // no-break space
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.cp437, utf8_to_cp437(c.utf8)) << c.utf8;
+}
+
+TEST(Cp437, GlyphsOfControlAndHighBytes) {
+    EXPECT_EQ(U'\u263A', cp437_glyph(0x01));
+    EXPECT_EQ(U'\u25D9', cp437_glyph(0x0A));
+    EXPECT_EQ(U'\u2190', cp437_glyph(0x1B));  // ESC is an arrow, not a control code
+    EXPECT_EQ(U'\u2302', cp437_glyph(0x7F));
+    EXPECT_EQ(U'\u00E2', cp437_glyph(0x83));
+    EXPECT_EQ(U'\u00A2', cp437_glyph(0x9B));
+    EXPECT_EQ(U'\u00DF', cp437_glyph(0xE1));
+    EXPECT_EQ(U' ', cp437_glyph(0x00));
+    EXPECT_EQ("\xE2\x94\xAC\xE2\x94\xB4", cp437_to_utf8("\xC2\xC1"));  // ┬┴
+    // Every byte but NUL survives the round trip.
+    for (int b = 1; b < 256; ++b) {
+        std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(one, utf8_to_cp437(cp437_to_utf8(one))) << b;
+    }
+}
+
+TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
+    PosixFileSystem fs;
+    USHORT drive = 0;
+    ULONG map = 0;
+    EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, &map));
+    EXPECT_EQ(3, drive);
+    EXPECT_EQ(1u << 2, map);
+
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    std::string expected = utf8_to_cp437(cwd + 1);
+    for (char& c : expected)
+        if (c == '/') c = '\\';
+
+    char buf[4096];
+    for (USHORT d : {0, 3}) {
+        USHORT length = sizeof buf;
+        EXPECT_EQ(NO_ERROR, fs.query_current_dir(d, buf, &length));
+        EXPECT_EQ(expected, buf);
+    }
+    USHORT length = sizeof buf;
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(4, buf, &length));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(1, buf, &length));
+    if (!expected.empty()) {
+        length = 1;
+        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_current_dir(3, buf, &length));
+    }
+}
+
+}  // namespace
