@@ -1,14 +1,348 @@
-// The directory search and the file-system queries over POSIX.
+// The directory search and the file-system queries over POSIX. C: is '/';
+// a search on C:\a\b\pat reads /a/b for the names that match pat.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/cp437.h"
+#include "platform/find_match.h"
 #include "platform/posix_filesys.h"
 
-USHORT PosixFileSystem::find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) {
-    return ERROR_PATH_NOT_FOUND;
+struct PosixFileSystem::Search {
+    DIR* dir = nullptr;  // null once the directory has been read to its end
+    std::string pattern;
+    USHORT attribute = 0;
+    ~Search() {
+        if (dir) closedir(dir);
+    }
+    /// The next entry that the pattern and the mask let through; the
+    /// directory is read one entry at a time, as the caller asks.
+    USHORT next_match(FILEFINDBUF* buffer);
+};
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
 }
 
-USHORT PosixFileSystem::find_next(HDIR, FILEFINDBUF*) { return ERROR_NO_MORE_FILES; }
+USHORT error_code(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_NO_MORE_SEARCH_HANDLES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
 
-USHORT PosixFileSystem::find_close(HDIR) { return NO_ERROR; }
+// The name in `parent` whose code-page-437 form is `component`, ASCII case
+// aside; the first such name wins. Empty when there is none.
+std::string find_by_cp437_name(int parent, const std::string& component) {
+    int fd = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::string();
+    }
+    std::string match;
+    while (dirent* d = readdir(dir)) {
+        if (same_ignoring_case(utf8_to_cp437(d->d_name), component)) {
+            match = d->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return match;
+}
 
-USHORT PosixFileSystem::query_fs_info(USHORT, USHORT, void*, USHORT) {
-    return ERROR_INVALID_DRIVE;
+// Steps from the directory `parent` into `component` (code page 437), as
+// written first, else by its code-page-437 form. An O_PATH descriptor, or
+// -1 with *rc set.
+int enter_directory(int parent, const std::string& component, USHORT* rc) {
+    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int fd = openat(parent, component.c_str(), kFlags);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (error == ENOENT) {
+        const std::string name = find_by_cp437_name(parent, component);
+        if (!name.empty()) {
+            fd = openat(parent, name.c_str(), kFlags);
+            if (fd >= 0) return fd;
+            *rc = error_code(errno);
+            return -1;
+        }
+    }
+    *rc = error_code(error);
+    return -1;
+}
+
+// Packs a modification time in local time, held to the span that the packed
+// fields can carry, seconds rounded down to the two-second step.
+void pack_write_time(time_t t, USHORT* date, USHORT* time) {
+    struct tm local;
+    bool low = t < 0, high = false;
+    if (localtime_r(&t, &local)) {
+        const int year = local.tm_year + 1900;
+        low = year < 1980;
+        high = year > 2107;
+    } else {
+        high = !low;
+    }
+    if (low) {
+        *date = pack_date(1980, 1, 1);
+        *time = pack_time(0, 0, 0);
+    } else if (high) {
+        *date = pack_date(2107, 12, 31);
+        *time = pack_time(23, 59, 58);
+    } else {
+        *date = pack_date(static_cast<unsigned>(local.tm_year + 1900),
+                          static_cast<unsigned>(local.tm_mon + 1),
+                          static_cast<unsigned>(local.tm_mday));
+        const unsigned seconds = local.tm_sec > 59 ? 59u : static_cast<unsigned>(local.tm_sec);
+        *time = pack_time(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                          seconds);
+    }
+}
+
+USHORT attributes_of(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return 0x10 | ((st.st_mode & S_IWUSR) ? 0 : 0x01);
+    USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : 0x01;
+    if (S_ISREG(st.st_mode))
+        attributes |= 0x20;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
+             S_ISSOCK(st.st_mode))
+        attributes |= 0x04;
+    return attributes;
+}
+
+// Fills `buffer` for the entry `name` of `dir`, following a symbolic link
+// unless its target is missing. ERROR_NO_MORE_FILES when the entry has gone.
+USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer) {
+    struct stat st;
+    if (fstatat(dir, name, &st, 0) != 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ELOOP) return error_code(error);
+        // A dangling link, or one that loops, is shown as the link itself.
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? ERROR_NO_MORE_FILES : error_code(errno);
+    }
+    *buffer = FILEFINDBUF{};
+    pack_write_time(st.st_mtime, &buffer->fdateLastWrite, &buffer->ftimeLastWrite);
+    buffer->cbFile = static_cast<ULONGLONG>(st.st_size);
+    buffer->cbFileAlloc = static_cast<ULONGLONG>(st.st_blocks) * 512u;
+    buffer->attrFile = attributes_of(st);
+    const size_t n = std::min(shown.size(), sizeof buffer->achName - 1);
+    std::memcpy(buffer->achName, shown.data(), n);
+    buffer->achName[n] = '\0';
+    buffer->cchName = static_cast<BYTE>(n);
+    return NO_ERROR;
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() = default;
+
+PosixFileSystem::~PosixFileSystem() {
+    if (searched_dir_ >= 0) close(searched_dir_);
+}
+
+USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                                   FILEFINDBUF* buffer) {
+    if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
+    const char* p = filespec;
+    if (is_separator(p[0]) && is_separator(p[1])) return ERROR_PATH_NOT_FOUND;  // network name
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+        if (fold(p[0]) != 'C') return ERROR_INVALID_DRIVE;
+        p += 2;
+    }
+    std::vector<std::string> segments(1);
+    for (; *p; ++p) {
+        if (is_separator(*p))
+            segments.emplace_back();
+        else
+            segments.back() += *p;
+    }
+    const std::string pattern = segments.back();
+    segments.pop_back();
+    if (pattern.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+
+    // A leading separator makes the first segment empty: the search starts at '/'.
+    const bool absolute = !segments.empty() && segments.front().empty();
+    int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return error_code(errno);
+    for (const std::string& component : segments) {
+        if (component.empty()) continue;
+        USHORT rc = NO_ERROR;
+        const int next = enter_directory(fd, component, &rc);
+        close(fd);
+        if (next < 0) return rc;
+        fd = next;
+    }
+    if (searched_dir_ >= 0) close(searched_dir_);
+    searched_dir_ = fd;
+
+    const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (read_fd < 0) return error_code(errno);
+    auto search = std::make_unique<Search>();
+    search->dir = fdopendir(read_fd);
+    if (!search->dir) {
+        const int error = errno;
+        close(read_fd);
+        return error_code(error);
+    }
+    search->pattern = pattern;
+    search->attribute = attribute;
+    const USHORT rc = search->next_match(buffer);
+    if (rc != NO_ERROR) return rc;
+
+    if (*dir == HDIR_CREATE) {
+        while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
+            ++next_handle_;
+        *dir = next_handle_++;
+    }
+    searches_[*dir] = std::move(search);
+    return NO_ERROR;
+}
+
+USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
+    while (dir) {
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (!d) {
+            const int error = errno;
+            closedir(dir);
+            dir = nullptr;
+            return error ? error_code(error) : ERROR_NO_MORE_FILES;
+        }
+        const std::string shown = utf8_to_cp437(d->d_name);
+        if (!pattern_matches(pattern.c_str(), shown.c_str())) continue;
+        const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer);
+        if (rc == ERROR_NO_MORE_FILES) continue;  // removed since it was read
+        if (rc != NO_ERROR) return rc;
+        if (attributes_match(buffer->attrFile, attribute)) return NO_ERROR;
+    }
+    return ERROR_NO_MORE_FILES;
+}
+
+USHORT PosixFileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
+    auto it = searches_.find(dir);
+    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
+    return it->second->next_match(buffer);
+}
+
+USHORT PosixFileSystem::find_close(HDIR dir) {
+    return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+void split_free_space(ULONGLONG bytes, FSALLOCATE* allocation) {
+    constexpr ULONGLONG kMax32 = 0xFFFFFFFFu;
+    // Usually a power-of-two sector leaves a unit count within 32 bits.
+    ULONGLONG fields[3] = {1, 1, 0};  // sector, sectors per unit, units
+    while (fields[0] < 32768 && bytes != 0 && bytes % (2 * fields[0]) == 0) fields[0] *= 2;
+    fields[2] = bytes / fields[0];
+    if (fields[2] > kMax32) {
+        // Else the prime factors of `bytes`, trial-divided up to 2^20 (what
+        // is left is one more factor), largest first, each into the first
+        // field it still fits.
+        std::vector<ULONGLONG> factors;
+        ULONGLONG rest = bytes;
+        for (ULONGLONG p = 2; p <= (1u << 20) && p * p <= rest; p += (p == 2 ? 1 : 2)) {
+            while (rest % p == 0) {
+                factors.push_back(p);
+                rest /= p;
+            }
+        }
+        if (rest > 1) factors.push_back(rest);
+        std::sort(factors.rbegin(), factors.rend());
+        const ULONGLONG caps[3] = {0xFFFF, kMax32, kMax32};
+        ULONGLONG packed[3] = {1, 1, 1};
+        bool exact = true;
+        for (ULONGLONG f : factors) {
+            int i = 0;
+            while (i < 3 && f > caps[i] / packed[i]) ++i;
+            if (i == 3) {
+                exact = false;
+                break;
+            }
+            packed[i] *= f;
+        }
+        if (exact) {
+            std::copy(packed, packed + 3, fields);
+        } else {
+            // A factor beyond 32 bits: the nearest figure below will do.
+            const ULONGLONG units = fields[2];
+            fields[1] = std::min(units / kMax32 + (units % kMax32 != 0), kMax32);
+            fields[2] = std::min(units / fields[1], kMax32);
+        }
+    }
+    allocation->cbSector = static_cast<USHORT>(fields[0]);
+    allocation->cSectorUnit = static_cast<ULONG>(fields[1]);
+    allocation->cUnitAvail = static_cast<ULONG>(fields[2]);
+}
+
+USHORT PosixFileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
+                                      USHORT buffer_size) {
+    if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
+    // No drives here: the answer is for the file system of the last search.
+    if (level == FSIL_ALLOC) {
+        if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
+        struct statvfs vfs;
+        if ((searched_dir_ >= 0 ? fstatvfs(searched_dir_, &vfs) : statvfs(".", &vfs)) != 0)
+            return error_code(errno);
+        FSALLOCATE* allocation = static_cast<FSALLOCATE*>(buffer);
+        *allocation = FSALLOCATE{};
+        split_free_space(static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize, allocation);
+        const ULONGLONG unit = ULONGLONG{allocation->cbSector} * allocation->cSectorUnit;
+        const ULONGLONG units =
+            unit ? static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize / unit : 0;
+        allocation->cUnit = static_cast<ULONG>(units > 0xFFFFFFFFu ? 0xFFFFFFFFu : units);
+        return NO_ERROR;
+    }
+    if (level == FSIL_VOLSER) {
+        if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
+        FSINFO* info = static_cast<FSINFO*>(buffer);
+        *info = FSINFO{};
+        const int fd = openat(searched_dir_ >= 0 ? searched_dir_ : AT_FDCWD, ".",
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return error_code(errno);
+        char label[FSLABEL_MAX + 1] = {};
+        const int ok = ioctl(fd, FS_IOC_GETFSLABEL, label);
+        close(fd);
+        if (ok != 0) return NO_ERROR;  // no label to be had: it stays empty
+        const std::string shown = utf8_to_cp437(label).substr(0, sizeof info->szVolLabel - 1);
+        std::memcpy(info->szVolLabel, shown.c_str(), shown.size() + 1);
+        info->cch = static_cast<BYTE>(shown.size());
+        return NO_ERROR;
+    }
+    return ERROR_INVALID_PARAMETER;
 }
