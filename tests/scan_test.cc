@@ -1,0 +1,257 @@
+// The directory scan, on a disk in memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "core/records.h"
+#include "platform/memory_disk.h"
+#include "support.h"
+
+namespace {
+
+using Entry = MemoryDisk::Entry;
+
+const USHORT kJan2020 = pack_date(2020, 1, 15);
+
+class ScanTest : public RunStateTest {
+protected:
+    ScanTest() { install_file_system(&disk); }
+    ~ScanTest() override { install_file_system(nullptr); }
+
+    // Scans `filespec`; the status if the scan ended the program, else -1.
+    int scan(const char* filespec) {
+        std::strcpy(catalog.filespec, filespec);
+        return exit_status_of(scan_directory);
+    }
+
+    // The stored records' 11-byte keys, in table order, each ended by '|'.
+    static std::string keys() {
+        std::string out;
+        for (int i = 0; i < catalog.entry_count; ++i)
+            out += std::string(catalog.entries[i].name, 11) + "|";
+        return out;
+    }
+
+    static std::string searches_text(const std::vector<std::string>& searches) {
+        std::string out;
+        for (const std::string& s : searches) out += s + "|";
+        return out;
+    }
+
+    MemoryDisk disk;
+    CapturedMessages messages;
+};
+
+TEST_F(ScanTest, NameSplit) {
+    struct Case {
+        const char* found;
+        const char* key;  // name (8) and ext (3)
+    } cases[] = {
+        {"README", "README     "},         {"A.C", "A       C  "},
+        {"ABCDEFGHIJ", "ABCDEFGHIJ "},     {"LONGFILENAME.TXT", "LONGFILENAM"},
+        {"SHORT.TEXTFILE", "SHORT   TEX"}, {"A.BCD.E", "A       ECD"},
+        {"lower.c", "lower   c  "},        {"ABCDEFGH.XYZ", "ABCDEFGHXYZ"},
+    };
+    for (const Case& c : cases) disk.add("C:\\T", Entry{c.found, 0x20, kJan2020, 0, 1, 1});
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    ASSERT_EQ(std::size(cases), catalog.entry_count);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].key, std::string(catalog.entries[i].name, 11)) << cases[i].found;
+}
+
+TEST_F(ScanTest, RecordCarriesSizeAttributesDateAndTime) {
+    const ULONGLONG five_gib = 5ull << 30;
+    disk.add("C:\\T", Entry{"BIG.DAT", 0x21, pack_date(2107, 12, 31), pack_time(23, 59, 58),
+                            five_gib, five_gib + 4096});
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    ASSERT_EQ(1, catalog.entry_count);
+    const DirEntry& e = catalog.entries[0];
+    EXPECT_EQ(five_gib, std::uint64_t{e.file_size});
+    EXPECT_EQ(0x21u, std::uint32_t{e.attributes});
+    EXPECT_EQ(pack_date(2107, 12, 31), std::uint16_t{e.write_date});
+    EXPECT_EQ(pack_time(23, 59, 58), std::uint16_t{e.write_time});
+    EXPECT_EQ(0, std::memcmp(&e, &catalog.current_entry, sizeof e));
+}
+
+TEST_F(ScanTest, DotNamesAndFilteredEntriesArePassedOver) {
+    for (const char* name : {".", "..", ".profile"})
+        disk.add("C:\\T", Entry{name, 0x20, 0, 0, 7, 8});
+    disk.add("C:\\T", Entry{".git", 0x10, 0, 0, 4096, 4096});
+    disk.add("C:\\T", Entry{"FILE.TXT", 0x20, 0, 0, 100, 512});
+    disk.add("C:\\T", Entry{"SUB", 0x10, 0, 0, 4096, 4096});
+    disk.add("C:\\T", Entry{"HID.SYS", 0x27, 0, 0, 20, 512});
+    struct Case {
+        char filter;
+        const char* keys;
+        ULONGLONG size, alloc;
+    } cases[] = {
+        {'B', "FILE    TXT|SUB        |HID     SYS|", 120, 1024},
+        {'F', "FILE    TXT|HID     SYS|", 120, 1024},
+        {'S', "SUB        |", 0, 0},
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        options.show_filter = c.filter;
+        ASSERT_EQ(-1, scan("C:\\T\\*.*")) << c.filter;
+        EXPECT_EQ(c.keys, keys()) << c.filter;
+        EXPECT_EQ(c.size, catalog.total_size) << c.filter;
+        EXPECT_EQ(c.alloc, catalog.total_alloc) << c.filter;
+    }
+}
+
+TEST_F(ScanTest, DirectoryWithOnlyItsDotEntriesGivesAnEmptyCatalogue) {
+    disk.add_directory("C:\\", "EMPTY");
+    EXPECT_EQ(-1, scan("C:\\EMPTY"));
+    EXPECT_STREQ("C:\\EMPTY\\*.*", catalog.filespec);
+    EXPECT_EQ(0, catalog.entry_count);
+    EXPECT_EQ(0u, catalog.total_size);
+    EXPECT_EQ("", messages.text());
+}
+
+TEST_F(ScanTest, TableHoldsExactly2000AndTheNextEndsTheRun) {
+    // Passed-over entries between the counted ones do not count.
+    disk.add("C:\\T", Entry{".", 0x10});
+    disk.add("C:\\T", Entry{"..", 0x10});
+    for (int i = 0; i < 2000; ++i) {
+        disk.add("C:\\T", Entry{"F" + std::to_string(i), 0x20, 0, 0, 1, 1});
+        if (i % 100 == 0) disk.add("C:\\T", Entry{"D" + std::to_string(i), 0x10});
+        if (i % 150 == 0) disk.add("C:\\T", Entry{".dot" + std::to_string(i), 0x20});
+    }
+    options.show_filter = 'F';
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    EXPECT_EQ(2000, catalog.entry_count);
+    EXPECT_EQ(2000u, catalog.total_size);
+    EXPECT_EQ("F1999      ", std::string(catalog.entries[1999].name, 11));
+    EXPECT_EQ("", messages.text());
+
+    // The table is one block, kept from one scan to the next.
+    const DirEntry* table = catalog.entries;
+    disk.add("C:\\T", Entry{"ONEMORE", 0x20});
+    reset_run_records();
+    options.show_filter = 'F';
+    EXPECT_EQ(1, scan("C:\\T\\*.*"));
+    EXPECT_EQ("Undefined Error 1000", messages.text());
+    EXPECT_EQ(2000, catalog.entry_count);
+    EXPECT_EQ(table, catalog.entries);
+}
+
+TEST_F(ScanTest, TheRunEndsAtThe2001stEntryWithoutReadingTheRest) {
+    for (int i = 0; i < 100000; ++i) disk.add("C:\\BIG", Entry{"F" + std::to_string(i)});
+    EXPECT_EQ(1, scan("C:\\BIG\\*.*"));
+    EXPECT_EQ("Undefined Error 1000", messages.text());
+    EXPECT_EQ(2000, disk.find_next_calls);
+}
+
+TEST_F(ScanTest, TotalsLeaveOutDirectoriesAndTakeInHiddenAndSystemFiles) {
+    const ULONGLONG five_gib = 5ull << 30;
+    disk.add("C:\\T", Entry{"BIG.ISO", 0x20, 0, 0, five_gib, five_gib});
+    disk.add("C:\\T", Entry{"HIDDEN", 0x22, 0, 0, 1000, 4096});
+    disk.add("C:\\T", Entry{"SYSTEM", 0x24, 0, 0, 10, 4096});
+    disk.add("C:\\T", Entry{"RDONLY", 0x01, 0, 0, 1, 512});
+    disk.add("C:\\T", Entry{"SUBDIR", 0x10, 0, 0, 1u << 20, 1u << 20});
+    disk.add("C:\\T", Entry{"HIDDIR", 0x12, 0, 0, 4096, 4096});
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    EXPECT_EQ(6, catalog.entry_count);
+    EXPECT_EQ(five_gib + 1011, catalog.total_size);  // 5 GiB adds 5 GiB, not 1 GiB
+    EXPECT_EQ(five_gib + 8704, catalog.total_alloc);
+}
+
+TEST_F(ScanTest, NewestDate) {
+    disk.add("C:\\T", Entry{".", 0x10, pack_date(2030, 1, 1)});  // passed over: no part
+    disk.add("C:\\T", Entry{"OLD.TXT", 0x20, pack_date(2019, 12, 31), pack_time(23, 59, 58)});
+    disk.add("C:\\T", Entry{"NEW.TXT", 0x20, pack_date(2021, 3, 2), pack_time(8, 0, 0)});
+    disk.add("C:\\T", Entry{"SUB", 0x10, pack_date(2021, 11, 5), pack_time(1, 0, 0)});
+    disk.add("C:\\T", Entry{"MID.TXT", 0x20, pack_date(2021, 10, 30), pack_time(23, 0, 0)});
+
+    options.newest_only = 'N';
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    EXPECT_EQ(pack_date(2021, 11, 5), catalog.newest_date);  // the directory's
+    EXPECT_STREQ("20211105", catalog.newest_key);
+
+    options.newest_only = ' ';
+    reset_run_records();
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    EXPECT_EQ(0, catalog.newest_date);
+    EXPECT_EQ(std::string(9, '\0'), std::string(catalog.newest_key, 9));
+}
+
+TEST_F(ScanTest, FilespecCompletion) {
+    disk.add("C:\\", Entry{"ROOT.TXT"});
+    disk.add_directory("C:\\", "WORK");
+    disk.add("C:\\WORK", Entry{"README.TXT"});
+    disk.add_directory("C:\\WORK", "SYS");
+    disk.add("C:\\WORK", Entry{"S.TXT"});
+    disk.add_directory("C:\\", "SRC");
+    disk.add_directory("C:\\SRC", "SYS2");
+    disk.add("C:\\SRC", Entry{"SETUP.C"});
+    struct Case {
+        const char* filespec;
+        const char* searches;  // each ended by '|'
+        const char* completed;
+        int status;
+        const char* message;
+        const char* keys;
+    } cases[] = {
+        {"C:\\", "C:\\*.*|", "C:\\*.*", -1, "", "ROOT    TXT|WORK       |SRC        |"},
+        {"C:\\WORK", "C:\\WORK|C:\\WORK\\*.*|", "C:\\WORK\\*.*", -1, "",
+         "README  TXT|SYS        |S       TXT|"},
+        {"C:\\WORK\\S*", "C:\\WORK\\S*|", "C:\\WORK\\S*", -1, "", "SYS        |S       TXT|"},
+        {"C:\\WORK\\*.TXT", "C:\\WORK\\*.TXT|", "C:\\WORK\\*.TXT", -1, "",
+         "README  TXT|S       TXT|"},
+        {"C:\\WORK\\README.TXT", "C:\\WORK\\README.TXT|", "C:\\WORK\\README.TXT", -1, "",
+         "README  TXT|"},
+        {"C:\\SRC\\S???", "C:\\SRC\\S???|C:\\SRC\\S???\\*.*|", "C:\\SRC\\S???\\*.*", 1,
+         "ERROR_PATH_NOT_FOUND", ""},
+        {"C:\\NONE", "C:\\NONE|", "C:\\NONE", 1, "ERROR_NO_MORE_FILES", ""},
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        disk.searches.clear();
+        disk.closes = 0;
+        CapturedMessages captured;
+        EXPECT_EQ(c.status, scan(c.filespec)) << c.filespec;
+        EXPECT_EQ(c.searches, searches_text(disk.searches)) << c.filespec;
+        EXPECT_EQ(disk.searches.size() - 1, static_cast<size_t>(disk.closes)) << c.filespec;
+        EXPECT_STREQ(c.completed, catalog.filespec) << c.filespec;
+        EXPECT_EQ(c.message, captured.text()) << c.filespec;
+        if (c.status == -1) {
+            EXPECT_EQ(c.keys, keys()) << c.filespec;
+        }
+    }
+}
+
+TEST_F(ScanTest, SearchFailuresAreReported) {
+    disk.add_directory("C:\\", "WORK");
+    for (const char* name : {"A", "B", "C", "D"}) disk.add("C:\\WORK", Entry{name});
+    struct Case {
+        const char* what;
+        int first_fails_at;
+        USHORT first_code, close_code;
+        int next_fails_after;
+        USHORT next_code;
+        const char* message;
+    } cases[] = {
+        {"second search", 2, 5, 0, -1, 0, "ERROR_ACCESS_DENIED"},
+        {"first search", 1, 26, 0, -1, 0, "ERROR_NOT_DOS_DISK"},
+        {"close", 0, 0, 6, -1, 0, "ERROR_INVALID_HANDLE"},
+        {"next", 0, 0, 0, 3, 31, "Undefined Error 31"},
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        disk.searches.clear();
+        disk.find_first_fails_at = c.first_fails_at;
+        disk.find_first_failure = c.first_code;
+        disk.find_close_failure = c.close_code;
+        disk.find_next_fails_after = c.next_fails_after;
+        disk.find_next_failure = c.next_code;
+        CapturedMessages captured;
+        EXPECT_EQ(1, scan("C:\\WORK")) << c.what;
+        EXPECT_EQ(c.message, captured.text()) << c.what;
+    }
+    // The table was obtained before the first search.
+    EXPECT_NE(nullptr, catalog.entries);
+}
+
+}  // namespace
