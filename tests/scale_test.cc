@@ -1,0 +1,131 @@
+// What a large directory costs the real program: calls counted with strace.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fs_support.h"
+
+namespace {
+
+const char* const kStatCalls[] = {"newfstatat", "fstatat64", "statx",   "stat",   "lstat",
+                                  "fstat",      "stat64",    "lstat64", "fstat64"};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The calls of the stat family in a summary of strace -c.
+long stat_calls_in_summary(const std::string& summary) {
+    long total = 0;
+    std::istringstream lines(summary);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() < 5) continue;
+        for (const char* name : kStatCalls)
+            if (w.back() == name) total += std::stol(w[3]);
+    }
+    return total;
+}
+
+// True when a traced stat call names one of the entries "f000000" ... .
+bool is_entry_stat(const std::string& line) {
+    const size_t at = line.find("\"f");
+    if (at == std::string::npos || line.size() < at + 9 || line[at + 8] != '"') return false;
+    for (size_t i = at + 2; i < at + 8; ++i)
+        if (line[i] < '0' || line[i] > '9') return false;
+    return true;
+}
+
+// Fills `dir` with `count` hard links to files outside it (one call each,
+// so that the test makes its tree quickly; ext4 allows 65000 links a file).
+void fill_with_links(const TempDir& tmp, const std::string& dir, int count) {
+    ASSERT_EQ(0, mkdir(tmp.at(dir).c_str(), 0755));
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+        const std::string base = tmp.at("base" + std::to_string(i / 50000));
+        if (i % 50000 == 0) make_file(base);
+        std::snprintf(name, sizeof name, "/f%06d", i);
+        ASSERT_EQ(0, link(base.c_str(), (tmp.at(dir) + name).c_str())) << i;
+    }
+}
+
+TEST(Scale, OneStatCallPerEntryTwoForADanglingLink) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_EQ(0, mkdir(tmp.at("one").c_str(), 0755));
+    make_file(tmp.at("one/f"));
+    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "many", 1999));
+    ASSERT_EQ(0, symlink("nowhere", tmp.at("many/dangling").c_str()));
+
+    long calls[2];
+    const char* dirs[2] = {"one", "many"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string summary = tmp.at(std::string(dirs[i]) + ".strace");
+        const ProcessResult r = run_program(
+            {"strace", "-c", "-f", "-o", summary, QV_BINARY, dos_path(tmp.at(dirs[i]))});
+        ASSERT_EQ(0, r.status) << r.output;
+        calls[i] = stat_calls_in_summary(read_all(summary));
+    }
+    // "many" holds 2000 entries besides "." and "..", "one" holds 1: the
+    // difference is 1999 entries, one call each, and the dangling link's second.
+    std::printf("[ figures  ] stat calls: 1 entry %ld, 2000 entries (1 dangling) %ld\n", calls[0],
+                calls[1]);
+    EXPECT_EQ(1999 + 1, calls[1] - calls[0]);
+}
+
+TEST(Scale, HundredThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
+    TempDir tmp;
+    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "big", 100000));
+    const std::string big = dos_path(tmp.at("big"));
+
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = run_qv({big});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("Undefined Error 1000", r.output);
+    std::printf("[ figures  ] 100000 entries: ended after %.3f s\n", seconds);
+    EXPECT_LT(seconds, 5.0);
+
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    const std::string trace = tmp.at("big.strace");
+    const ProcessResult traced =
+        run_program({"strace", "-f", "-o", trace, "-e",
+                     "trace=getdents64,%stat,%lstat,%fstat,?statx", QV_BINARY, big});
+    EXPECT_EQ(1, traced.status);
+    EXPECT_EQ("Undefined Error 1000", traced.output);
+    const std::string text = read_all(trace);
+    long entries_read = 0, getdents = 0, stats = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        // getdents64(3, 0x5562 /* 1024 entries */, 32768) = 32752
+        const size_t count = line.find("/* ");
+        if (line.find("getdents") != std::string::npos && count != std::string::npos) {
+            ++getdents;
+            entries_read += std::stol(line.substr(count + 3));
+        } else if (line.find("stat") != std::string::npos && is_entry_stat(line)) {
+            ++stats;
+        }
+    }
+    std::printf(
+        "[ figures  ] 100000 entries: %ld getdents calls read %ld entries, %ld entries "
+        "stat'ed\n",
+        getdents, entries_read, stats);
+    EXPECT_EQ(2001, stats);  // the 2001st is described before it is found too many
+    EXPECT_GE(entries_read, 2001);
+    EXPECT_LT(entries_read, 10000);
+}
+
+}  // namespace
