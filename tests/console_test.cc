@@ -120,8 +120,8 @@ protected:
         std::vector<int> pauses;
         page_row = 3;
         for (int i = 1; i <= count; ++i) {
-            write_text(("line " + std::to_string(i) + " of the listing, longer than the prompt")
-                           .c_str());
+            write_text(
+                ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
             const int keys_before = screen.keys_read();
             end_row(1);
             if (screen.keys_read() != keys_before) pauses.push_back(i);

@@ -1,12 +1,11 @@
 // The terminal device on a pseudo-terminal, the test playing the terminal:
 // the bytes it is sent, the keys it reads, the position query.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -95,9 +94,9 @@ TEST_F(TerminalDeviceTest, SendsGlyphsColoursAndMovesOnlyWhenNeeded) {
     EXPECT_EQ(25, rows);
 
     write(2, 3, "A\x1b[2J\x9b\x01\xC9", 14);
-    write(2, 11, "b", 14);  // right after: no move, same colour
-    write(2, 12, "c", 12);  // another colour
-    write(5, 0, "d", 1);    // elsewhere
+    write(2, 11, "b", 14);     // right after: no move, same colour
+    write(2, 12, "c", 12);     // another colour
+    write(5, 0, "d", 1);       // elsewhere
     device->set_cursor(5, 1);  // where the terminal's cursor already is
     device->flush();
     EXPECT_EQ(
@@ -164,15 +163,23 @@ TEST_F(TerminalDeviceTest, ReadsOneWholeKeystrokeAtATime) {
         std::vector<std::string> keys;
     } cases[] = {
         {"x", {"78/00"}},
-        {"\x1b[A" "y", {"E0/48", "79/00"}},   // Up, then y
-        {"\x1bOB\x1b[6~", {"E0/50", "E0/51"}},  // Down, PgDn
+        {"\x1b[A"
+         "y",
+         {"E0/48", "79/00"}},                    // Up, then y
+        {"\x1bOB\x1b[6~", {"E0/50", "E0/51"}},   // Down, PgDn
         {"\x1bOP\x1b[24~", {"00/3B", "00/86"}},  // F1, F12
-        {"\x1b[1;5C" "z", {"00/00", "7A/00"}},  // Ctrl+Right: one key
-        {"\x1b[[A", {"00/00"}},                 // the Linux console's F1
-        {"\xC3\xA9" "e", {"82/00", "65/00"}},   // é is one key
-        {"\x1bq" "r", {"00/00", "72/00"}},      // Alt+q
-        {"\x1b\x1b[D", {"00/00"}},              // Alt+Left
-        {"\x1b", {"1B/01"}},                    // a lone Esc
+        {"\x1b[1;5C"
+         "z",
+         {"00/00", "7A/00"}},    // Ctrl+Right: one key
+        {"\x1b[[A", {"00/00"}},  // the Linux console's F1
+        {"\xC3\xA9"
+         "e",
+         {"82/00", "65/00"}},  // é is one key
+        {"\x1bq"
+         "r",
+         {"00/00", "72/00"}},       // Alt+q
+        {"\x1b\x1b[D", {"00/00"}},  // Alt+Left
+        {"\x1b", {"1B/01"}},        // a lone Esc
     };
     for (const Case& c : cases) {
         type(c.typed);
@@ -223,7 +230,9 @@ TEST_F(TerminalDeviceTest, HangUpEndsTheKeyReadAtOnce) {
 
 TEST_F(TerminalDeviceTest, StartPositionFromTheCursorReportKeepsKeysTypedBefore) {
     ASSERT_TRUE(device);
-    type("ab\x1b[7;12R" "c");  // keys, then the answer, then another key
+    type(
+        "ab\x1b[7;12R"
+        "c");  // keys, then the answer, then another key
     USHORT row = 0, column = 0;
     device->get_cursor(&row, &column);
     EXPECT_EQ("\x1b[6n", sent());
@@ -253,7 +262,9 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     tcgetattr(slave, &after);
     EXPECT_TRUE(same_modes(found, after));
 
-    type("\x1b[3;4R" "k");
+    type(
+        "\x1b[3;4R"
+        "k");
     EXPECT_EQ("6B/00", next_key());
 }
 

@@ -105,7 +105,8 @@ std::string TmuxScreen::joined() const {
 
 TmuxSession::TmuxSession(int columns, int rows) {
     static std::atomic<int> counter{0};
-    socket_ = "qvtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    // A server of its own too: tests run in parallel, and killing one kills nothing else.
+    name_ = "qvtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     char scratch[] = "/tmp/qvtmux-XXXXXX";
     if (!mkdtemp(scratch)) {
         error_ = "mkdtemp failed";
@@ -118,7 +119,7 @@ TmuxSession::TmuxSession(int columns, int rows) {
     }
     int status = -1;
     const std::string out =
-        tmux({"-f", directory_ + "/tmux.conf", "new-session", "-d", "-s", "qv", "-x",
+        tmux({"-f", directory_ + "/tmux.conf", "new-session", "-d", "-s", name_, "-x",
               std::to_string(columns), "-y", std::to_string(rows), "-c", directory_,
               "env -i 'PS1=$ ' PATH=/usr/local/bin:/usr/bin:/bin sh -i"},
              &status);
@@ -142,7 +143,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
-    std::vector<std::string> argv = {"tmux", "-L", socket_};
+    std::vector<std::string> argv = {"tmux", "-L", name_};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv, status);
 }
@@ -178,14 +179,14 @@ std::string TmuxSession::read_file(const std::string& name) const {
 }
 
 void TmuxSession::run(const std::string& command) {
-    tmux({"send-keys", "-t", "qv", "-l", command});
-    tmux({"send-keys", "-t", "qv", "Enter"});
+    tmux({"send-keys", "-t", name_, "-l", command});
+    tmux({"send-keys", "-t", name_, "Enter"});
 }
 
-void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", "qv", names}); }
+void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", name_, names}); }
 
 TmuxScreen TmuxSession::capture() {
-    const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", "qv"});
+    const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", name_});
     TmuxScreen screen;
     std::vector<Cell> row;
     int fg = -1, bg = -1;

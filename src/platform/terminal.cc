@@ -160,8 +160,7 @@ int position_answer_at(const std::string& s, std::size_t at, int* row, int* colu
 
 bool is_position_answer(const std::string& keystroke) {
     int row, column;
-    return position_answer_at(keystroke, 0, &row, &column) ==
-           static_cast<int>(keystroke.size());
+    return position_answer_at(keystroke, 0, &row, &column) == static_cast<int>(keystroke.size());
 }
 
 // The key as KbdCharIn reports it: the character, or for a key with no
@@ -184,9 +183,9 @@ void describe_key(const std::string& k, KBDKEYINFO* key) {
         BYTE scan;
     };
     static const Named kNamed[] = {
-        {"[A", 0xE0, 0x48}, {"[B", 0xE0, 0x50}, {"[C", 0xE0, 0x4D}, {"[D", 0xE0, 0x4B},
-        {"[H", 0xE0, 0x47}, {"[F", 0xE0, 0x4F}, {"OA", 0xE0, 0x48}, {"OB", 0xE0, 0x50},
-        {"OC", 0xE0, 0x4D}, {"OD", 0xE0, 0x4B}, {"OH", 0xE0, 0x47}, {"OF", 0xE0, 0x4F},
+        {"[A", 0xE0, 0x48},  {"[B", 0xE0, 0x50},  {"[C", 0xE0, 0x4D},  {"[D", 0xE0, 0x4B},
+        {"[H", 0xE0, 0x47},  {"[F", 0xE0, 0x4F},  {"OA", 0xE0, 0x48},  {"OB", 0xE0, 0x50},
+        {"OC", 0xE0, 0x4D},  {"OD", 0xE0, 0x4B},  {"OH", 0xE0, 0x47},  {"OF", 0xE0, 0x4F},
         {"[1~", 0xE0, 0x47}, {"[2~", 0xE0, 0x52}, {"[3~", 0xE0, 0x53}, {"[4~", 0xE0, 0x4F},
         {"[5~", 0xE0, 0x49}, {"[6~", 0xE0, 0x51}, {"OP", 0, 0x3B},     {"OQ", 0, 0x3C},
         {"OR", 0, 0x3D},     {"OS", 0, 0x3E},     {"[15~", 0, 0x3F},   {"[17~", 0, 0x40},
@@ -287,8 +286,7 @@ public:
             }
             const std::string blanks(right - left + 1u, static_cast<char>(fill_char));
             for (USHORT r = top; r <= bottom; ++r)
-                write_cells(r, left, blanks.data(), static_cast<USHORT>(blanks.size()),
-                            fill_attr);
+                write_cells(r, left, blanks.data(), static_cast<USHORT>(blanks.size()), fill_attr);
             return;
         }
         // The console scrolls only the whole screen.
@@ -315,8 +313,7 @@ public:
         enter_mode(mode);
         std::string keystroke;
         bool ok;
-        while ((ok = read_keystroke(&keystroke)) && late_answer_ &&
-               is_position_answer(keystroke))
+        while ((ok = read_keystroke(&keystroke)) && late_answer_ && is_position_answer(keystroke))
             late_answer_ = false;  // the late answer to the position query
         leave_mode();
         if (modes_.resumed) {
@@ -376,6 +373,7 @@ private:
         if (attr == color_) return;
         const int fg = ((attr & 8) ? 90 : 30) + ansi_color(attr & 7);
         const int bg = 40 + ansi_color((attr >> 4) & 7);
+        // SGR: foreground and background; all of it (after a reset) the first time.
         char sgr[24];
         if (color_ < 0)
             std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", fg, bg);
