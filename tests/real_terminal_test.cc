@@ -49,6 +49,19 @@ protected:
                                              << tmux.capture().joined();
     }
 
+    // Waits until the shell's prompt is the last line on the screen.
+    ::testing::AssertionResult shell_prompt_back() {
+        for (int i = 0; i < 500; ++i) {
+            const TmuxScreen s = tmux.capture();
+            std::size_t last = s.text.size();
+            while (last > 0 && s.text[last - 1].empty()) --last;
+            if (last > 0 && s.text[last - 1] == "$") return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "no prompt; the screen:\n"
+                                             << tmux.capture().joined();
+    }
+
     // The line that `text` is on.
     int row_of(const std::string& text) {
         const TmuxScreen s = tmux.capture();
@@ -66,8 +79,14 @@ protected:
     // The shell clears its screen: what an earlier case left cannot be waited for.
     void clear_shell_screen() {
         tmux.run("printf '\\033[H\\033[2J'");
-        ASSERT_TRUE(shows("$"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 500; ++i) {
+            const TmuxScreen s = tmux.capture();
+            std::string rest;
+            for (std::size_t r = 1; r < s.text.size(); ++r) rest += s.text[r];
+            if (!s.text.empty() && s.text[0] == "$" && rest.empty()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        FAIL() << "the screen was not cleared:\n" << tmux.capture().joined();
     }
 
     // Whether stty shows the modes a shell's command line has.
@@ -151,7 +170,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     } cases[] = {{SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
-        clear_shell_screen();
+        ASSERT_NO_FATAL_FAILURE(clear_shell_screen());
         tmux.write_script("run",
                           driver({"pid", "pid.txt", "color", "12", "text", "red", "mode", "page",
                                   "24", "row", "1", "text", "never shown"}),
@@ -165,7 +184,8 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
             ASSERT_GT(pid, 1);
             ASSERT_EQ(0, kill(pid, c.sig));
         }
-        // Typed ahead: if the program still waited, it would take this as its key.
+        // Typed only when the shell is back: a dying program could still read it.
+        ASSERT_TRUE(shell_prompt_back());
         tmux.run("echo status=$?");
         const std::string status = "status=" + std::to_string(128 + c.sig);
         ASSERT_TRUE(shows(status));
@@ -200,7 +220,7 @@ TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
 TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
     for (const std::string redirect : {"", " > out.txt"}) {
         SCOPED_TRACE(redirect);
-        clear_shell_screen();
+        ASSERT_NO_FATAL_FAILURE(clear_shell_screen());
         run(driver({"cli", "/C", "color", "11", "text", "\\nheader", "mode", "page", "24", "row",
                     "1", "text", "a line after the pause, longer than the prompt"}),
             redirect);
