@@ -105,7 +105,8 @@ std::string TmuxScreen::joined() const {
 
 TmuxSession::TmuxSession(int columns, int rows) {
     static std::atomic<int> counter{0};
-    // A server of its own too: tests run in parallel, and killing one kills nothing else.
+    // A server of its own too (its socket in the scratch directory): tests
+    // run in parallel, and killing one kills nothing else.
     name_ = "qvtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     char scratch[] = "/tmp/qvtmux-XXXXXX";
     if (!mkdtemp(scratch)) {
@@ -135,15 +136,14 @@ TmuxSession::TmuxSession(int columns, int rows) {
 }
 
 TmuxSession::~TmuxSession() {
+    if (directory_.empty()) return;
     tmux({"kill-server"});
-    if (!directory_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
-    std::vector<std::string> argv = {"tmux", "-L", name_};
+    std::vector<std::string> argv = {"tmux", "-S", directory_ + "/socket"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program(argv, status);
 }

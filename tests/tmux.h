@@ -54,7 +54,7 @@ public:
 private:
     std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
 
-    std::string name_;  // of the session and of its server's socket
+    std::string name_;  // of the session
     std::string directory_;
     bool started_ = false;
     std::string error_;
