@@ -6,13 +6,19 @@
 
 namespace {
 
-const char kTop4[] = "───────────────────┬───────────────────┬───────────────────┬───────────────────";
-const char kBottom4[] = "───────────────────┴───────────────────┴───────────────────┴───────────────────";
+const char kTop4[] =
+    "───────────────────┬───────────────────┬───────────────────┬───────────────────";
+const char kBottom4[] =
+    "───────────────────┴───────────────────┴───────────────────┴───────────────────";
 const char kRule1[] = "─────────────────────────────────────────────";
-const char kTop2[] = "───────────────────────────────────────┬───────────────────────────────────────";
-const char kBottom2[] = "───────────────────────────────────────┴───────────────────────────────────────";
-const char kTop6[] = "────────────┬────────────┬────────────┬────────────┬────────────┬────────────";
-const char kBottom6[] = "────────────┴────────────┴────────────┴────────────┴────────────┴────────────";
+const char kTop2[] =
+    "───────────────────────────────────────┬───────────────────────────────────────";
+const char kBottom2[] =
+    "───────────────────────────────────────┴───────────────────────────────────────";
+const char kTop6[] =
+    "────────────┬────────────┬────────────┬────────────┬────────────┬────────────";
+const char kBottom6[] =
+    "────────────┴────────────┴────────────┴────────────┴────────────┴────────────";
 
 const Row kHeader = {"Vol: WORK   Filespec: C:\\PROJ\\*.*", "B*33"};
 const Row kExampleSummary = {"6 Files,  159,396 Used,  163,840 Alloc,  12,345,344 Free", "B*56"};
@@ -50,14 +56,18 @@ TEST_P(ExampleListing, HeaderRowsColoursAndSummary) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleListing,
     ::testing::Values(
-        Example{"FourColumns", 4, 'B',
+        Example{"FourColumns",
+                4,
+                'B',
                 {{kTop4, "7*79"},
                  {"BACKUP   ZIP 104857│MAKE     CMD   1234│NOTES             0│REPORT   TXT  12345",
                   "E*19 7 4*12 E*7 7 2*12 E*7 7 F*12 E*7"},
                  {"SETUP    EXE  40960│SRC           <dir>│                   │",
                   "2*12 E*7 7 D*19 7 7*19 7"},
                  {kBottom4, "7*79"}}},
-        Example{"OneColumn", 1, 'B',
+        Example{"OneColumn",
+                1,
+                'B',
                 {{kRule1, "7*45"},
                  {"BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A", "E*19 4*11 2*9 5*5"},
                  {"MAKE     CMD   1234 06/30/1990 07:07:14 ----", "4*12 E*7 4*11 2*9 5*5"},
@@ -66,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"SETUP    EXE  40960 12/24/1990 23:59:58 R--A", "2*12 E*7 4*11 2*9 5*5"},
                  {"SRC           <dir> 02/11/1990 09:30:00 ----", "D*19 4*11 2*9 5*5"},
                  {kRule1, "7*45"}}},
-        Example{"TwoColumnsKilobytes", 2, 'K',
+        Example{"TwoColumnsKilobytes",
+                2,
+                'K',
                 {{kTop2, "7*79"},
                  {"BACKUP   ZIP   103K 10/09/1990 17:45:10│MAKE     CMD     2K 06/30/1990 07:07:14",
                   "E*19 4*11 2*9 7 4*12 E*7 4*11 2*9"},
@@ -75,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"SETUP    EXE    40K 12/24/1990 23:59:58│SRC           <dir> 02/11/1990 09:30:00",
                   "2*12 E*7 4*11 2*9 7 D*19 4*11 2*9"},
                  {kBottom2, "7*79"}}},
-        Example{"SixColumns", 6, 'B',
+        Example{"SixColumns",
+                6,
+                'B',
                 {{kTop6, "7*77"},
                  {"BACKUP   ZIP│MAKE     CMD│NOTES       │REPORT   TXT│SETUP    EXE│SRC",
                   "E*12 7 4*12 7 2*12 7 F*12 7 2*12 7 D*3"},
@@ -127,27 +141,28 @@ TEST_P(LastRow, FillsAllButTheLastColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, LastRow,
     ::testing::Values(
-        FillCase{4, 8,
+        FillCase{4,
+                 8,
                  {"FILE5    TXT      5│FILE6    TXT      6│FILE7    TXT      7│FILE8    TXT      8",
                   "F*12 E*7 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"}},
-        FillCase{4, 5,
+        FillCase{4,
+                 5,
                  {"FILE5    TXT      5│                   │                   │",  // [60]
                   "F*12 E*7 7*41"}},
-        FillCase{6, 12,
+        FillCase{6,
+                 12,
                  {"FILE7    TXT│FILE8    TXT│FILE9    TXT│FILE10   TXT│FILE11   TXT│FILE12   TXT",
                   "F*12 7 F*12 7 F*12 7 F*12 7 F*12 7 F*12"}},
-        FillCase{6, 7,
+        FillCase{6,
+                 7,
                  {"FILE7    TXT│            │            │            │            │",  // [65]
                   "F*12 7*53"}}));
 
 TEST_F(ListingTest, SizeCells) {
     // Date and time words of 0, too.
     set_entries({
-        make_entry("A", 0, 0, 0, 0),
-        make_entry("B", 1, 0, 0, 0),
-        make_entry("C", 1024, 0, 0, 0),
-        make_entry("D", 1025, 0, 0, 0),
-        make_entry("E", 1048576, 0, 0, 0),
+        make_entry("A", 0, 0, 0, 0), make_entry("B", 1, 0, 0, 0), make_entry("C", 1024, 0, 0, 0),
+        make_entry("D", 1025, 0, 0, 0), make_entry("E", 1048576, 0, 0, 0),
         make_entry("F", 4294967295u, 0, 0, 0),
         make_entry("G", 4294967296u, 0, 0, 0),  // past 32 bits: no wrap to 1K
     });
@@ -174,13 +189,13 @@ TEST_F(ListingTest, ByteSizesArePrintedWhole) {
     });
     options.columns = 1;
     show_listing();
-    expect_rows(screen, 3,
-                {
-                    {"A        TXT9999999 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"B        TXT4294967296 00/00/1980 00:00:00 ----", "F*12 E*10 4*11 2*9 5*5"},
-                    {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----",
-                     "F*12 E*20 4*11 2*9 5*5"},
-                });
+    expect_rows(
+        screen, 3,
+        {
+            {"A        TXT9999999 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+            {"B        TXT4294967296 00/00/1980 00:00:00 ----", "F*12 E*10 4*11 2*9 5*5"},
+            {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----", "F*12 E*20 4*11 2*9 5*5"},
+        });
 }
 
 TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
@@ -191,12 +206,14 @@ TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
         make_entry("D.DAT", 4, 0, 0, 0),
     });
     show_listing();
-    expect_rows(screen, 3,
-                {{"BIG      DAT12345678│B        DAT      2│C        DAT      3│D        DAT      4",
-                  "F*12 E*8 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"},
-                 {"", ""},
-                 {kBottom4, "7*79"}});
-    EXPECT_EQ(6, page_row);  // the row, the bottom rule, the summary: the skipped line is not counted
+    expect_rows(
+        screen, 3,
+        {{"BIG      DAT12345678│B        DAT      2│C        DAT      3│D        DAT      4",
+          "F*12 E*8 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"},
+         {"", ""},
+         {kBottom4, "7*79"}});
+    EXPECT_EQ(6,
+              page_row);  // the row, the bottom rule, the summary: the skipped line is not counted
 }
 
 TEST_F(ListingTest, NameColours) {
@@ -339,16 +356,16 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, PauseInListing,
-    ::testing::Values(
-        PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "5*27"},
-        PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "2*27"},
-        PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "7*27"},
-        PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "7*27"},
-        PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "7*27"},
-        PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "7*27"},
-        PauseCase{"AtSummary", 1, 3,
-                  "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-                  "B*44 7*27"}),
+    ::testing::Values(PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "5*27"},
+                      PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "2*27"},
+                      PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "7*27"},
+                      PauseCase{
+                          "AtSummary", 1, 3,
+                          "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
+                          "B*44 7*27"}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 class PauseAtTheEnd : public PauseInListing {};

@@ -52,7 +52,7 @@ TEST_F(OrderTest, ByDateNewestFirstAtTwoSecondSteps) {
         make_entry("ZETA", 0, 0, pack_date(1990, 6, 1), pack_time(10, 0, 5)),
         make_entry("DIR", 0, ATTR_DIRECTORY, pack_date(1990, 6, 1), pack_time(11, 0, 0)),
         make_entry("ALPHA", 0, 0, pack_date(1990, 6, 1), pack_time(10, 0, 4)),  // ties ZETA
-        make_entry("ZERO", 0, 0, pack_date(1990, 0, 0), 0),  // month and day 0
+        make_entry("ZERO", 0, 0, pack_date(1990, 0, 0), 0),                     // month and day 0
         make_entry("NEW", 0, 0, pack_date(2107, 12, 31), 0),
         make_entry("EPOCH", 0, 0, 0, 0),
     });
@@ -109,7 +109,8 @@ TEST_F(OrderTest, FullTableWithManyTiesSortsTheSameFromAnyStart) {
                     const DirEntry& a = table[i - 1];
                     const DirEntry& b = table[i];
                     if (key == 'F') {
-                        ASSERT_LE(name_key(a), name_key(b)) << i;  // std::string compares bytes unsigned
+                        // std::string compares bytes as unsigned values.
+                        ASSERT_LE(name_key(a), name_key(b)) << i;
                     } else {
                         ASSERT_GE(date_key(a), date_key(b)) << i;
                         if (date_key(a) == date_key(b)) {

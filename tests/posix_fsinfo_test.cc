@@ -23,10 +23,10 @@ TEST(SplitFreeSpace, ProductIsTheFreeSpace) {
     } cases[] = {
         {4096, 6028},
         {512, 0},
-        {4096, 1ull << 33},                 // 32 TiB: more units than 32 bits hold
-        {4096, (1ull << 32) + 1},           // odd: 641 × 6700417
+        {4096, 1ull << 33},        // 32 TiB: more units than 32 bits hold
+        {4096, (1ull << 32) + 1},  // odd: 641 × 6700417
         {65536, 0xFFFFFFFFull},
-        {1000, 7},                          // not a multiple of 512
+        {1000, 7},  // not a multiple of 512
         {1, 12345},
     };
     for (const Case& c : cases) {
