@@ -1,4 +1,4 @@
-// The directory search and the file-system queries over POSIX.
+// The directory search over POSIX.
 #include "platform/posix_filesys.h"
 
 USHORT PosixFileSystem::find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) {
@@ -8,7 +8,3 @@ USHORT PosixFileSystem::find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) {
 USHORT PosixFileSystem::find_next(HDIR, FILEFINDBUF*) { return ERROR_NO_MORE_FILES; }
 
 USHORT PosixFileSystem::find_close(HDIR) { return NO_ERROR; }
-
-USHORT PosixFileSystem::query_fs_info(USHORT, USHORT, void*, USHORT) {
-    return ERROR_INVALID_DRIVE;
-}
