@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,36 +55,10 @@ void make_file(const std::string& path, off_t size) {
     close(fd);
 }
 
-ProcessResult run_program(const std::vector<std::string>& argv, const std::string& directory) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();  // no controlling terminal: qv must not paint on ours
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        // LeakSanitizer stops the world with ptrace, which a tracer forbids.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    ProcessResult result;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, n);
-    close(pipe_fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return result;
+ProcessResult run_command(const std::vector<std::string>& command) {
+    std::vector<std::string> args{"ASAN_OPTIONS=detect_leaks=0"};
+    args.insert(args.end(), command.begin(), command.end());
+    return run_in_new_session("/usr/bin/env", args);
 }
 
-bool strace_works() { return run_program({"strace", "-f", "-o", "/dev/null", "true"}).status == 0; }
+bool strace_works() { return run_command({"strace", "-f", "-o", "/dev/null", "true"}).status == 0; }

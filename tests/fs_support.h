@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures for tests on real directories: temporary trees, DOS names for
-// them, and programs run in a new session (under strace, say).
+// them, and commands run in a new session (strace, mkfs, mount).
 
 #include <sys/types.h>
 
@@ -30,11 +30,9 @@ std::string dos_path(const std::string& posix);
 /// Creates (or truncates) `path` as a file of `size` bytes, sparse.
 void make_file(const std::string& path, off_t size = 0);
 
-/// Runs argv[0] (a path) with the rest of `argv` under setsid in `directory`
-/// (empty: the current one), standard input from /dev/null, standard output
-/// captured. Leak checking of a sanitizer build is off, so that it can run
-/// under a tracer.
-ProcessResult run_program(const std::vector<std::string>& argv, const std::string& directory = "");
+/// Runs `command` (looked up in PATH) as run_qv runs qv, with the leak
+/// checking of a sanitizer build off: LeakSanitizer cannot work under a tracer.
+ProcessResult run_command(const std::vector<std::string>& command);
 
 /// True when strace can trace a child here (it is installed and ptrace is allowed).
 bool strace_works();

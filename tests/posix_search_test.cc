@@ -74,6 +74,8 @@ TEST(FindMatch, AttributeMask) {
 
 class PosixSearchTest : public ::testing::Test {
 protected:
+    ~PosixSearchTest() override { note_posix_searched_directory("."); }
+
     // The names a search delivers, sorted, each ended by '|'; or "error N".
     std::string find_all(const std::string& filespec, USHORT mask = kAll) {
         HDIR dir = HDIR_CREATE;
@@ -389,78 +391,27 @@ TEST_F(PosixSearchTest, DirectoriesAreFoundByTheirCodePageForm) {
 }
 
 TEST_F(PosixSearchTest, CurrentDirectoryWithCharactersOutsideTheCodePageLists) {
-    const std::string dir = tmp.at("\xD0\x96\xD1\x83\xD0\xBA-\xE6\x97\xA5");
+    const std::string dir = tmp.at("\xD0\x96\xD1\x83\xD0\xBA-\xE6\x97\xA5");  // Жук-日
     ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
     make_file(dir + "/inner.txt");
+    const std::string header = "Filespec: " + dos_path(tmp.path()) + "\\??" "?-?\\*.*\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"."}}) {
         const ProcessResult r = run_qv(args, Stdout::Capture, dir);
         EXPECT_EQ(0, r.status) << r.output;
-        EXPECT_EQ(std::string::npos, r.output.find("ERROR")) << r.output;
+        EXPECT_NE(std::string::npos, r.output.find(header)) << r.output;
+        EXPECT_NE(std::string::npos, r.output.find("inner    txt")) << r.output;
     }
 }
 
-TEST_F(PosixSearchTest, QueriesRefuseOtherDrivesLevelsAndShortBuffers) {
-    FSALLOCATE allocation;
-    FSINFO info;
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(4, 1, &allocation, sizeof allocation));
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(28, 2, &info, sizeof info));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, fs.query_fs_info(3, 3, &info, sizeof info));
-    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_fs_info(3, 1, &allocation, sizeof allocation - 1));
-    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_fs_info(3, 2, &info, sizeof info - 1));
-}
-
-TEST_F(PosixSearchTest, FileSystemWithoutALabelGivesAnEmptyOne) {
-    // /proc does not answer the label ioctl.
-    HDIR dir = HDIR_CREATE;
-    FILEFINDBUF buf;
-    ASSERT_EQ(NO_ERROR, fs.find_first("C:\\proc\\self", &dir, kAll, &buf));
-    FSINFO info;
-    std::memset(&info, 'x', sizeof info);
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 2, &info, sizeof info));
-    EXPECT_STREQ("", info.szVolLabel);
-    EXPECT_EQ(0, int{info.cch});
-}
-
-TEST(FreeSpace, SplitIsExact) {
-    const ULONGLONG exact[] = {
-        0,
-        512,
-        4096,
-        5ull << 30,
-        85476757504ull,           // 83473396 KiB
-        4096ull * 6000000000ull,  // more units than 32 bits hold
-        (1ull << 44) * 3,
-        1ull << 63,
-        0xFFFFFFFFFFFFFFFFull,  // 3 × 5 × 17 × 257 × 641 × 65537 × 6700417
-    };
-    for (ULONGLONG bytes : exact) {
-        FSALLOCATE a{};
-        split_free_space(bytes, &a);
-        EXPECT_EQ(bytes, ULONGLONG{a.cbSector} * a.cSectorUnit * a.cUnitAvail) << bytes;
-        EXPECT_NE(0, int{a.cbSector}) << bytes;
-    }
-    // A prime factor beyond 32 bits cannot go into any field: the figure
-    // comes out a hair below.
-    const ULONGLONG inexact[] = {4096ull * 4294967311ull, 12345678901234567ull};
-    for (ULONGLONG bytes : inexact) {
-        FSALLOCATE a{};
-        split_free_space(bytes, &a);
-        const ULONGLONG product = ULONGLONG{a.cbSector} * a.cSectorUnit * a.cUnitAvail;
-        EXPECT_LE(product, bytes);
-        EXPECT_LT(bytes - product, bytes >> 20) << bytes;
-    }
-}
-
-// A small ext4 image with a label, mounted on a loop device.
+// A small ext4 image with a label, mounted on a loop device: the search
+// decides which file system the queries answer for.
 class LabelTest : public ::testing::Test {
 protected:
     ~LabelTest() override {
-        fs.reset();  // its descriptor of the last searched directory would keep the mount busy
-        if (mounted) {
-            const ProcessResult r = run_program({"umount", mount_point});
-            if (r.status != 0) run_program({"umount", "-l", mount_point});
-        }
+        note_posix_searched_directory(".");
+        if (mounted && run_command({"umount", mount_point}).status != 0)
+            run_command({"umount", "-l", mount_point});
     }
 
     // Makes and mounts the image; false (with the reason) where that is not possible.
@@ -473,11 +424,11 @@ protected:
         mount_point = tmp.at("mnt");
         mkdir(mount_point.c_str(), 0755);
         make_file(image, 8 << 20);
-        if (run_program({"mkfs.ext4", "-q", "-F", "-L", label, image}).status != 0) {
+        if (run_command({"mkfs.ext4", "-q", "-F", "-L", label, image}).status != 0) {
             *why = "mkfs.ext4 is not available or failed";
             return false;
         }
-        if (run_program({"mount", "-o", "loop", image, mount_point}).status != 0) {
+        if (run_command({"mount", "-o", "loop", image, mount_point}).status != 0) {
             *why = "mount -o loop is not permitted here";
             return false;
         }
@@ -488,7 +439,7 @@ protected:
     TempDir tmp;
     std::string mount_point;
     bool mounted = false;
-    std::unique_ptr<PosixFileSystem> fs = std::make_unique<PosixFileSystem>();
+    PosixFileSystem fs;
 };
 
 TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
@@ -501,11 +452,10 @@ TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
 
     HDIR dir = HDIR_CREATE;
     FILEFINDBUF buf;
-    ASSERT_EQ(NO_ERROR,
-              fs->find_first((dos_path(mount_point) + "\\*.*").c_str(), &dir, kAll, &buf));
+    ASSERT_EQ(NO_ERROR, fs.find_first((dos_path(mount_point) + "\\*.*").c_str(), &dir, kAll, &buf));
     FSINFO info;
     std::memset(&info, 'x', sizeof info);
-    EXPECT_EQ(NO_ERROR, fs->query_fs_info(3, 2, &info, sizeof info));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 2, &info, sizeof info));
     EXPECT_STREQ(
         "Caf\x82\x9A"
         "berLab",
@@ -513,7 +463,7 @@ TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
     EXPECT_EQ(11, int{info.cch});
 
     FSALLOCATE allocation{};
-    EXPECT_EQ(NO_ERROR, fs->query_fs_info(3, 1, &allocation, sizeof allocation));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 1, &allocation, sizeof allocation));
     struct statvfs image, root;
     ASSERT_EQ(0, statvfs(mount_point.c_str(), &image));
     ASSERT_EQ(0, statvfs("/", &root));

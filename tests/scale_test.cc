@@ -73,7 +73,7 @@ TEST(Scale, OneStatCallPerEntryTwoForADanglingLink) {
     const char* dirs[2] = {"one", "many"};
     for (int i = 0; i < 2; ++i) {
         const std::string summary = tmp.at(std::string(dirs[i]) + ".strace");
-        const ProcessResult r = run_program(
+        const ProcessResult r = run_command(
             {"strace", "-c", "-f", "-o", summary, QV_BINARY, dos_path(tmp.at(dirs[i]))});
         ASSERT_EQ(0, r.status) << r.output;
         calls[i] = stat_calls_in_summary(read_all(summary));
@@ -102,7 +102,7 @@ TEST(Scale, HundredThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
     if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
     const std::string trace = tmp.at("big.strace");
     const ProcessResult traced =
-        run_program({"strace", "-f", "-o", trace, "-e",
+        run_command({"strace", "-f", "-o", trace, "-e",
                      "trace=getdents64,%stat,%lstat,%fstat,?statx", QV_BINARY, big});
     EXPECT_EQ(1, traced.status);
     EXPECT_EQ("Undefined Error 1000", traced.output);

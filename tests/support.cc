@@ -50,6 +50,11 @@ RunStateTest::~RunStateTest() {
 
 ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
                      const std::string& directory) {
+    return run_in_new_session(QV_BINARY, args, out, directory);
+}
+
+ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
+                                 Stdout out, const std::string& directory) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {};
     pid_t pid = fork();
@@ -69,10 +74,10 @@ ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
         close(pipe_fds[1]);
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(QV_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(QV_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(pipe_fds[1]);

@@ -49,3 +49,7 @@ enum class Stdout { Capture, Closed, DevFull };
 /// with standard input from /dev/null.
 ProcessResult run_qv(const std::vector<std::string>& args, Stdout out = Stdout::Capture,
                      const std::string& directory = "");
+
+/// Runs `binary` as run_qv runs qv: in a new session, with no terminal.
+ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
+                                 Stdout out = Stdout::Capture, const std::string& directory = "");

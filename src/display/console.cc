@@ -100,6 +100,9 @@ void clear_screen() {
     console.column = 0;
     console.position_known = true;
     place_cursor();
+    // The two line ends of option C follow on standard output: the cleared
+    // screen must be there before them.
+    flush_video_device();
 }
 
 int read_key() {

@@ -32,3 +32,9 @@ void reset_console();
 
 /// Paints the listing of the catalogue, then the summary line.
 void show_listing();
+/// The summary line: entries, bytes used, allocated and free on the drive,
+/// in colour 11, ended by end_row(0). The last step of show_listing.
+void show_summary();
+/// `value` in decimal with commas between groups of three digits, in a
+/// static buffer that the next call overwrites.
+const char* format_thousands(std::uint64_t value);

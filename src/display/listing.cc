@@ -1,3 +1,155 @@
-#include "display/display.h"
+// The framed listing: header, rules, one cell per entry in 1, 2, 4 or 6
+// columns, the fill of a partial last row, then the summary.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 
-void show_listing() {}
+#include "core/records.h"
+#include "display/display.h"
+#include "platform/filesys.h"
+
+namespace {
+
+// Indexed by the column count; only 1, 2, 4 and 6 occur. One column's rules
+// are a character longer than its rows.
+constexpr std::uint16_t column_width[7] = {0, 45, 39, 0, 19, 0, 12};
+
+constexpr char kRule = '\xC4';
+constexpr char kTopJunction[] = "\xC2";
+constexpr char kBottomJunction[] = "\xC1";
+constexpr char kSeparator[] = "\xB3";
+
+char rule_segment[46];
+char blank_cell[46];
+
+std::uint16_t name_color(const DirEntry& e) {
+    std::uint16_t color = 15;
+    if (std::memcmp(e.ext, "EXE", 3) == 0 || std::memcmp(e.ext, "COM", 3) == 0) color = 3;
+    if (std::memcmp(e.ext, "ARC", 3) == 0 || std::memcmp(e.ext, "ZIP", 3) == 0) color = 14;
+    if (std::memcmp(e.ext, "BAT", 3) == 0 || std::memcmp(e.ext, "CMD", 3) == 0) color = 4;
+    if (e.attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM)) color = 2;
+    if (e.attributes & ATTR_DIRECTORY) color = 13;
+    return color;
+}
+
+void write_rule(const char* junction) {
+    write_text(rule_segment);
+    for (int i = 1; i < options.columns; ++i) {
+        write_text(junction);
+        write_text(rule_segment);
+    }
+}
+
+void write_header() {
+    FSINFO info;
+    std::memset(info.szVolLabel, 0, sizeof info.szVolLabel);  // a failed query: no label
+    DosQFSInfo(catalog.drive_number, FSIL_VOLSER, &info, sizeof info);
+    info.szVolLabel[sizeof info.szVolLabel - 1] = '\0';
+
+    char text[FILESPEC_CAPACITY + 16];
+    set_text_color(11);
+    std::snprintf(text, sizeof text, "\nVol: %s   ", info.szVolLabel);
+    write_text(text);
+    std::snprintf(text, sizeof text, "Filespec: %s\n", catalog.filespec);
+    write_text(text);
+    set_text_color(7);
+    write_rule(kTopJunction);
+    write_text("\n");
+}
+
+void write_size_cell(const DirEntry& e) {
+    if (e.attributes & ATTR_DIRECTORY) {
+        write_text("  <dir>");  // in the name colour
+        return;
+    }
+    char text[32];
+    const std::uint64_t size = e.file_size;
+    set_text_color(14);
+    if (options.size_unit == 'B') {
+        std::snprintf(text, sizeof text, "%7" PRIu64, size);
+    } else {
+        const std::uint64_t kilobytes = size / 1024 + (size % 1024 != 0 ? 1 : 0);
+        std::snprintf(text, sizeof text, "%6" PRIu64 "K", kilobytes);
+    }
+    write_text(text);
+}
+
+void write_date_and_time(const DirEntry& e) {
+    char text[32];
+    set_text_color(4);
+    std::snprintf(text, sizeof text, " %02u/%02u/%04u", date_month(e.write_date),
+                  date_day(e.write_date), date_year(e.write_date));
+    write_text(text);
+    set_text_color(2);
+    std::snprintf(text, sizeof text, " %02u:%02u:%02u", time_hours(e.write_time),
+                  time_minutes(e.write_time), 2 * time_twosecs(e.write_time));
+    write_text(text);
+}
+
+void write_attribute_cell(const DirEntry& e) {
+    char text[] = " ----";
+    if (e.attributes & ATTR_READONLY) text[1] = 'R';
+    if (e.attributes & ATTR_HIDDEN) text[2] = 'H';
+    if (e.attributes & ATTR_SYSTEM) text[3] = 'S';
+    if (e.attributes & ATTR_ARCHIVE) text[4] = 'A';
+    set_text_color(5);
+    write_text(text);
+}
+
+// One entry's cells, then the separator or the row end. No colour is put
+// back before the row end: a pause shows its prompt in the last cell's colour.
+void write_entry(const DirEntry& e) {
+    char text[16];
+    set_text_color(name_color(e));
+    // The precisions stop at the field ends: name and ext have no terminator.
+    std::snprintf(text, sizeof text, "%-8.8s %-3.3s", e.name, e.ext);
+    write_text(text);
+    if (options.columns != 6) write_size_cell(e);
+    set_text_color(7);
+    if (options.columns <= 2) write_date_and_time(e);
+    if (options.columns == 1) write_attribute_cell(e);
+
+    if (current_column == options.columns) {
+        end_row(1);
+    } else {
+        ++current_column;
+        set_text_color(7);
+        write_text(kSeparator);
+    }
+}
+
+}  // namespace
+
+void show_listing() {
+    query_screen_mode();
+    page_row = 3;  // the empty line, the header and the top rule
+    const std::uint16_t width = column_width[options.columns];
+    std::memset(rule_segment, kRule, width);
+    rule_segment[width] = '\0';
+    std::memset(blank_cell, ' ', width);
+    blank_cell[width] = '\0';
+
+    write_header();
+
+    for (std::uint16_t i = 0; i < catalog.entry_count; ++i) {
+        catalog.current_entry = catalog.entries[i];
+        const DirEntry& e = catalog.current_entry;
+        if (options.newest_only == 'N' && e.write_date != catalog.newest_date) continue;
+        write_entry(e);
+    }
+
+    set_text_color(7);
+    if (current_column != 1) {
+        // The missing columns but the last get a blank cell and a separator.
+        while (current_column < options.columns) {
+            write_text(blank_cell);
+            write_text(kSeparator);
+            ++current_column;
+        }
+        end_row(1);
+    }
+    write_rule(kBottomJunction);
+    end_row(1);
+
+    show_summary();
+}

@@ -25,13 +25,17 @@ private:
     struct Search;
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
-    int searched_dir_ = -1;  // the directory the last search looked in (O_PATH)
 };
-
-/// Splits `bytes` into bytes per sector, sectors per unit and units, so that
-/// their product is `bytes` wherever the three fields can hold it exactly.
-void split_free_space(ULONGLONG bytes, FSALLOCATE* allocation);
 
 /// The working directory in the form DosQCurDir gives: code page 437, '\'
 /// separators, no leading '\' (empty for '/'). False when it cannot be read.
 bool posix_current_dir(std::string* out);
+
+/// The POSIX directory that the last search looked in ("." before any): the
+/// file-system queries answer for the file system that holds it.
+const std::string& posix_searched_directory();
+void note_posix_searched_directory(const std::string& directory);
+
+/// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
+/// sectors per unit and units available, whose product is the free space.
+void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);

@@ -1,11 +1,8 @@
-// The directory search and the file-system queries over POSIX. C: is '/';
-// a search on C:\a\b\pat reads /a/b for the names that match pat.
+// The directory search over POSIX. C: is '/'; a search on C:\a\b\pat
+// reads /a/b for the names that match pat.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,17 +83,18 @@ std::string find_by_cp437_name(int parent, const std::string& component) {
 }
 
 // Steps from the directory `parent` into `component` (code page 437), as
-// written first, else by its code-page-437 form. An O_PATH descriptor, or
-// -1 with *rc set.
-int enter_directory(int parent, const std::string& component, USHORT* rc) {
+// written first, else by its code-page-437 form; *name takes the name it
+// has on the disk. An O_PATH descriptor, or -1 with *rc set.
+int enter_directory(int parent, const std::string& component, std::string* name, USHORT* rc) {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     int fd = openat(parent, component.c_str(), kFlags);
+    *name = component;
     if (fd >= 0) return fd;
     const int error = errno;
     if (error == ENOENT) {
-        const std::string name = find_by_cp437_name(parent, component);
-        if (!name.empty()) {
-            fd = openat(parent, name.c_str(), kFlags);
+        *name = find_by_cp437_name(parent, component);
+        if (!name->empty()) {
+            fd = openat(parent, name->c_str(), kFlags);
             if (fd >= 0) return fd;
             *rc = error_code(errno);
             return -1;
@@ -172,9 +170,7 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
 
 PosixFileSystem::PosixFileSystem() = default;
 
-PosixFileSystem::~PosixFileSystem() {
-    if (searched_dir_ >= 0) close(searched_dir_);
-}
+PosixFileSystem::~PosixFileSystem() = default;
 
 USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                                    FILEFINDBUF* buffer) {
@@ -198,20 +194,24 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
 
     // A leading separator makes the first segment empty: the search starts at '/'.
     const bool absolute = !segments.empty() && segments.front().empty();
+    std::string path = absolute ? "" : ".";
     int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return error_code(errno);
     for (const std::string& component : segments) {
         if (component.empty()) continue;
         USHORT rc = NO_ERROR;
-        const int next = enter_directory(fd, component, &rc);
+        std::string name;
+        const int next = enter_directory(fd, component, &name, &rc);
         close(fd);
         if (next < 0) return rc;
         fd = next;
+        path += "/" + name;
     }
-    if (searched_dir_ >= 0) close(searched_dir_);
-    searched_dir_ = fd;
+    // The file-system queries answer for the file system of this directory.
+    note_posix_searched_directory(path);
 
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
     if (read_fd < 0) return error_code(errno);
     auto search = std::make_unique<Search>();
     search->dir = fdopendir(read_fd);
@@ -262,87 +262,4 @@ USHORT PosixFileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
 
 USHORT PosixFileSystem::find_close(HDIR dir) {
     return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
-}
-
-void split_free_space(ULONGLONG bytes, FSALLOCATE* allocation) {
-    constexpr ULONGLONG kMax32 = 0xFFFFFFFFu;
-    // Usually a power-of-two sector leaves a unit count within 32 bits.
-    ULONGLONG fields[3] = {1, 1, 0};  // sector, sectors per unit, units
-    while (fields[0] < 32768 && bytes != 0 && bytes % (2 * fields[0]) == 0) fields[0] *= 2;
-    fields[2] = bytes / fields[0];
-    if (fields[2] > kMax32) {
-        // Else the prime factors of `bytes`, trial-divided up to 2^20 (what
-        // is left is one more factor), largest first, each into the first
-        // field it still fits.
-        std::vector<ULONGLONG> factors;
-        ULONGLONG rest = bytes;
-        for (ULONGLONG p = 2; p <= (1u << 20) && p * p <= rest; p += (p == 2 ? 1 : 2)) {
-            while (rest % p == 0) {
-                factors.push_back(p);
-                rest /= p;
-            }
-        }
-        if (rest > 1) factors.push_back(rest);
-        std::sort(factors.rbegin(), factors.rend());
-        const ULONGLONG caps[3] = {0xFFFF, kMax32, kMax32};
-        ULONGLONG packed[3] = {1, 1, 1};
-        bool exact = true;
-        for (ULONGLONG f : factors) {
-            int i = 0;
-            while (i < 3 && f > caps[i] / packed[i]) ++i;
-            if (i == 3) {
-                exact = false;
-                break;
-            }
-            packed[i] *= f;
-        }
-        if (exact) {
-            std::copy(packed, packed + 3, fields);
-        } else {
-            // A factor beyond 32 bits: the nearest figure below will do.
-            const ULONGLONG units = fields[2];
-            fields[1] = std::min(units / kMax32 + (units % kMax32 != 0), kMax32);
-            fields[2] = std::min(units / fields[1], kMax32);
-        }
-    }
-    allocation->cbSector = static_cast<USHORT>(fields[0]);
-    allocation->cSectorUnit = static_cast<ULONG>(fields[1]);
-    allocation->cUnitAvail = static_cast<ULONG>(fields[2]);
-}
-
-USHORT PosixFileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
-                                      USHORT buffer_size) {
-    if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    // No drives here: the answer is for the file system of the last search.
-    if (level == FSIL_ALLOC) {
-        if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
-        struct statvfs vfs;
-        if ((searched_dir_ >= 0 ? fstatvfs(searched_dir_, &vfs) : statvfs(".", &vfs)) != 0)
-            return error_code(errno);
-        FSALLOCATE* allocation = static_cast<FSALLOCATE*>(buffer);
-        *allocation = FSALLOCATE{};
-        split_free_space(static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize, allocation);
-        const ULONGLONG unit = ULONGLONG{allocation->cbSector} * allocation->cSectorUnit;
-        const ULONGLONG units =
-            unit ? static_cast<ULONGLONG>(vfs.f_blocks) * vfs.f_frsize / unit : 0;
-        allocation->cUnit = static_cast<ULONG>(units > 0xFFFFFFFFu ? 0xFFFFFFFFu : units);
-        return NO_ERROR;
-    }
-    if (level == FSIL_VOLSER) {
-        if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
-        FSINFO* info = static_cast<FSINFO*>(buffer);
-        *info = FSINFO{};
-        const int fd = openat(searched_dir_ >= 0 ? searched_dir_ : AT_FDCWD, ".",
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return error_code(errno);
-        char label[FSLABEL_MAX + 1] = {};
-        const int ok = ioctl(fd, FS_IOC_GETFSLABEL, label);
-        close(fd);
-        if (ok != 0) return NO_ERROR;  // no label to be had: it stays empty
-        const std::string shown = utf8_to_cp437(label).substr(0, sizeof info->szVolLabel - 1);
-        std::memcpy(info->szVolLabel, shown.c_str(), shown.size() + 1);
-        info->cch = static_cast<BYTE>(shown.size());
-        return NO_ERROR;
-    }
-    return ERROR_INVALID_PARAMETER;
 }

@@ -1,7 +1,15 @@
 #pragma once
 // The controlling terminal as the screen and keyboard.
 
+#include <memory>
+
 #include "platform/video.h"
 
 /// Opens /dev/tty as a VideoDevice, or nullptr when there is no terminal.
+/// From then on the signals that end or stop the program leave the terminal
+/// as it was found.
 VideoDevice* open_terminal_device();
+
+/// A device on the terminal `fd` (not owned, not closed), with no signal
+/// handling: for tests that play the terminal's side on a pseudo-terminal.
+std::unique_ptr<VideoDevice> make_terminal_device(int fd);

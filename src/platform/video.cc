@@ -38,6 +38,11 @@ bool finish_video_device() {
     return ok;
 }
 
+void flush_video_device() {
+    if (installed) installed->flush();
+    else if (chosen) chosen->flush();
+}
+
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO) {
     USHORT columns = 0, rows = 0;
     if (mode->cb < 10 || !video_device().get_mode(&columns, &rows)) return ERROR_INVALID_PARAMETER;

@@ -55,6 +55,9 @@ public:
                            USHORT lines, BYTE fill_char, BYTE fill_attr) = 0;
     /// False when the read failed.
     virtual bool read_key(KBDKEYINFO* key) = 0;
+    /// Sends what the device holds back to the screen now, the cursor
+    /// included: standard output may write on the same screen next.
+    virtual void flush() {}
     /// The end of the run: what is pending goes out and the device is left as
     /// it was found. False when output could not be written.
     virtual bool finish() = 0;
@@ -67,3 +70,5 @@ VideoDevice& video_device();
 void install_video_device(VideoDevice* device);
 /// Ends the run on the device in use, if one was ever used.
 bool finish_video_device();
+/// VideoDevice::flush on the device in use, if one was ever used.
+void flush_video_device();

@@ -1,0 +1,213 @@
+// The console on an in-memory screen: runs, the wrap at the right edge, the
+// newline rule, colours, clearing, and the screenful pause.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/display.h"
+#include "support.h"
+
+namespace {
+
+class ConsoleTest : public RunStateTest {};
+
+TEST_F(ConsoleTest, LongRunWrapsToTheNextRow) {
+    screen.set_cursor(3, 0);
+    const std::string text = std::string(80, 'a') + "bcdef";
+    write_text(text.c_str());
+    EXPECT_EQ(std::string(80, 'a'), screen.row_text(3));
+    EXPECT_EQ("bcdef", screen.row_text(4));
+    EXPECT_EQ(4, screen.cursor_row());
+    EXPECT_EQ(5, screen.cursor_column());
+}
+
+TEST_F(ConsoleTest, CarriageReturnGoesBackWithoutErasing) {
+    write_text("abcdef");
+    write_text("\r");
+    EXPECT_EQ(0, screen.cursor_column());
+    write_text("xy");
+    EXPECT_EQ("xycdef", screen.row_text(0));
+    EXPECT_EQ(2, screen.cursor_column());
+}
+
+TEST_F(ConsoleTest, NewlineOnTheBottomRowScrollsAndLosesTheTopRow) {
+    screen.write_cells(0, 0, "top", 3, 7);
+    screen.write_cells(1, 0, "second", 6, 7);
+    screen.set_cursor(24, 0);
+    set_text_color(4);
+    write_text("last\n");
+    EXPECT_EQ("second", screen.row_text(0));
+    EXPECT_EQ("last", screen.row_text(23));
+    EXPECT_EQ("", screen.row_text(24));
+    EXPECT_EQ(4, screen.attr_at(24, 0));  // the new row is blank in the current colour
+    EXPECT_EQ(24, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+}
+
+TEST_F(ConsoleTest, RunEndingInTheLastColumnMovesToTheNextRow) {
+    const std::string line(80, '=');
+    screen.set_cursor(5, 0);
+    write_text(line.c_str());
+    EXPECT_EQ(6, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+    write_text("\nnext");
+    EXPECT_EQ(line, screen.row_text(5));
+    EXPECT_EQ("", screen.row_text(6));  // skipped
+    EXPECT_EQ("next", screen.row_text(7));
+
+    // On the bottom row the wrap is the scroll, once.
+    screen.set_cursor(24, 0);
+    reset_console();
+    write_text(line.c_str());
+    write_text("tail");
+    EXPECT_EQ(line, screen.row_text(23));
+    EXPECT_EQ("tail", screen.row_text(24));
+    EXPECT_EQ("next", screen.row_text(6));
+}
+
+TEST_F(ConsoleTest, ControlBytesOtherThanLineEndsAreGlyphs) {
+    write_text("a\tb\ac\x1b[2J\x9b\x7f");
+    EXPECT_EQ("a\tb\ac\x1b[2J\x9b\x7f", screen.row_text(0));
+    EXPECT_EQ(11, screen.cursor_column());
+    EXPECT_EQ(0, screen.cursor_row());
+}
+
+TEST_F(ConsoleTest, EmptyTextChangesNothing) {
+    screen.set_cursor(7, 9);
+    write_text("");
+    EXPECT_EQ(7, screen.cursor_row());
+    EXPECT_EQ(9, screen.cursor_column());
+    // The position was not taken yet: the next write still starts at the cursor.
+    screen.set_cursor(8, 2);
+    write_text("x");
+    EXPECT_EQ("  x", screen.row_text(8));
+}
+
+TEST_F(ConsoleTest, ColoursLandOnTheCellsWrittenAfterThem) {
+    write_text("ab");
+    set_text_color(14);
+    write_text("cd");
+    set_text_color(3);
+    EXPECT_EQ(4, screen.cursor_column());  // a colour moves nothing
+    write_text("e\nf");
+    set_text_color(15);
+    EXPECT_EQ("abcde", screen.row_text(0));
+    EXPECT_EQ("77EE3", screen.row_colors(0));
+    EXPECT_EQ("f", screen.row_text(1));
+    EXPECT_EQ("3", screen.row_colors(1));
+}
+
+TEST_F(ConsoleTest, ClearFillsInTheCurrentColourAndGoesHome) {
+    screen.write_cells(10, 4, "old", 3, 14);
+    screen.set_cursor(12, 30);
+    set_text_color(2);
+    clear_screen();
+    EXPECT_EQ("", screen.row_text(10));
+    EXPECT_EQ(2, screen.attr_at(10, 4));
+    EXPECT_EQ(2, screen.attr_at(24, 79));
+    EXPECT_EQ(0, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+    write_text("\nhead");
+    EXPECT_EQ("head", screen.row_text(1));
+}
+
+// Paging on 25 rows with scripted keys.
+class PagingTest : public RunStateTest {
+protected:
+    // end_row(1) `count` times from page_row 3, writing a numbered line each
+    // time; the 1-based calls after which a pause came.
+    std::vector<int> pauses_over(int count) {
+        std::vector<int> pauses;
+        page_row = 3;
+        for (int i = 1; i <= count; ++i) {
+            write_text(
+                ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
+            const int keys_before = screen.keys_read();
+            end_row(1);
+            if (screen.keys_read() != keys_before) pauses.push_back(i);
+        }
+        return pauses;
+    }
+};
+
+TEST_F(PagingTest, PausesWhenTheScreenIsFull) {
+    for (int i = 0; i < 5; ++i) screen.push_key('x');
+    screen.set_cursor(2, 0);
+    query_screen_mode();
+    EXPECT_EQ(25, screen_rows);
+    EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
+    EXPECT_EQ(5, page_row);
+    EXPECT_EQ(1, current_column);
+    EXPECT_EQ(2, screen.keys_read());  // one key a pause
+}
+
+TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
+    screen.push_key('x');
+    screen.set_cursor(2, 0);
+    query_screen_mode();
+    page_row = 3;
+    for (int i = 1; i <= 21; ++i) {
+        write_text("row");
+        end_row(1);
+    }
+    current_column = 4;
+    write_text("row 22");
+    end_row(1);  // the pause
+    EXPECT_EQ(1, page_row);
+    EXPECT_EQ(1, current_column);
+    EXPECT_EQ("<Press any key to continue>", screen.row_text(24));
+    EXPECT_EQ("row 22", screen.row_text(23));
+    EXPECT_EQ(24, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+    write_text("a line after the pause, longer than the prompt");
+    EXPECT_EQ("a line after the pause, longer than the prompt", screen.row_text(24));
+}
+
+TEST_F(PagingTest, NoScreenRowsPausesAtEveryRowEnd) {
+    screen.fail_mode_query();
+    for (int i = 0; i < 3; ++i) screen.push_key('x');
+    query_screen_mode();
+    EXPECT_EQ(0, screen_rows);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), pauses_over(3));
+    EXPECT_EQ(1, page_row);
+}
+
+TEST_F(PagingTest, FailedKeyReadEndsThePauseAtOnce) {
+    screen.push_read_failure();
+    screen.push_key('x');
+    query_screen_mode();
+    EXPECT_EQ((std::vector<int>{22}), pauses_over(22));
+    EXPECT_EQ(1, screen.keys_read());  // the failure alone: no second try
+    EXPECT_EQ(1, page_row);
+}
+
+TEST_F(PagingTest, ReadKeyReportsAFailedRead) {
+    screen.push_key('q');
+    screen.push_read_failure();
+    EXPECT_EQ('q', read_key());
+    EXPECT_EQ(-1, read_key());
+    EXPECT_EQ(-1, read_key());  // nothing scripted: fails, never waits
+}
+
+TEST_F(PagingTest, ArrowKeyEndsOnePauseOnly) {
+    screen.push_key(0xE0, 0x48);  // Up: one keystroke in two parts
+    screen.push_key('x');
+    query_screen_mode();
+    EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(46));
+    EXPECT_EQ(2, screen.keys_read());
+}
+
+TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewline) {
+    screen.push_key('x');
+    screen.set_cursor(10, 0);
+    query_screen_mode();
+    page_row = 24;
+    write_text("  1 Files  2,048 Bytes Free");
+    end_row(0);
+    EXPECT_EQ("  1 Files  2,048 Bytes Free<Press any key to continue>", screen.row_text(10));
+    EXPECT_EQ(10, screen.cursor_row());
+    EXPECT_EQ(0, screen.cursor_column());
+    EXPECT_EQ(1, page_row);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Paints through the program's own console and screen device, from a script
+// in the arguments, so that terminal tests run the production path:
+//   mode            the mode query (screen_rows)
+//   page N          page_row := N
+//   color N         set_text_color(N)
+//   text S          write_text(S); S may hold \n \r \\ and \xHH
+//   row N           end_row(N)
+//   clear           clear_screen()
+//   key             read_key()
+//   cli ARG         parse_command_line with ARG, as qv would (e.g. /C)
+//   pid FILE        writes the process id to FILE
+// It ends as qv does: the console finished, standard output flushed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/cli.h"
+#include "display/display.h"
+#include "platform/process.h"
+
+namespace {
+
+std::string unescape(const char* s) {
+    std::string out;
+    for (; *s; ++s) {
+        if (*s != '\\' || !s[1]) {
+            out += *s;
+            continue;
+        }
+        ++s;
+        if (*s == 'n') {
+            out += '\n';
+        } else if (*s == 'r') {
+            out += '\r';
+        } else if (*s == 'x' && s[1] && s[2]) {
+            const char hex[3] = {s[1], s[2], '\0'};
+            out += static_cast<char>(std::strtoul(hex, nullptr, 16));
+            s += 2;
+        } else {
+            out += *s;
+        }
+    }
+    return out;
+}
+
+std::uint16_t number(const char* s) { return static_cast<std::uint16_t>(std::atoi(s)); }
+
+void run_script(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string command = argv[i];
+        const char* arg = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (command == "mode") {
+            query_screen_mode();
+            continue;
+        }
+        if (command == "clear") {
+            clear_screen();
+            continue;
+        }
+        if (command == "key") {
+            read_key();
+            continue;
+        }
+        if (!arg) {
+            std::fprintf(stderr, "console_driver: %s needs an argument\n", command.c_str());
+            std::exit(2);
+        }
+        ++i;
+        if (command == "page") {
+            page_row = number(arg);
+        } else if (command == "color") {
+            set_text_color(number(arg));
+        } else if (command == "text") {
+            write_text(unescape(arg).c_str());
+        } else if (command == "row") {
+            end_row(number(arg));
+        } else if (command == "cli") {
+            char name[] = "qv";
+            std::string option = arg;
+            char* args[] = {name, &option[0], nullptr};
+            parse_command_line(2, args);
+        } else if (command == "pid") {
+            std::FILE* f = std::fopen(arg, "w");
+            if (f) {
+                std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
+                std::fclose(f);
+            }
+        } else {
+            std::fprintf(stderr, "console_driver: unknown command %s\n", command.c_str());
+            std::exit(2);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    guard_standard_streams();
+    int status = 0;
+    try {
+        run_script(argc, argv);
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    if (!finish_console()) status = 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
+    return status;
+}

@@ -1,0 +1,83 @@
+#include "listing_support.h"
+
+#include <sstream>
+
+#include "platform/cp437.h"
+
+std::string colors(const std::string& runs) {
+    std::istringstream in(runs);
+    std::string token, out;
+    while (in >> token) {
+        const size_t star = token.find('*');
+        const int count = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
+        out.append(static_cast<size_t>(count), token[0]);
+    }
+    return out;
+}
+
+USHORT FakeDisk::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT size) {
+    drives_asked.push_back(drive);
+    if (level == FSIL_VOLSER && size >= sizeof(FSINFO)) {
+        if (label_fails) return ERROR_INVALID_DRIVE;
+        auto* info = static_cast<FSINFO*>(buffer);
+        std::strcpy(info->szVolLabel, label.c_str());
+        info->cch = static_cast<BYTE>(label.size());
+        return NO_ERROR;
+    }
+    if (level == FSIL_ALLOC && size >= sizeof(FSALLOCATE)) {
+        if (alloc_fails) return ERROR_INVALID_DRIVE;
+        *static_cast<FSALLOCATE*>(buffer) = alloc;
+        return NO_ERROR;
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
+ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
+    saved_entries_ = catalog.entries;
+    catalog.entries = table.data();
+    std::strcpy(catalog.filespec, "C:\\PROJ\\*.*");
+    catalog.drive_number = 3;
+    // 12,345,344 bytes free in units of 2,048 bytes.
+    disk.alloc.cbSector = 512;
+    disk.alloc.cSectorUnit = 4;
+    disk.alloc.cUnitAvail = 6028;
+    install_file_system(&disk);
+}
+
+ListingFixture::~ListingFixture() {
+    install_file_system(nullptr);
+    catalog.entries = saved_entries_;  // the table dies with the fixture
+}
+
+void ListingFixture::set_entries(const std::vector<DirEntry>& entries) {
+    std::copy(entries.begin(), entries.end(), table.begin());
+    catalog.entry_count = static_cast<std::uint16_t>(entries.size());
+}
+
+void ListingFixture::set_example_catalogue() {
+    set_entries({
+        make_entry("BACKUP.ZIP", 104857, ATTR_ARCHIVE, pack_date(1990, 10, 9),
+                   pack_time(17, 45, 10)),
+        make_entry("MAKE.CMD", 1234, 0, pack_date(1990, 6, 30), pack_time(7, 7, 14)),
+        make_entry("NOTES", 0, ATTR_HIDDEN, pack_date(1991, 1, 2), pack_time(8, 0, 4)),
+        make_entry("REPORT.TXT", 12345, ATTR_ARCHIVE, pack_date(1990, 3, 7), pack_time(14, 5, 32)),
+        make_entry("SETUP.EXE", 40960, ATTR_READONLY | ATTR_ARCHIVE, pack_date(1990, 12, 24),
+                   pack_time(23, 59, 58)),
+        make_entry("SRC", 0, ATTR_DIRECTORY, pack_date(1990, 2, 11), pack_time(9, 30, 0)),
+    });
+    catalog.total_size = 159396;
+    catalog.total_alloc = 163840;
+}
+
+std::string ListingFixture::text_of(const MemoryScreen& shown, int row) {
+    return cp437_to_utf8(shown.row_text(static_cast<USHORT>(row)));
+}
+
+void ListingFixture::expect_rows(const MemoryScreen& shown, int first,
+                                 const std::vector<Row>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = first + static_cast<int>(i);
+        EXPECT_EQ(rows[i].text, text_of(shown, r)) << "row " << r;
+        EXPECT_EQ(colors(rows[i].colors), shown.row_colors(static_cast<USHORT>(r))) << "row " << r;
+    }
+}

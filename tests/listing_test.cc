@@ -1,0 +1,393 @@
+// The framed listing and its summary on the in-memory screen.
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "listing_support.h"
+
+namespace {
+
+const char kTop4[] =
+    "───────────────────┬───────────────────┬───────────────────┬───────────────────";
+const char kBottom4[] =
+    "───────────────────┴───────────────────┴───────────────────┴───────────────────";
+const char kRule1[] = "─────────────────────────────────────────────";
+const char kTop2[] =
+    "───────────────────────────────────────┬───────────────────────────────────────";
+const char kBottom2[] =
+    "───────────────────────────────────────┴───────────────────────────────────────";
+const char kTop6[] =
+    "────────────┬────────────┬────────────┬────────────┬────────────┬────────────";
+const char kBottom6[] =
+    "────────────┴────────────┴────────────┴────────────┴────────────┴────────────";
+
+const Row kHeader = {"Vol: WORK   Filespec: C:\\PROJ\\*.*", "B*33"};
+const Row kExampleSummary = {"6 Files,  159,396 Used,  163,840 Alloc,  12,345,344 Free", "B*56"};
+
+class ListingTest : public ListingFixture {};
+
+struct Example {
+    const char* name;
+    std::uint8_t columns;
+    char size_unit;
+    std::vector<Row> rows;  // from the top rule to the bottom rule
+};
+
+class ExampleListing : public ListingFixture, public ::testing::WithParamInterface<Example> {};
+
+TEST_P(ExampleListing, HeaderRowsColoursAndSummary) {
+    const Example& ex = GetParam();
+    set_example_catalogue();
+    options.columns = ex.columns;
+    options.size_unit = ex.size_unit;
+    show_listing();
+
+    EXPECT_EQ("", text_of(screen, 0));  // left by the header's leading newline
+    expect_rows(screen, 1, {kHeader});
+    expect_rows(screen, 2, ex.rows);
+    const int summary_row = 2 + static_cast<int>(ex.rows.size());
+    expect_rows(screen, summary_row, {kExampleSummary});
+    EXPECT_EQ("", text_of(screen, summary_row + 1));
+    // No newline after "Free".
+    EXPECT_EQ(summary_row, screen.cursor_row());
+    EXPECT_EQ(56, screen.cursor_column());
+    EXPECT_EQ((std::vector<USHORT>{3, 3}), disk.drives_asked);  // label, then free space
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExampleListing,
+    ::testing::Values(
+        Example{"FourColumns",
+                4,
+                'B',
+                {{kTop4, "7*79"},
+                 {"BACKUP   ZIP 104857│MAKE     CMD   1234│NOTES             0│REPORT   TXT  12345",
+                  "E*19 7 4*12 E*7 7 2*12 E*7 7 F*12 E*7"},
+                 {"SETUP    EXE  40960│SRC           <dir>│                   │",
+                  "2*12 E*7 7 D*19 7 7*19 7"},
+                 {kBottom4, "7*79"}}},
+        Example{"OneColumn",
+                1,
+                'B',
+                {{kRule1, "7*45"},
+                 {"BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A", "E*19 4*11 2*9 5*5"},
+                 {"MAKE     CMD   1234 06/30/1990 07:07:14 ----", "4*12 E*7 4*11 2*9 5*5"},
+                 {"NOTES             0 01/02/1991 08:00:04 -H--", "2*12 E*7 4*11 2*9 5*5"},
+                 {"REPORT   TXT  12345 03/07/1990 14:05:32 ---A", "F*12 E*7 4*11 2*9 5*5"},
+                 {"SETUP    EXE  40960 12/24/1990 23:59:58 R--A", "2*12 E*7 4*11 2*9 5*5"},
+                 {"SRC           <dir> 02/11/1990 09:30:00 ----", "D*19 4*11 2*9 5*5"},
+                 {kRule1, "7*45"}}},
+        Example{"TwoColumnsKilobytes",
+                2,
+                'K',
+                {{kTop2, "7*79"},
+                 {"BACKUP   ZIP   103K 10/09/1990 17:45:10│MAKE     CMD     2K 06/30/1990 07:07:14",
+                  "E*19 4*11 2*9 7 4*12 E*7 4*11 2*9"},
+                 {"NOTES            0K 01/02/1991 08:00:04│REPORT   TXT    13K 03/07/1990 14:05:32",
+                  "2*12 E*7 4*11 2*9 7 F*12 E*7 4*11 2*9"},
+                 {"SETUP    EXE    40K 12/24/1990 23:59:58│SRC           <dir> 02/11/1990 09:30:00",
+                  "2*12 E*7 4*11 2*9 7 D*19 4*11 2*9"},
+                 {kBottom2, "7*79"}}},
+        Example{"SixColumns",
+                6,
+                'B',
+                {{kTop6, "7*77"},
+                 {"BACKUP   ZIP│MAKE     CMD│NOTES       │REPORT   TXT│SETUP    EXE│SRC",
+                  "E*12 7 4*12 7 2*12 7 F*12 7 2*12 7 D*3"},
+                 {kBottom6, "7*77"}}}),
+    [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+TEST_F(ListingTest, EmptyCatalogue) {
+    show_listing();
+    expect_rows(screen, 1,
+                {kHeader,
+                 {kTop4, "7*79"},
+                 {kBottom4, "7*79"},
+                 {"0 Files,  0 Used,  0 Alloc,  12,345,344 Free", "B*44"}});
+    EXPECT_EQ("", text_of(screen, 5));
+}
+
+TEST_F(ListingTest, QueriesThatFailLeaveNoLabelAndNoFreeSpace) {
+    disk.label_fails = true;
+    disk.alloc_fails = true;
+    show_listing();
+    expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "B*29"}});
+    expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "B*35"}});
+}
+
+// The last row: full, or filled out with blank cells and separators for all
+// columns but the last.
+struct FillCase {
+    std::uint8_t columns;
+    int entries;
+    Row last_row;  // the row above the bottom rule
+};
+
+class LastRow : public ListingFixture, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(LastRow, FillsAllButTheLastColumn) {
+    const FillCase& c = GetParam();
+    std::vector<DirEntry> entries;
+    for (int i = 1; i <= c.entries; ++i) {
+        const std::string name = "FILE" + std::to_string(i) + ".TXT";
+        entries.push_back(make_entry(name.c_str(), i, ATTR_ARCHIVE, 0, 0));
+    }
+    set_entries(entries);
+    options.columns = c.columns;
+    show_listing();
+    expect_rows(screen, 4, {c.last_row});
+    EXPECT_EQ(c.columns == 4 ? kBottom4 : kBottom6, text_of(screen, 5));  // no blank row
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LastRow,
+    ::testing::Values(
+        FillCase{4,
+                 8,
+                 {"FILE5    TXT      5│FILE6    TXT      6│FILE7    TXT      7│FILE8    TXT      8",
+                  "F*12 E*7 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"}},
+        FillCase{4,
+                 5,
+                 {"FILE5    TXT      5│                   │                   │",  // [60]
+                  "F*12 E*7 7*41"}},
+        FillCase{6,
+                 12,
+                 {"FILE7    TXT│FILE8    TXT│FILE9    TXT│FILE10   TXT│FILE11   TXT│FILE12   TXT",
+                  "F*12 7 F*12 7 F*12 7 F*12 7 F*12 7 F*12"}},
+        FillCase{6,
+                 7,
+                 {"FILE7    TXT│            │            │            │            │",  // [65]
+                  "F*12 7*53"}}));
+
+TEST_F(ListingTest, SizeCells) {
+    // Date and time words of 0, too.
+    set_entries({
+        make_entry("A", 0, 0, 0, 0), make_entry("B", 1, 0, 0, 0), make_entry("C", 1024, 0, 0, 0),
+        make_entry("D", 1025, 0, 0, 0), make_entry("E", 1048576, 0, 0, 0),
+        make_entry("F", 4294967295u, 0, 0, 0),
+        make_entry("G", 4294967296u, 0, 0, 0),  // past 32 bits: no wrap to 1K
+    });
+    options.columns = 1;
+    options.size_unit = 'K';
+    show_listing();
+    expect_rows(screen, 3,
+                {
+                    {"A                0K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"B                1K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"C                1K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"D                2K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"E             1024K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"F           4194304K 00/00/1980 00:00:00 ----", "F*12 E*8 4*11 2*9 5*5"},
+                    {"G           4194304K 00/00/1980 00:00:00 ----", "F*12 E*8 4*11 2*9 5*5"},
+                });
+}
+
+TEST_F(ListingTest, ByteSizesArePrintedWhole) {
+    set_entries({
+        make_entry("A.TXT", 9999999, 0, 0, 0),
+        make_entry("B.TXT", 4294967296u, 0, 0, 0),
+        make_entry("C.TXT", 18446744073709551615u, 0, 0, 0),
+    });
+    options.columns = 1;
+    show_listing();
+    expect_rows(
+        screen, 3,
+        {
+            {"A        TXT9999999 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+            {"B        TXT4294967296 00/00/1980 00:00:00 ----", "F*12 E*10 4*11 2*9 5*5"},
+            {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----", "F*12 E*20 4*11 2*9 5*5"},
+        });
+}
+
+TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
+    set_entries({
+        make_entry("BIG.DAT", 12345678, 0, 0, 0),
+        make_entry("B.DAT", 2, 0, 0, 0),
+        make_entry("C.DAT", 3, 0, 0, 0),
+        make_entry("D.DAT", 4, 0, 0, 0),
+    });
+    show_listing();
+    expect_rows(
+        screen, 3,
+        {{"BIG      DAT12345678│B        DAT      2│C        DAT      3│D        DAT      4",
+          "F*12 E*8 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"},
+         {"", ""},
+         {kBottom4, "7*79"}});
+    EXPECT_EQ(6,
+              page_row);  // the row, the bottom rule, the summary: the skipped line is not counted
+}
+
+TEST_F(ListingTest, NameColours) {
+    set_entries({
+        make_entry("TOOLS.EXE", 0, ATTR_DIRECTORY, 0, 0),
+        make_entry("HIDDEN", 0, ATTR_DIRECTORY | ATTR_HIDDEN, 0, 0),
+        make_entry("setup.exe", 5, ATTR_ARCHIVE, 0, 0),
+        make_entry("SETUP.EXE", 5, ATTR_READONLY, 0, 0),
+        make_entry("IO.SYS", 5, ATTR_SYSTEM, 0, 0),
+        make_entry("A.EX", 5, 0, 0, 0),
+        make_entry("READ.TXT", 5, ATTR_ARCHIVE, 0, 0),
+        make_entry("CMD.COM", 5, 0, 0, 0),
+        make_entry("OLD.ARC", 5, 0, 0, 0),
+        make_entry("GO.BAT", 5, 0, 0, 0),
+    });
+    options.columns = 1;
+    show_listing();
+    expect_rows(screen, 3,
+                {
+                    {"TOOLS    EXE  <dir> 00/00/1980 00:00:00 ----", "D*19 4*11 2*9 5*5"},
+                    {"HIDDEN        <dir> 00/00/1980 00:00:00 -H--", "D*19 4*11 2*9 5*5"},
+                    {"setup    exe      5 00/00/1980 00:00:00 ---A", "F*12 E*7 4*11 2*9 5*5"},
+                    {"SETUP    EXE      5 00/00/1980 00:00:00 R---", "2*12 E*7 4*11 2*9 5*5"},
+                    {"IO       SYS      5 00/00/1980 00:00:00 --S-", "2*12 E*7 4*11 2*9 5*5"},
+                    {"A        EX       5 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
+                    {"READ     TXT      5 00/00/1980 00:00:00 ---A", "F*12 E*7 4*11 2*9 5*5"},
+                    {"CMD      COM      5 00/00/1980 00:00:00 ----", "3*12 E*7 4*11 2*9 5*5"},
+                    {"OLD      ARC      5 00/00/1980 00:00:00 ----", "E*19 4*11 2*9 5*5"},
+                    {"GO       BAT      5 00/00/1980 00:00:00 ----", "4*12 E*7 4*11 2*9 5*5"},
+                });
+}
+
+TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) {
+    const std::uint16_t older = pack_date(2024, 5, 1);
+    const std::uint16_t newest = pack_date(2024, 5, 2);
+    set_entries({
+        make_entry("A.TXT", 1, 0, older, pack_time(23, 0, 0)),
+        make_entry("B.TXT", 2, 0, newest, pack_time(0, 0, 0)),
+        make_entry("C.TXT", 3, 0, older, 0),
+        make_entry("D", 0, ATTR_DIRECTORY, newest, pack_time(23, 59, 58)),
+    });
+    catalog.total_size = 6;
+    catalog.total_alloc = 12288;
+    catalog.newest_date = newest;
+    options.newest_only = 'N';
+    show_listing();
+    expect_rows(screen, 3,
+                {{"B        TXT      2│D             <dir>│                   │",
+                  "F*12 E*7 7 D*19 7 7*19 7"},
+                 {kBottom4, "7*79"},
+                 {"4 Files,  6 Used,  12,288 Alloc,  12,345,344 Free", "B*49"}});
+}
+
+// Rows enough for 2,000 entries without a pause.
+class TallListingTest : public ListingFixture {
+protected:
+    TallListingTest() : ListingFixture(600) {}
+};
+
+TEST_F(TallListingTest, SummaryFiguresPassFourGigabytes) {
+    // 163,840 units of 64 sectors of 512 bytes: 5 GiB, not 1 GiB.
+    disk.alloc.cbSector = 512;
+    disk.alloc.cSectorUnit = 64;
+    disk.alloc.cUnitAvail = 163840;
+    set_entries({make_entry("DISK.IMG", 5000000000u, 0, 0, 0)});
+    catalog.total_size = 5000000000u;
+    catalog.total_alloc = 5000003584u;
+    for (int i = 1; i < 2000; ++i) table[i] = make_entry("X", 0, 0, 0, 0);
+    catalog.entry_count = 2000;
+    options.columns = 6;  // 334 rows of names, whatever the sizes
+    show_listing();
+    EXPECT_EQ(338, screen.cursor_row());
+    EXPECT_EQ("2,000 Files,  5,000,000,000 Used,  5,000,003,584 Alloc,  5,368,709,120 Free",
+              text_of(screen, 338));
+}
+
+TEST(FormatThousands, GroupsOfThree) {
+    struct Case {
+        std::uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {4294967295u, "4,294,967,295"},
+        {4294967296u, "4,294,967,296"},
+        {18446744073709551615u, "18,446,744,073,709,551,615"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.text, format_thousands(c.value)) << c.value;
+}
+
+// A screen that notes, at each pause, the row that holds the prompt.
+class PausingScreen : public MemoryScreen {
+public:
+    PausingScreen(USHORT columns, USHORT rows) : MemoryScreen(columns, rows) {}
+    bool read_key(KBDKEYINFO* key) override {
+        prompts.push_back({row_text(cursor_row()), row_colors(cursor_row())});
+        return MemoryScreen::read_key(key);
+    }
+    struct Shown {
+        std::string text, colors;
+    };
+    std::vector<Shown> prompts;
+};
+
+struct PauseCase {
+    const char* name;
+    std::uint8_t columns;
+    int entries;
+    const char* prompt_row;  // the row with the prompt, as the pause shows it
+    const char* colors;
+};
+
+// Eight rows: the first pause is due at the fifth line end of the listing.
+class PauseInListing : public ListingFixture, public ::testing::WithParamInterface<PauseCase> {
+protected:
+    PauseInListing() : shown(80, 8) {
+        install_video_device(&shown);
+        shown.push_key('x');
+    }
+    PausingScreen shown;
+};
+
+TEST_P(PauseInListing, PromptInTheColourInForce) {
+    const PauseCase& c = GetParam();
+    std::vector<DirEntry> entries;
+    for (int i = 0; i < c.entries; ++i) entries.push_back(make_entry("F.TXT", 1, 0, 0, 0));
+    set_entries(entries);
+    options.columns = c.columns;
+    show_listing();
+    ASSERT_EQ(1u, shown.prompts.size());
+    EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
+    EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);
+    EXPECT_EQ(1, shown.keys_read());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, PauseInListing,
+    ::testing::Values(PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "5*27"},
+                      PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "2*27"},
+                      PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "7*27"},
+                      PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "7*27"},
+                      PauseCase{
+                          "AtSummary", 1, 3,
+                          "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
+                          "B*44 7*27"}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+class PauseAtTheEnd : public PauseInListing {};
+
+TEST_F(PauseAtTheEnd, SummaryCoversAPromptOfTheBottomRule) {
+    set_entries(std::vector<DirEntry>(4, make_entry("F.TXT", 1, 0, 0, 0)));
+    options.columns = 1;
+    show_listing();
+    ASSERT_EQ(1u, shown.prompts.size());
+    EXPECT_EQ("4 Files,  0 Used,  0 Alloc,  12,345,344 Free", text_of(shown, 7));
+    EXPECT_EQ(kRule1, text_of(shown, 6));
+}
+
+TEST_F(PauseAtTheEnd, PromptAfterTheSummaryStaysWithTheCursorAtColumnZero) {
+    set_entries(std::vector<DirEntry>(3, make_entry("F.TXT", 1, 0, 0, 0)));
+    options.columns = 1;
+    show_listing();
+    ASSERT_EQ(1u, shown.prompts.size());
+    EXPECT_EQ("3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
+              text_of(shown, 7));
+    EXPECT_EQ(7, shown.cursor_row());
+    EXPECT_EQ(0, shown.cursor_column());
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The terminal device on a pseudo-terminal, the test playing the terminal:
+// the bytes it is sent, the keys it reads, the position query.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace {
+
+class TerminalDeviceTest : public ::testing::Test {
+protected:
+    TerminalDeviceTest() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        struct winsize size {};
+        size.ws_col = 80;
+        size.ws_row = 25;
+        ioctl(slave, TIOCSWINSZ, &size);
+        // Keys the test sends before a mode switch must not echo into the output.
+        struct termios mode;
+        tcgetattr(slave, &mode);
+        mode.c_lflag &= ~ECHO;
+        mode.c_oflag &= ~OPOST;  // the bytes as sent, no CR added to a LF
+        tcsetattr(slave, TCSANOW, &mode);
+        tcgetattr(slave, &found);
+        device = make_terminal_device(slave);
+        alarm(20);  // a read that waits for ever fails the test instead of hanging it
+    }
+    ~TerminalDeviceTest() override {
+        alarm(0);
+        device.reset();
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+
+    // What the device sent so far.
+    std::string sent() {
+        std::string out;
+        char buffer[4096];
+        struct pollfd p = {master, POLLIN, 0};
+        while (poll(&p, 1, 50) > 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            out.append(buffer, n);
+        }
+        return out;
+    }
+
+    void type(const std::string& keys) {
+        ASSERT_EQ(static_cast<ssize_t>(keys.size()), ::write(master, keys.data(), keys.size()));
+    }
+
+    // The next key as "chChar/chScan" in hex, or "fail".
+    std::string next_key() {
+        KBDKEYINFO key{};
+        if (!device->read_key(&key)) return "fail";
+        char text[16];
+        std::snprintf(text, sizeof text, "%02X/%02X", key.chChar, key.chScan);
+        return text;
+    }
+
+    void write(USHORT row, USHORT column, const std::string& text, BYTE attr) {
+        device->write_cells(row, column, text.data(), static_cast<USHORT>(text.size()), attr);
+    }
+
+    int master = -1;
+    int slave = -1;
+    struct termios found {};
+    std::unique_ptr<VideoDevice> device;
+};
+
+bool same_modes(const struct termios& a, const struct termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+TEST_F(TerminalDeviceTest, SendsGlyphsColoursAndMovesOnlyWhenNeeded) {
+    ASSERT_TRUE(device);
+    USHORT columns = 0, rows = 0;
+    ASSERT_TRUE(device->get_mode(&columns, &rows));
+    EXPECT_EQ(80, columns);
+    EXPECT_EQ(25, rows);
+
+    write(2, 3, "A\x1b[2J\x9b\x01\xC9", 14);
+    write(2, 11, "b", 14);     // right after: no move, same colour
+    write(2, 12, "c", 12);     // another colour
+    write(5, 0, "d", 1);       // elsewhere
+    device->set_cursor(5, 1);  // where the terminal's cursor already is
+    device->flush();
+    EXPECT_EQ(
+        "\x1b[3;4H\x1b[0;93;40m"
+        "A\xE2\x86\x90[2J\xC2\xA2\xE2\x98\xBA\xE2\x95\x94"  // A←[2J¢☺╔
+        "b\x1b[91mc\x1b[6;1H\x1b[34md",
+        sent());
+
+    // The colour mapping: PC palette order to ANSI, bright ones with 90-97.
+    const char* const kSgr[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                  "90", "94", "92", "96", "91", "95", "93", "97"};
+    for (int c = 0; c < 16; ++c) {
+        write(7, static_cast<USHORT>(c), "x", static_cast<BYTE>(c));
+        device->flush();
+        const std::string out = sent();
+        EXPECT_NE(std::string::npos, out.find(std::string("\x1b[") + kSgr[c] + "m")) << c << out;
+    }
+
+    EXPECT_TRUE(device->finish());
+    EXPECT_EQ("\x1b[0m", sent());  // the terminal's own colours back; the cursor stays
+}
+
+TEST_F(TerminalDeviceTest, FilledLastColumnWrapsOnceWithCarriageReturnLineFeed) {
+    ASSERT_TRUE(device);
+    USHORT columns, rows;
+    device->get_mode(&columns, &rows);
+    const std::string line(80, '=');
+    device->set_cursor(3, 0);
+    write(3, 0, line, 7);
+    device->set_cursor(4, 0);  // the console's newline rule
+    write(4, 0, "next", 7);
+    device->set_cursor(4, 4);
+    device->flush();
+    EXPECT_EQ("\x1b[4;1H\x1b[0;37;40m" + line + "\r\nnext", sent());
+
+    // On the bottom row the console scrolls after the write: one line end only.
+    const BYTE blank[2] = {' ', 7};
+    write(24, 0, line, 7);
+    device->scroll_up(0, 0, 24, 79, 1, blank[0], blank[1]);
+    device->set_cursor(24, 0);
+    write(24, 0, "tail", 7);
+    device->set_cursor(24, 4);
+    device->flush();
+    EXPECT_EQ("\x1b[25;1H" + line + "\r\ntail", sent());
+
+    // A scroll with the cursor elsewhere goes to the bottom row first.
+    write(10, 0, "x", 7);
+    device->set_cursor(10, 1);
+    device->scroll_up(0, 0, 24, 79, 1, blank[0], blank[1]);
+    device->flush();
+    EXPECT_EQ("\x1b[11;1Hx\x1b[25;1H\r\n\x1b[11;2H", sent());
+
+    // Clearing: erase the screen in the fill colour.
+    device->scroll_up(0, 0, 24, 79, 25, ' ', 7);
+    device->set_cursor(0, 0);
+    device->flush();
+    EXPECT_EQ("\x1b[2J\x1b[1;1H", sent());
+}
+
+TEST_F(TerminalDeviceTest, ReadsOneWholeKeystrokeAtATime) {
+    ASSERT_TRUE(device);
+    struct Case {
+        const char* typed;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"x", {"78/00"}},
+        {"\x1b[A"
+         "y",
+         {"E0/48", "79/00"}},                    // Up, then y
+        {"\x1bOB\x1b[6~", {"E0/50", "E0/51"}},   // Down, PgDn
+        {"\x1bOP\x1b[24~", {"00/3B", "00/86"}},  // F1, F12
+        {"\x1b[1;5C"
+         "z",
+         {"00/00", "7A/00"}},    // Ctrl+Right: one key
+        {"\x1b[[A", {"00/00"}},  // the Linux console's F1
+        {"\xC3\xA9"
+         "e",
+         {"82/00", "65/00"}},  // é is one key
+        {"\x1bq"
+         "r",
+         {"00/00", "72/00"}},       // Alt+q
+        {"\x1b\x1b[D", {"00/00"}},  // Alt+Left
+        {"\x1b", {"1B/01"}},        // a lone Esc
+    };
+    for (const Case& c : cases) {
+        type(c.typed);
+        for (const std::string& expected : c.keys) EXPECT_EQ(expected, next_key()) << c.typed;
+    }
+    EXPECT_TRUE(same_modes(found, [&] {
+        struct termios now;
+        tcgetattr(slave, &now);
+        return now;
+    }()));
+
+    // Esc and a key typed well apart are two keys.
+    type("\x1b");
+    std::thread later([&] {
+        usleep(200 * 1000);
+        type("k");
+    });
+    EXPECT_EQ("1B/01", next_key());
+    EXPECT_EQ("6B/00", next_key());
+    later.join();
+}
+
+TEST_F(TerminalDeviceTest, KeyReadIsRawWithoutEchoForTheReadAlone) {
+    ASSERT_TRUE(device);
+    struct termios during {};
+    std::thread player([&] {
+        usleep(100 * 1000);
+        tcgetattr(slave, &during);
+        type("k");
+    });
+    EXPECT_EQ("6B/00", next_key());
+    player.join();
+    EXPECT_EQ(0u, during.c_lflag & (ICANON | ECHO));
+    EXPECT_NE(0u, during.c_lflag & ISIG);  // Ctrl-C still interrupts
+    EXPECT_EQ(1, during.c_cc[VMIN]);
+    EXPECT_EQ(0, during.c_cc[VTIME]);
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));
+}
+
+TEST_F(TerminalDeviceTest, HangUpEndsTheKeyReadAtOnce) {
+    ASSERT_TRUE(device);
+    close(master);
+    master = -1;
+    EXPECT_EQ("fail", next_key());
+}
+
+TEST_F(TerminalDeviceTest, StartPositionFromTheCursorReportKeepsKeysTypedBefore) {
+    ASSERT_TRUE(device);
+    type(
+        "ab\x1b[7;12R"
+        "c");  // keys, then the answer, then another key
+    USHORT row = 0, column = 0;
+    device->get_cursor(&row, &column);
+    EXPECT_EQ("\x1b[6n", sent());
+    EXPECT_EQ(6, row);
+    EXPECT_EQ(11, column);
+    EXPECT_EQ("61/00", next_key());
+    EXPECT_EQ("62/00", next_key());
+    EXPECT_EQ("63/00", next_key());
+    EXPECT_EQ("\x1b[7;12H", sent());  // the cursor shown where the answer put it
+
+    device->get_cursor(&row, &column);  // asked once only
+    EXPECT_EQ("", sent());
+    EXPECT_EQ(6, row);
+}
+
+TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
+    ASSERT_TRUE(device);
+    const auto start = std::chrono::steady_clock::now();
+    USHORT row = 0, column = 9;
+    device->get_cursor(&row, &column);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(24, row);
+    EXPECT_EQ(0, column);
+    EXPECT_GE(waited, std::chrono::milliseconds(450));
+    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));
+
+    type(
+        "\x1b[3;4R"
+        "k");
+    EXPECT_EQ("6B/00", next_key());
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "tmux.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// Runs argv with LC_ALL=C.UTF-8 (tmux reads the panes as UTF-8 then);
+// its standard output, and the exit status in *status.
+std::string run_program(const std::vector<std::string>& argv, int* status) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (status) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return out;
+}
+
+// The PC palette index of ANSI colour k (0-7): bits 0 and 2 swapped.
+int pc_color(int k) { return ((k & 1) << 2) | (k & 2) | ((k >> 2) & 1); }
+
+struct Cell {
+    std::string ch;
+    int fg = -1;  // PC index, -1 default, -2 other
+    int bg = -1;
+};
+
+void apply_sgr(const std::string& params, int* fg, int* bg) {
+    std::vector<int> p;
+    std::stringstream in(params);
+    std::string item;
+    while (std::getline(in, item, ';')) p.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+    if (p.empty()) p.push_back(0);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const int v = p[i];
+        if (v == 0) {
+            *fg = *bg = -1;
+        } else if (v >= 30 && v <= 37) {
+            *fg = pc_color(v - 30);
+        } else if (v >= 90 && v <= 97) {
+            *fg = 8 + pc_color(v - 90);
+        } else if (v == 39) {
+            *fg = -1;
+        } else if (v >= 40 && v <= 47) {
+            *bg = pc_color(v - 40);
+        } else if (v >= 100 && v <= 107) {
+            *bg = 8 + pc_color(v - 100);
+        } else if (v == 49) {
+            *bg = -1;
+        } else if (v == 38 || v == 48) {
+            int* target = v == 38 ? fg : bg;
+            if (i + 2 < p.size() && p[i + 1] == 5) {
+                const int n = p[i + 2];
+                *target = n < 8 ? pc_color(n) : n < 16 ? 8 + pc_color(n - 8) : -2;
+                i += 2;
+            } else if (i + 4 < p.size() && p[i + 1] == 2) {
+                *target = -2;
+                i += 4;
+            }
+        }
+    }
+}
+
+char color_char(const Cell& c) {
+    if (c.fg == -1 && c.bg == -1) return '-';
+    if (c.fg >= 0 && c.bg == 0) return "0123456789ABCDEF"[c.fg];
+    return '?';
+}
+
+}  // namespace
+
+std::string TmuxScreen::joined() const {
+    std::string out;
+    for (const std::string& row : text) out += row + "\n";
+    return out;
+}
+
+TmuxSession::TmuxSession(int columns, int rows) {
+    static std::atomic<int> counter{0};
+    // A server of its own too (its socket in the scratch directory): tests
+    // run in parallel, and killing one kills nothing else.
+    name_ = "qvtest-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    char scratch[] = "/tmp/qvtmux-XXXXXX";
+    if (!mkdtemp(scratch)) {
+        error_ = "mkdtemp failed";
+        return;
+    }
+    directory_ = scratch;
+    {
+        std::ofstream conf(directory_ + "/tmux.conf");
+        conf << "set -g status off\n";
+    }
+    int status = -1;
+    const std::string out =
+        tmux({"-f", directory_ + "/tmux.conf", "new-session", "-d", "-s", name_, "-x",
+              std::to_string(columns), "-y", std::to_string(rows), "-c", directory_,
+              "env -i 'PS1=$ ' PATH=/usr/local/bin:/usr/bin:/bin sh -i"},
+             &status);
+    if (status != 0) {
+        error_ = "tmux new-session failed: " + out;
+        return;
+    }
+    started_ = true;
+    if (!wait_for("$")) {
+        error_ = "the shell in tmux did not start";
+        started_ = false;
+    }
+}
+
+TmuxSession::~TmuxSession() {
+    if (directory_.empty()) return;
+    tmux({"kill-server"});
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
+    std::vector<std::string> argv = {"tmux", "-S", directory_ + "/socket"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, status);
+}
+
+std::string TmuxSession::quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+void TmuxSession::write_script(const std::string& name, const std::vector<std::string>& argv,
+                               const std::string& before) {
+    const std::string path = directory_ + "/" + name;
+    {
+        std::ofstream script(path);
+        script << "#!/bin/sh\n" << before << "\nexec";
+        for (const std::string& a : argv) script << ' ' << quote(a);
+        script << '\n';
+    }
+    chmod(path.c_str(), 0755);
+}
+
+std::string TmuxSession::read_file(const std::string& name) const {
+    std::ifstream in(directory_ + "/" + name, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void TmuxSession::run(const std::string& command) {
+    tmux({"send-keys", "-t", name_, "-l", command});
+    tmux({"send-keys", "-t", name_, "Enter"});
+}
+
+void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", name_, names}); }
+
+TmuxScreen TmuxSession::capture() {
+    const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", name_});
+    TmuxScreen screen;
+    std::vector<Cell> row;
+    int fg = -1, bg = -1;
+    auto end_row = [&] {
+        while (!row.empty() && row.back().ch == " ") row.pop_back();
+        std::string text, colors;
+        for (const Cell& c : row) {
+            text += c.ch;
+            colors += color_char(c);
+        }
+        screen.text.push_back(text);
+        screen.colors.push_back(colors);
+        row.clear();
+    };
+    for (std::size_t i = 0; i < raw.size();) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == '\n') {
+            end_row();
+            ++i;
+        } else if (c == 0x1B && i + 1 < raw.size() && raw[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < raw.size() && !(raw[j] >= 0x40 && raw[j] <= 0x7E)) ++j;
+            if (j < raw.size() && raw[j] == 'm') apply_sgr(raw.substr(i + 2, j - i - 2), &fg, &bg);
+            i = j + 1;
+        } else {
+            const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            row.push_back(Cell{raw.substr(i, len), fg, bg});
+            i += len;
+        }
+    }
+    if (!row.empty()) end_row();
+    return screen;
+}
+
+bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (capture().joined().find(text) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}

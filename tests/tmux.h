@@ -1,0 +1,61 @@
+#pragma once
+// A real terminal for tests: a tmux server and session of their own, with an
+// interactive sh in a scratch directory, read back with its colours.
+
+#include <string>
+#include <vector>
+
+/// One captured screen (capture-pane -e), row by row.
+struct TmuxScreen {
+    /// Each row's text (UTF-8), trailing spaces removed.
+    std::vector<std::string> text;
+    /// One character per cell of text[row]: the PC palette index (hex digit)
+    /// of a character on black, '-' for the terminal's own colours, '?' for
+    /// anything else (another background, a colour outside the 16).
+    std::vector<std::string> colors;
+    /// The whole screen as plain text, one line a row.
+    std::string joined() const;
+};
+
+class TmuxSession {
+public:
+    /// Starts the session at columns x rows, the shell's prompt "$ ".
+    explicit TmuxSession(int columns = 80, int rows = 25);
+    /// Kills the server and removes the scratch directory.
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    /// False when tmux could not be started (the reason is in error()).
+    bool started() const { return started_; }
+    const std::string& error() const { return error_; }
+    /// The scratch directory, the shell's working directory.
+    const std::string& directory() const { return directory_; }
+
+    /// Writes an executable script `name` in the directory that runs
+    /// `argv` with exec, after the shell lines in `before` (e.g. "ulimit -c 0").
+    void write_script(const std::string& name, const std::vector<std::string>& argv,
+                      const std::string& before = "");
+    /// The contents of a file in the directory ("" when missing).
+    std::string read_file(const std::string& name) const;
+
+    /// Types `command` at the shell and presses Enter.
+    void run(const std::string& command);
+    /// Sends tmux key names (send-keys), e.g. "Up", "C-c", "x".
+    void keys(const std::string& names);
+
+    TmuxScreen capture();
+    /// Waits until `text` is on the screen; false after `timeout_ms`.
+    bool wait_for(const std::string& text, int timeout_ms = 10000);
+
+    /// `s` quoted for sh.
+    static std::string quote(const std::string& s);
+
+private:
+    std::string tmux(const std::vector<std::string>& args, int* status = nullptr);
+
+    std::string name_;  // of the session
+    std::string directory_;
+    bool started_ = false;
+    std::string error_;
+};
