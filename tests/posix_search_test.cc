@@ -103,7 +103,7 @@ protected:
     Found find(const std::string& name) {
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buf{};
-        EXPECT_EQ(NO_ERROR, fs.find_first(spec(name).c_str(), &dir, kAll, &buf)) << name;
+        EXPECT_EQ(NO_ERROR, fs.find_first(in_tmp(name).c_str(), &dir, kAll, &buf)) << name;
         EXPECT_EQ(name, buf.achName);
         EXPECT_EQ(std::strlen(buf.achName), size_t{buf.cchName});
         fs.find_close(dir);
@@ -111,7 +111,7 @@ protected:
                      buf.cbFileAlloc};
     }
 
-    std::string spec(const std::string& rest) const { return dos_path(tmp.path()) + "\\" + rest; }
+    std::string in_tmp(const std::string& rest) const { return dos_path(tmp.path()) + "\\" + rest; }
 
     TempDir tmp;
     PosixFileSystem fs;
@@ -135,26 +135,26 @@ TEST_F(PosixSearchTest, Patterns) {
         {"*.gz", "x.tar.gz|"},
         {"*.tar", "error 18"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.found, find_all(spec(c.pattern))) << c.pattern;
+    for (const Case& c : cases) EXPECT_EQ(c.found, find_all(in_tmp(c.pattern))) << c.pattern;
 }
 
 TEST_F(PosixSearchTest, ErrorCodes) {
     make_file(tmp.at("README"));
-    const std::string d_drive = "D" + spec("*.*").substr(1);
+    const std::string d_drive = "D" + in_tmp("*.*").substr(1);
     struct Case {
         std::string filespec;
         const char* result;
     } cases[] = {
-        {spec("nosuch\\*.*"), "error 3"},
-        {spec("README\\*.*"), "error 3"},  // a file is not a directory
-        {spec("*.zzz"), "error 18"},
-        {spec(""), "error 18"},
+        {in_tmp("nosuch\\*.*"), "error 3"},
+        {in_tmp("README\\*.*"), "error 3"},  // a file is not a directory
+        {in_tmp("*.zzz"), "error 18"},
+        {in_tmp(""), "error 18"},
         {d_drive, "error 15"},
         {"a:\\*.*", "error 15"},
         {"\\\\server\\share\\*.*", "error 3"},
-        {spec(std::string(300, 'n') + "\\*.*"), "error 206"},
-        {spec(std::string(300, '*')), "error 206"},
-        {"c" + spec("README").substr(1), "README|"},  // the drive in either case
+        {in_tmp(std::string(300, 'n') + "\\*.*"), "error 206"},
+        {in_tmp(std::string(300, '*')), "error 206"},
+        {"c" + in_tmp("README").substr(1), "README|"},  // the drive in either case
         {"C:" + tmp.path() + "/README", "README|"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, find_all(c.filespec)) << c.filespec;
@@ -163,7 +163,7 @@ TEST_F(PosixSearchTest, ErrorCodes) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_next(999, &buf));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_close(999));
     HDIR dir = HDIR_CREATE;
-    ASSERT_EQ(NO_ERROR, fs.find_first(spec("README").c_str(), &dir, kAll, &buf));
+    ASSERT_EQ(NO_ERROR, fs.find_first(in_tmp("README").c_str(), &dir, kAll, &buf));
     EXPECT_EQ(ERROR_NO_MORE_FILES, fs.find_next(dir, &buf));
     EXPECT_EQ(ERROR_NO_MORE_FILES, fs.find_next(dir, &buf));  // stays at the end
     EXPECT_EQ(NO_ERROR, fs.find_close(dir));
@@ -194,7 +194,7 @@ TEST_F(PosixSearchTest, UnreadableDirectoryIsAccessDenied) {
             HDIR handle = HDIR_CREATE;
             FILEFINDBUF buf;
             return static_cast<int>(
-                fs.find_first(spec(std::string(dir) + "\\*.*").c_str(), &handle, kAll, &buf));
+                fs.find_first(in_tmp(std::string(dir) + "\\*.*").c_str(), &handle, kAll, &buf));
         };
     };
     if (geteuid() != 0) {
@@ -218,7 +218,7 @@ TEST_F(PosixSearchTest, TooManyOpenFilesIsOutOfSearchHandles) {
         }
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buf;
-        _exit(fs.find_first(spec("*.*").c_str(), &dir, kAll, &buf));
+        _exit(fs.find_first(in_tmp("*.*").c_str(), &dir, kAll, &buf));
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -251,8 +251,8 @@ TEST_F(PosixSearchTest, SymbolicLinksAreFollowedUnlessDangling) {
             EXPECT_EQ(c.size, found.size) << c.name;
         }
     }
-    EXPECT_EQ(".|..|dangling|data|loop|sub|to_data|to_sub|", find_all(spec("*.*")));
-    EXPECT_EQ(".|..|inner|", find_all(spec("to_sub\\*.*")));
+    EXPECT_EQ(".|..|dangling|data|loop|sub|to_data|to_sub|", find_all(in_tmp("*.*")));
+    EXPECT_EQ(".|..|inner|", find_all(in_tmp("to_sub\\*.*")));
 }
 
 TEST_F(PosixSearchTest, Attributes) {
@@ -283,7 +283,7 @@ TEST_F(PosixSearchTest, Attributes) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.attributes, find(c.name).attributes) << c.name;
     // Without the mask's bits, directories and system entries stay away.
-    EXPECT_EQ(".hidden|groupro|plain|rdonly|", find_all(spec("*.*"), 0));
+    EXPECT_EQ(".hidden|groupro|plain|rdonly|", find_all(in_tmp("*.*"), 0));
 }
 
 TEST_F(PosixSearchTest, SizesAre64Bit) {
@@ -361,13 +361,13 @@ TEST_F(PosixSearchTest, NamesComeOutInCodePage437) {
     EXPECT_EQ(
         ".|..|??.txt|???|caf\x82|ok|\x81"
         "ber|",
-        find_all(spec("*.*")));
-    EXPECT_EQ("caf\x82|", find_all(spec("CAF*")));
+        find_all(in_tmp("*.*")));
+    EXPECT_EQ("caf\x82|", find_all(in_tmp("CAF*")));
     EXPECT_EQ(
         "\x81"
         "ber|",
-        find_all(spec("\x81"
-                      "BER")));
+        find_all(in_tmp("\x81"
+                        "BER")));
 }
 
 TEST_F(PosixSearchTest, DirectoriesAreFoundByTheirCodePageForm) {
@@ -387,14 +387,16 @@ TEST_F(PosixSearchTest, DirectoriesAreFoundByTheirCodePageForm) {
         {"WORK", "work|"},
         {"nope\\*.*", "error 3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.found, find_all(spec(c.rest))) << c.rest;
+    for (const Case& c : cases) EXPECT_EQ(c.found, find_all(in_tmp(c.rest))) << c.rest;
 }
 
 TEST_F(PosixSearchTest, CurrentDirectoryWithCharactersOutsideTheCodePageLists) {
     const std::string dir = tmp.at("\xD0\x96\xD1\x83\xD0\xBA-\xE6\x97\xA5");  // Жук-日
     ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
     make_file(dir + "/inner.txt");
-    const std::string header = "Filespec: " + dos_path(tmp.path()) + "\\??" "?-?\\*.*\n";
+    const std::string header = "Filespec: " + dos_path(tmp.path()) +
+                               "\\??"
+                               "?-?\\*.*\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"."}}) {
         const ProcessResult r = run_qv(args, Stdout::Capture, dir);

@@ -59,12 +59,12 @@ USHORT MemoryDisk::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                               FILEFINDBUF* buffer) {
     searches.push_back(filespec);
     if (static_cast<int>(searches.size()) == find_first_fails_at) return find_first_failure;
-    const std::string spec = filespec;
-    const size_t cut = spec.rfind('\\');
+    const std::string path = filespec;
+    const size_t cut = path.rfind('\\');
     if (cut == std::string::npos) return ERROR_PATH_NOT_FOUND;
-    auto found = dirs_.find(dir_key(spec.substr(0, cut + 1)));
+    auto found = dirs_.find(dir_key(path.substr(0, cut + 1)));
     if (found == dirs_.end()) return ERROR_PATH_NOT_FOUND;
-    Search search{&found->second, spec.substr(cut + 1), attribute};
+    Search search{&found->second, path.substr(cut + 1), attribute};
     USHORT rc = deliver(search, buffer);
     if (rc != NO_ERROR) return rc;
     *dir = next_handle_++;
