@@ -26,6 +26,7 @@ TEST(Cp437, Utf8ToCodePage) {
         {"\xC0\xAF", "??"},                          // overlong '/'
         {"\xF0\x9F\x98\x80", "?"},                   // outside the BMP
         {"\xC2\xA0", "\xFF"},                        // no-break space
+        {"a\nb\rc\td\x1b", "a?b?c\td\x1b"},           // only the bytes the console acts on change
     };
     for (const Case& c : cases) EXPECT_EQ(c.cp437, utf8_to_cp437(c.utf8)) << c.utf8;
 }
@@ -40,8 +41,9 @@ TEST(Cp437, GlyphsOfControlAndHighBytes) {
     EXPECT_EQ(U'\u00DF', cp437_glyph(0xE1));
     EXPECT_EQ(U' ', cp437_glyph(0x00));
     EXPECT_EQ("\xE2\x94\xAC\xE2\x94\xB4", cp437_to_utf8("\xC2\xC1"));  // ┬┴
-    // Every byte but NUL survives the round trip.
+    // Every byte but NUL, line feed and carriage return survives the round trip.
     for (int b = 1; b < 256; ++b) {
+        if (b == '\n' || b == '\r') continue;
         std::string one(1, static_cast<char>(b));
         EXPECT_EQ(one, utf8_to_cp437(cp437_to_utf8(one))) << b;
     }

@@ -89,7 +89,9 @@ std::string utf8_to_cp437(const std::string& text) {
     while (i < n) {
         unsigned char c = s[i];
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            // The console acts on line feed and carriage return, so a name
+            // holding one would break the frame: it shows as '?' instead.
+            out += (c == '\n' || c == '\r') ? '?' : static_cast<char>(c);
             ++i;
             continue;
         }
