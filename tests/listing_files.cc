@@ -12,9 +12,9 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +35,19 @@ timespec local_time(int year, int month, int day, int hours, int minutes, int se
     timespec ts{};
     ts.tv_sec = std::mktime(&tm);
     return ts;
+}
+
+// 1 to 3 digits, then groups of a comma and 3 digits; no leading zero but in "0".
+bool grouped_by_commas(const std::string& text) {
+    if (text.empty() || (text[0] == '0' && text.size() > 1)) return false;
+    const std::size_t first = (text.size() - 1) % 4 + 1;
+    if (text.size() % 4 == 0) return false;  // a group would start with a comma
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool comma_place = i >= first && (i - first) % 4 == 0;
+        if (comma_place ? text[i] != ',' : !std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -128,7 +141,7 @@ void ExampleDirectory::set_time(const std::string& name, int year, int month, in
 ::testing::AssertionResult free_figure_between(const std::string& grouped,
                                                unsigned long long before,
                                                unsigned long long after) {
-    if (!std::regex_match(grouped, std::regex("0|[1-9][0-9]{0,2}(,[0-9]{3})*")))
+    if (!grouped_by_commas(grouped))
         return ::testing::AssertionFailure() << "\"" << grouped << "\" is not grouped by commas";
     std::string digits = grouped;
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());

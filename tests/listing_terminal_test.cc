@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,11 +91,13 @@ protected:
     void expect_summary(const TmuxScreen& s, int row, const std::string& start) const {
         const std::string& text = s.text[row];
         ASSERT_EQ(start, text.substr(0, start.size())) << text;
-        std::smatch m;
-        const std::string rest = text.substr(start.size());
-        ASSERT_TRUE(std::regex_match(rest, m, std::regex("([0-9,]+) Freestatus=0"))) << text;
-        EXPECT_TRUE(free_figure_between(m[1], free_before, free_after));
-        const std::size_t summary = start.size() + m[1].length() + 5;
+        const std::string end = " Freestatus=0";
+        ASSERT_GT(text.size(), start.size() + end.size()) << text;
+        const std::size_t figure = text.size() - start.size() - end.size();
+        ASSERT_EQ(end, text.substr(start.size() + figure)) << text;
+        EXPECT_TRUE(
+            free_figure_between(text.substr(start.size(), figure), free_before, free_after));
+        const std::size_t summary = text.size() - 8;  // up to "Free"
         EXPECT_EQ(std::string(summary, 'B') + "--------", s.colors[row]);
     }
 
