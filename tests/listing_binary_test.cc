@@ -1,0 +1,56 @@
+// The real program's listing with no terminal: the same listing, as text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "listing_files.h"
+#include "support.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const char kRule1[] = "─────────────────────────────────────────────";
+
+TEST(ListingWithoutTerminal, PlainTextOnStandardOutput) {
+    ExampleDirectory dir;
+    const unsigned long long free_before = dir.available();
+    const ProcessResult r = run_qv({"/1", dir.argument()});
+    const unsigned long long free_after = dir.available();
+    EXPECT_EQ(0, r.status);
+    // The empty line above the header holds nothing written, so it is not printed.
+    const std::string used_and_alloc =
+        "6 Files,  159,396 Used,  " + std::string(format_thousands(dir.allocated())) + " Alloc,  ";
+    const std::vector<std::string> lines = lines_of(r.output);
+    ASSERT_EQ(10u, lines.size()) << r.output;
+    EXPECT_EQ((std::vector<std::string>{
+                  dir.header(),
+                  kRule1,
+                  "BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A",
+                  "MAKE     CMD   1234 06/30/1990 07:07:14 ---A",
+                  "NOTES             0 01/02/1991 08:00:04 ---A",
+                  "REPORT   TXT  12345 03/07/1990 14:05:32 ---A",
+                  "SETUP    EXE  40960 12/24/1990 23:59:58 R--A",
+                  "SRC           <dir> 02/11/1990 09:30:00 ----",
+                  kRule1,
+              }),
+              std::vector<std::string>(lines.begin(), lines.begin() + 9));
+    const std::string& summary = lines[9];
+    ASSERT_EQ(used_and_alloc, summary.substr(0, used_and_alloc.size())) << summary;
+    const std::string free = summary.substr(used_and_alloc.size());
+    ASSERT_GT(free.size(), 5u) << summary;
+    EXPECT_EQ(" Free", free.substr(free.size() - 5));
+    EXPECT_TRUE(free_figure_between(free.substr(0, free.size() - 5), free_before, free_after));
+    // A text file for scripts: the summary's line ends in a newline too.
+    EXPECT_EQ('\n', r.output.back());
+}
+
+}  // namespace

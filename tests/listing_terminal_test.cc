@@ -1,0 +1,218 @@
+// The real program on a real terminal (tmux at 80x25): the listing of real
+// files with its colours, the pauses, the options, and the terminal left as
+// it was found.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "listing_files.h"
+#include "listing_support.h"
+#include "tmux.h"
+
+namespace {
+
+const std::string kPrompt = "<Press any key to continue>";
+const int kTimeoutMs = 30000;  // qv under the sanitizers, with the other tests running
+
+class ListingOnTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux.started()) FAIL() << tmux.error();
+    }
+
+    // Runs qv with `args` at the shell, which then reports the status. The
+    // shell in tmux starts with an empty environment: the test's time zone
+    // goes along, so that both read the modification times alike.
+    void run_qv_at_shell(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {QV_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const char* zone = std::getenv("TZ");
+        tmux.write_script("run", argv,
+                          zone ? "TZ=" + TmuxSession::quote(zone) + "; export TZ" : "");
+        free_before = dir.available();
+        tmux.run("./run; echo status=$?");
+    }
+
+    // Waits for `text` on the screen; the screen in the message when it never comes.
+    ::testing::AssertionResult shows(const std::string& text) {
+        if (tmux.wait_for(text, kTimeoutMs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << text << "\" not shown; the screen:\n"
+                                             << tmux.capture().joined();
+    }
+
+    // Waits until qv has ended with status 0; then the free space after it.
+    ::testing::AssertionResult ended_well() {
+        ::testing::AssertionResult shown = shows("status=0");
+        free_after = dir.available();
+        return shown;
+    }
+
+    // The shell clears its screen, so that each run starts on row 1 and
+    // nothing of the run before can be waited for.
+    void clear_shell_screen() {
+        tmux.run("printf '\\033[H\\033[2J'");
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const TmuxScreen s = tmux.capture();
+            std::string rest;
+            for (std::size_t r = 1; r < s.text.size(); ++r) rest += s.text[r];
+            if (!s.text.empty() && s.text[0] == "$" && rest.empty()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        FAIL() << "the screen was not cleared:\n" << tmux.capture().joined();
+    }
+
+    // The shell's line modes are back after qv.
+    void expect_line_modes() {
+        tmux.run("stty -a > stty.txt; echo stty=$?");
+        ASSERT_TRUE(shows("stty=0"));
+        const std::string stty = tmux.read_file("stty.txt");
+        EXPECT_NE(std::string::npos, stty.find(" icanon")) << stty;
+        EXPECT_EQ(std::string::npos, stty.find("-icanon")) << stty;
+        EXPECT_NE(std::string::npos, stty.find(" echo ")) << stty;
+        EXPECT_EQ(std::string::npos, stty.find("-echo ")) << stty;
+    }
+
+    // "N Files,  ... Alloc,  " with the allocation of the files that match `files`.
+    std::string summary_start(int count, const char* used, const char* files = "*") const {
+        return std::to_string(count) + " Files,  " + used + " Used,  " +
+               format_thousands(dir.allocated(files)) + " Alloc,  ";
+    }
+
+    // The summary on `row`, in 11, with the shell's "status=0" right after
+    // "Free" in the terminal's own colours.
+    void expect_summary(const TmuxScreen& s, int row, const std::string& start) const {
+        const std::string& text = s.text[row];
+        ASSERT_EQ(start, text.substr(0, start.size())) << text;
+        const std::string end = " Freestatus=0";
+        ASSERT_GT(text.size(), start.size() + end.size()) << text;
+        const std::size_t figure = text.size() - start.size() - end.size();
+        ASSERT_EQ(end, text.substr(start.size() + figure)) << text;
+        EXPECT_TRUE(
+            free_figure_between(text.substr(start.size(), figure), free_before, free_after));
+        const std::size_t summary = text.size() - 8;  // up to "Free"
+        EXPECT_EQ(std::string(summary, 'B') + "--------", s.colors[row]);
+    }
+
+    ExampleDirectory dir;
+    TmuxSession tmux;
+    unsigned long long free_before = 0;
+    unsigned long long free_after = 0;
+};
+
+TEST_F(ListingOnTerminal, TwoColumnsOfRealFiles) {
+    run_qv_at_shell({"/2", dir.argument()});
+    ASSERT_TRUE(ended_well());
+    const TmuxScreen s = tmux.capture();
+    EXPECT_EQ("$ ./run; echo status=$?", s.text[0]);
+    EXPECT_EQ("", s.text[1]);  // the header's leading newline
+    EXPECT_EQ(dir.header(), s.text[2]);
+    EXPECT_EQ(colors("B*" + std::to_string(s.text[2].size())), s.colors[2]);
+    const std::vector<Row> rows = {
+        {"───────────────────────────────────────┬───────────────────────────────────────", "7*79"},
+        {"BACKUP   ZIP 104857 10/09/1990 17:45:10│MAKE     CMD   1234 06/30/1990 07:07:14",
+         "E*19 4*11 2*9 7 4*12 E*7 4*11 2*9"},
+        {"NOTES             0 01/02/1991 08:00:04│REPORT   TXT  12345 03/07/1990 14:05:32",
+         "F*12 E*7 4*11 2*9 7 F*12 E*7 4*11 2*9"},
+        {"SETUP    EXE  40960 12/24/1990 23:59:58│SRC           <dir> 02/11/1990 09:30:00",
+         "2*12 E*7 4*11 2*9 7 D*19 4*11 2*9"},
+        {"───────────────────────────────────────┴───────────────────────────────────────", "7*79"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].text, s.text[3 + i]) << "row " << 3 + i;
+        EXPECT_EQ(colors(rows[i].colors), s.colors[3 + i]) << "row " << 3 + i;
+    }
+    expect_summary(s, 8, summary_start(6, "159,396"));
+    EXPECT_EQ("$", s.text[9]);
+    expect_line_modes();
+}
+
+TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
+    for (int i = 1; i <= 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        dir.make_file(name, i, 2020, 1, 1, 12, 0, 0);
+    }
+    run_qv_at_shell({"/1", "/F", dir.argument() + "/F*.TXT"});
+    // The prompt on the bottom row, in the attribute cell's colour; above it
+    // the header, the top rule and 22 entries.
+    ASSERT_TRUE(shows(kPrompt));
+    TmuxScreen s = tmux.capture();
+    EXPECT_EQ(dir.header("F*.TXT"), s.text[0]);
+    EXPECT_EQ("F01      TXT      1 01/01/2020 12:00:00 ---A", s.text[2]);
+    EXPECT_EQ("F22      TXT     22 01/01/2020 12:00:00 ---A", s.text[23]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    EXPECT_EQ(colors("5*27"), s.colors[24]);
+    EXPECT_EQ(std::string::npos, s.joined().find("F23"));
+    // A key ends the pause; 24 more lines, then the next.
+    tmux.keys("x");
+    ASSERT_TRUE(shows("F46      TXT"));
+    ASSERT_TRUE(shows(kPrompt));
+    s = tmux.capture();
+    EXPECT_EQ("F23      TXT     23 01/01/2020 12:00:00 ---A", s.text[0]);
+    EXPECT_EQ("F46      TXT     46 01/01/2020 12:00:00 ---A", s.text[23]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    EXPECT_EQ(std::string::npos, s.joined().find("F47"));
+    tmux.keys("Space");
+    ASSERT_TRUE(ended_well());
+    // The last 14 rows, the bottom rule and the summary with no further
+    // pause, then the shell's prompt on the bottom row.
+    s = tmux.capture();
+    EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
+    EXPECT_EQ("F47      TXT     47 01/01/2020 12:00:00 ---A", s.text[8]);
+    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[21]);
+    EXPECT_EQ("─────────────────────────────────────────────", s.text[22]);
+    expect_summary(s, 23, summary_start(60, "1,830", "F*.TXT"));
+    EXPECT_EQ("$", s.text[24]);
+    expect_line_modes();
+}
+
+TEST_F(ListingOnTerminal, Options) {
+    const std::string blank = "                   ";
+    struct Case {
+        const char* option;
+        std::vector<std::string> rows;  // between the rules, four columns
+        std::string summary_start;
+    } cases[] = {
+        // Only the newest day's entries, but the whole catalogue's figures.
+        {"/N", {"NOTES             0│" + blank + "│" + blank + "│"}, summary_start(6, "159,396")},
+        {"/D",
+         {"NOTES             0│SETUP    EXE  40960│BACKUP   ZIP 104857│MAKE     CMD   1234",
+          "REPORT   TXT  12345│SRC           <dir>│" + blank + "│"},
+         summary_start(6, "159,396")},
+        {"/F",
+         {"BACKUP   ZIP 104857│MAKE     CMD   1234│NOTES             0│REPORT   TXT  12345",
+          "SETUP    EXE  40960│" + blank + "│" + blank + "│"},
+         summary_start(5, "159,396")},
+        {"/S", {"SRC           <dir>│" + blank + "│" + blank + "│"}, summary_start(1, "0", "")},
+        {"/K",
+         {"BACKUP   ZIP   103K│MAKE     CMD     2K│NOTES            0K│REPORT   TXT    13K",
+          "SETUP    EXE    40K│SRC           <dir>│" + blank + "│"},
+         summary_start(6, "159,396")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        clear_shell_screen();
+        run_qv_at_shell({c.option, dir.argument()});
+        ASSERT_TRUE(ended_well());
+        const TmuxScreen s = tmux.capture();
+        EXPECT_EQ(dir.header(), s.text[2]);
+        EXPECT_EQ("───────────────────┬───────────────────┬───────────────────┬───────────────────",
+                  s.text[3]);
+        for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(c.rows[i], s.text[4 + i]);
+        const int bottom = 4 + static_cast<int>(c.rows.size());
+        EXPECT_EQ("───────────────────┴───────────────────┴───────────────────┴───────────────────",
+                  s.text[bottom]);
+        expect_summary(s, bottom + 1, c.summary_start);
+    }
+    expect_line_modes();
+}
+
+}  // namespace
