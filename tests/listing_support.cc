@@ -15,32 +15,16 @@ std::string colors(const std::string& runs) {
     return out;
 }
 
-USHORT FakeDisk::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT size) {
-    drives_asked.push_back(drive);
-    if (level == FSIL_VOLSER && size >= sizeof(FSINFO)) {
-        if (label_fails) return ERROR_INVALID_DRIVE;
-        auto* info = static_cast<FSINFO*>(buffer);
-        std::strcpy(info->szVolLabel, label.c_str());
-        info->cch = static_cast<BYTE>(label.size());
-        return NO_ERROR;
-    }
-    if (level == FSIL_ALLOC && size >= sizeof(FSALLOCATE)) {
-        if (alloc_fails) return ERROR_INVALID_DRIVE;
-        *static_cast<FSALLOCATE*>(buffer) = alloc;
-        return NO_ERROR;
-    }
-    return ERROR_INVALID_PARAMETER;
-}
-
 ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
     saved_entries_ = catalog.entries;
     catalog.entries = table.data();
     std::strcpy(catalog.filespec, "C:\\PROJ\\*.*");
     catalog.drive_number = 3;
     // 12,345,344 bytes free in units of 2,048 bytes.
-    disk.alloc.cbSector = 512;
-    disk.alloc.cSectorUnit = 4;
-    disk.alloc.cUnitAvail = 6028;
+    disk.label = "WORK";
+    disk.bytes_per_sector = 512;
+    disk.sectors_per_unit = 4;
+    disk.units_available = 6028;
     install_file_system(&disk);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/filesys.h"
+#include "platform/memory_disk.h"
 #include "support.h"
 
 /// A directory entry from an 8.3 name ("SETUP.EXE", "NOTES").
@@ -29,40 +29,13 @@ inline DirEntry make_entry(const char* name83, std::uint64_t size, std::uint32_t
 /// Colour runs: "E*19 7 4*12" is 19 cells of 14, one of 7, 12 of 4.
 std::string colors(const std::string& runs);
 
-/// Answers the label and allocation queries with set figures; the search
-/// finds nothing. Records the drives that were asked.
-class FakeDisk : public FileSystem {
-public:
-    std::string label = "WORK";
-    FSALLOCATE alloc{};  // set by the fixture
-    bool label_fails = false;
-    bool alloc_fails = false;
-    std::vector<USHORT> drives_asked;
-
-    USHORT find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) override {
-        return ERROR_PATH_NOT_FOUND;
-    }
-    USHORT find_next(HDIR, FILEFINDBUF*) override { return ERROR_NO_MORE_FILES; }
-    USHORT find_close(HDIR) override { return NO_ERROR; }
-    USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT size) override;
-    USHORT query_current_disk(USHORT* drive, ULONG* map) override {
-        *drive = 3;
-        *map = 1u << 2;
-        return NO_ERROR;
-    }
-    USHORT query_current_dir(USHORT, char* path, USHORT*) override {
-        *path = '\0';
-        return NO_ERROR;
-    }
-};
-
 /// One row of the screen as it should read (UTF-8) and its colours.
 struct Row {
     std::string text;
     std::string colors;  // runs, as for colors()
 };
 
-/// The run state of RunStateTest, a FakeDisk, and a catalogue of the caller's
+/// The run state of RunStateTest, an in-memory disk labelled WORK, and a catalogue of the caller's
 /// entries: filespec C:\PROJ\*.*, drive C:.
 class ListingFixture : public RunStateTest {
 protected:
@@ -79,7 +52,7 @@ protected:
     /// Checks rows first, first + 1 ... of `shown` against `rows`.
     static void expect_rows(const MemoryScreen& shown, int first, const std::vector<Row>& rows);
 
-    FakeDisk disk;
+    MemoryDisk disk;
     std::vector<DirEntry> table;
 
 private:

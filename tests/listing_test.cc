@@ -50,7 +50,7 @@ TEST_P(ExampleListing, HeaderRowsColoursAndSummary) {
     // No newline after "Free".
     EXPECT_EQ(summary_row, screen.cursor_row());
     EXPECT_EQ(56, screen.cursor_column());
-    EXPECT_EQ((std::vector<USHORT>{3, 3}), disk.drives_asked);  // label, then free space
+    EXPECT_EQ((std::vector<USHORT>{3, 3}), disk.fs_info_drives);  // label, then free space
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,8 +107,8 @@ TEST_F(ListingTest, EmptyCatalogue) {
 }
 
 TEST_F(ListingTest, QueriesThatFailLeaveNoLabelAndNoFreeSpace) {
-    disk.label_fails = true;
-    disk.alloc_fails = true;
+    disk.label_failure = ERROR_INVALID_DRIVE;
+    disk.allocation_failure = ERROR_INVALID_DRIVE;
     show_listing();
     expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "B*29"}});
     expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "B*35"}});
@@ -275,9 +275,9 @@ protected:
 
 TEST_F(TallListingTest, SummaryFiguresPassFourGigabytes) {
     // 163,840 units of 64 sectors of 512 bytes: 5 GiB, not 1 GiB.
-    disk.alloc.cbSector = 512;
-    disk.alloc.cSectorUnit = 64;
-    disk.alloc.cUnitAvail = 163840;
+    disk.bytes_per_sector = 512;
+    disk.sectors_per_unit = 64;
+    disk.units_available = 163840;
     set_entries({make_entry("DISK.IMG", 5000000000u, 0, 0, 0)});
     catalog.total_size = 5000000000u;
     catalog.total_alloc = 5000003584u;

@@ -86,8 +86,10 @@ USHORT MemoryDisk::find_close(HDIR dir) {
     return find_close_failure;
 }
 
-USHORT MemoryDisk::query_fs_info(USHORT, USHORT level, void* buffer, USHORT buffer_size) {
+USHORT MemoryDisk::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
+    fs_info_drives.push_back(drive);
     if (level == 1 && buffer_size >= sizeof(FSALLOCATE)) {
+        if (allocation_failure) return allocation_failure;
         FSALLOCATE* a = static_cast<FSALLOCATE*>(buffer);
         a->cbSector = bytes_per_sector;
         a->cSectorUnit = sectors_per_unit;
@@ -95,6 +97,7 @@ USHORT MemoryDisk::query_fs_info(USHORT, USHORT level, void* buffer, USHORT buff
         return NO_ERROR;
     }
     if (level == 2 && buffer_size >= sizeof(FSINFO)) {
+        if (label_failure) return label_failure;
         FSINFO* info = static_cast<FSINFO*>(buffer);
         const size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
         std::memcpy(info->szVolLabel, label.data(), n);

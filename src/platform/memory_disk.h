@@ -43,11 +43,15 @@ public:
     USHORT find_close_failure = 0;
     int find_next_fails_after = -1;
     USHORT find_next_failure = 0;
+    // The label and allocation queries fail with these codes when not 0.
+    USHORT label_failure = 0;
+    USHORT allocation_failure = 0;
 
     // What was asked of it.
     std::vector<std::string> searches;  // filespecs given to find_first, in order
     int closes = 0;
     long find_next_calls = 0;
+    std::vector<USHORT> fs_info_drives;  // the drive of each file-system query
 
     USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
                       FILEFINDBUF* buffer) override;
