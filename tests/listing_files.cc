@@ -74,9 +74,9 @@ ExampleDirectory::~ExampleDirectory() {
 }
 
 std::string ExampleDirectory::filespec(const std::string& pattern) const {
-    std::string spec = "C:" + path + "/" + pattern;
-    std::replace(spec.begin(), spec.end(), '/', '\\');
-    return spec;
+    std::string filespec = "C:" + path + "/" + pattern;
+    std::replace(filespec.begin(), filespec.end(), '/', '\\');
+    return filespec;
 }
 
 std::string ExampleDirectory::header(const std::string& pattern) const {

@@ -39,11 +39,8 @@ protected:
         tmux.run("./run; echo status=$?");
     }
 
-    // Waits for `text` on the screen; the screen in the message when it never comes.
     ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.wait_for(text, kTimeoutMs)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "\"" << text << "\" not shown; the screen:\n"
-                                             << tmux.capture().joined();
+        return screen_shows(tmux, text, kTimeoutMs);
     }
 
     // Waits until qv has ended with status 0; then the free space after it.
@@ -53,32 +50,7 @@ protected:
         return shown;
     }
 
-    // The shell clears its screen, so that each run starts on row 1 and
-    // nothing of the run before can be waited for.
-    void clear_shell_screen() {
-        tmux.run("printf '\\033[H\\033[2J'");
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const TmuxScreen s = tmux.capture();
-            std::string rest;
-            for (std::size_t r = 1; r < s.text.size(); ++r) rest += s.text[r];
-            if (!s.text.empty() && s.text[0] == "$" && rest.empty()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        FAIL() << "the screen was not cleared:\n" << tmux.capture().joined();
-    }
 
-    // The shell's line modes are back after qv.
-    void expect_line_modes() {
-        tmux.run("stty -a > stty.txt; echo stty=$?");
-        ASSERT_TRUE(shows("stty=0"));
-        const std::string stty = tmux.read_file("stty.txt");
-        EXPECT_NE(std::string::npos, stty.find(" icanon")) << stty;
-        EXPECT_EQ(std::string::npos, stty.find("-icanon")) << stty;
-        EXPECT_NE(std::string::npos, stty.find(" echo ")) << stty;
-        EXPECT_EQ(std::string::npos, stty.find("-echo ")) << stty;
-    }
 
     // "N Files,  ... Alloc,  " with the allocation of the files that match `files`.
     std::string summary_start(int count, const char* used, const char* files = "*") const {
@@ -131,7 +103,7 @@ TEST_F(ListingOnTerminal, TwoColumnsOfRealFiles) {
     }
     expect_summary(s, 8, summary_start(6, "159,396"));
     EXPECT_EQ("$", s.text[9]);
-    expect_line_modes();
+    expect_line_modes(tmux, kTimeoutMs);
 }
 
 TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
@@ -171,7 +143,7 @@ TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
     EXPECT_EQ("─────────────────────────────────────────────", s.text[22]);
     expect_summary(s, 23, summary_start(60, "1,830", "F*.TXT"));
     EXPECT_EQ("$", s.text[24]);
-    expect_line_modes();
+    expect_line_modes(tmux, kTimeoutMs);
 }
 
 TEST_F(ListingOnTerminal, Options) {
@@ -199,7 +171,7 @@ TEST_F(ListingOnTerminal, Options) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        clear_shell_screen();
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
         run_qv_at_shell({c.option, dir.argument()});
         ASSERT_TRUE(ended_well());
         const TmuxScreen s = tmux.capture();
@@ -212,7 +184,7 @@ TEST_F(ListingOnTerminal, Options) {
                   s.text[bottom]);
         expect_summary(s, bottom + 1, c.summary_start);
     }
-    expect_line_modes();
+    expect_line_modes(tmux, kTimeoutMs);
 }
 
 }  // namespace

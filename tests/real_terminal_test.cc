@@ -42,11 +42,8 @@ protected:
         tmux.run("./run" + redirect + "; echo status=$?");
     }
 
-    // Waits for `text` on the screen; the screen in the message when it never comes.
     ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.wait_for(text)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "\"" << text << "\" not shown; the screen:\n"
-                                             << tmux.capture().joined();
+        return screen_shows(tmux, text);
     }
 
     // Waits until the shell's prompt is the last line on the screen.
@@ -76,29 +73,7 @@ protected:
         return tmux.capture().joined().find(text) == std::string::npos;
     }
 
-    // The shell clears its screen: what an earlier case left cannot be waited for.
-    void clear_shell_screen() {
-        tmux.run("printf '\\033[H\\033[2J'");
-        for (int i = 0; i < 500; ++i) {
-            const TmuxScreen s = tmux.capture();
-            std::string rest;
-            for (std::size_t r = 1; r < s.text.size(); ++r) rest += s.text[r];
-            if (!s.text.empty() && s.text[0] == "$" && rest.empty()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        FAIL() << "the screen was not cleared:\n" << tmux.capture().joined();
-    }
 
-    // Whether stty shows the modes a shell's command line has.
-    void expect_line_modes() {
-        tmux.run("stty -a > stty.txt; echo stty=$?");
-        ASSERT_TRUE(shows("stty=0"));
-        const std::string stty = tmux.read_file("stty.txt");
-        EXPECT_NE(std::string::npos, stty.find(" icanon")) << stty;
-        EXPECT_EQ(std::string::npos, stty.find("-icanon")) << stty;
-        EXPECT_NE(std::string::npos, stty.find(" echo ")) << stty;
-        EXPECT_EQ(std::string::npos, stty.find("-echo ")) << stty;
-    }
 
     TmuxSession tmux;
 };
@@ -170,7 +145,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     } cases[] = {{SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
-        ASSERT_NO_FATAL_FAILURE(clear_shell_screen());
+        ASSERT_TRUE(clear_shell_screen(tmux));
         tmux.write_script("run",
                           driver({"pid", "pid.txt", "color", "12", "text", "red", "mode", "page",
                                   "24", "row", "1", "text", "never shown"}),
@@ -194,7 +169,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const std::size_t at = s.text[row].find(status);
         EXPECT_EQ(std::string(status.size(), '-'), s.colors[row].substr(at));
         EXPECT_TRUE(still_absent("never shown", 0));
-        expect_line_modes();
+        expect_line_modes(tmux);
     }
 }
 
@@ -205,13 +180,13 @@ TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
     ASSERT_TRUE(shows(kPrompt));
     tmux.keys("C-z");
     ASSERT_TRUE(shows("Stopped"));
-    expect_line_modes();
+    expect_line_modes(tmux);
     tmux.run("fg; echo status=$?");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     tmux.keys("x");  // not echoed, and enough without Enter
     ASSERT_TRUE(shows("a line after the pause"));
     ASSERT_TRUE(shows("status=0"));
-    expect_line_modes();
+    expect_line_modes(tmux);
 }
 
 // With option C the screen is cleared and the listing starts at the top-left
@@ -220,7 +195,7 @@ TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
 TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
     for (const std::string redirect : {"", " > out.txt"}) {
         SCOPED_TRACE(redirect);
-        ASSERT_NO_FATAL_FAILURE(clear_shell_screen());
+        ASSERT_TRUE(clear_shell_screen(tmux));
         run(driver({"cli", "/C", "color", "11", "text", "\\nheader", "mode", "page", "24", "row",
                     "1", "text", "a line after the pause, longer than the prompt"}),
             redirect);

@@ -229,3 +229,35 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
+
+::testing::AssertionResult screen_shows(TmuxSession& tmux, const std::string& text,
+                                        int timeout_ms) {
+    if (tmux.wait_for(text, timeout_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\" not shown; the screen:\n"
+                                         << tmux.capture().joined();
+}
+
+::testing::AssertionResult clear_shell_screen(TmuxSession& tmux, int timeout_ms) {
+    tmux.run("printf '\\033[H\\033[2J'");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const TmuxScreen s = tmux.capture();
+        std::string rest;
+        for (std::size_t r = 1; r < s.text.size(); ++r) rest += s.text[r];
+        if (!s.text.empty() && s.text[0] == "$" && rest.empty())
+            return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure() << "the screen was not cleared:\n"
+                                         << tmux.capture().joined();
+}
+
+void expect_line_modes(TmuxSession& tmux, int timeout_ms) {
+    tmux.run("stty -a > stty.txt; echo stty=$?");
+    ASSERT_TRUE(screen_shows(tmux, "stty=0", timeout_ms));
+    const std::string stty = tmux.read_file("stty.txt");
+    EXPECT_NE(std::string::npos, stty.find(" icanon")) << stty;
+    EXPECT_EQ(std::string::npos, stty.find("-icanon")) << stty;
+    EXPECT_NE(std::string::npos, stty.find(" echo ")) << stty;
+    EXPECT_EQ(std::string::npos, stty.find("-echo ")) << stty;
+}

@@ -2,6 +2,8 @@
 // A real terminal for tests: a tmux server and session of their own, with an
 // interactive sh in a scratch directory, read back with its colours.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -59,3 +61,12 @@ private:
     bool started_ = false;
     std::string error_;
 };
+
+/// Waits for `text` on the screen; the screen in the message when it never comes.
+::testing::AssertionResult screen_shows(TmuxSession& tmux, const std::string& text,
+                                        int timeout_ms = 10000);
+/// Has the shell clear its screen and waits until only its prompt is left,
+/// so that what an earlier case showed cannot be waited for.
+::testing::AssertionResult clear_shell_screen(TmuxSession& tmux, int timeout_ms = 10000);
+/// Checks that stty shows the line modes of a shell's command line (icanon, echo).
+void expect_line_modes(TmuxSession& tmux, int timeout_ms = 10000);
