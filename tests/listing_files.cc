@@ -20,22 +20,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support.h"
 
 namespace {
-
-timespec local_time(int year, int month, int day, int hours, int minutes, int seconds) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hours;
-    tm.tm_min = minutes;
-    tm.tm_sec = seconds;
-    tm.tm_isdst = -1;
-    timespec ts{};
-    ts.tv_sec = std::mktime(&tm);
-    return ts;
-}
 
 // 1 to 3 digits, then groups of a comma and 3 digits; no leading zero but in "0".
 bool grouped_by_commas(const std::string& text) {
@@ -132,7 +119,8 @@ void ExampleDirectory::make_file(const std::string& name, unsigned long long siz
 
 void ExampleDirectory::set_time(const std::string& name, int year, int month, int day, int hours,
                                 int minutes, int seconds) {
-    const timespec t = local_time(year, month, day, hours, minutes, seconds);
+    timespec t{};
+    t.tv_sec = local_time(year, month, day, hours, minutes, seconds);
     const timespec times[2] = {t, t};
     if (utimensat(AT_FDCWD, (path + "/" + name).c_str(), times, 0) != 0)
         throw std::runtime_error("utimensat " + name);

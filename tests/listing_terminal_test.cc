@@ -50,8 +50,6 @@ protected:
         return shown;
     }
 
-
-
     // "N Files,  ... Alloc,  " with the allocation of the files that match `files`.
     std::string summary_start(int count, const char* used, const char* files = "*") const {
         return std::to_string(count) + " Files,  " + used + " Used,  " +

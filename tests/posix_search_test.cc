@@ -20,6 +20,7 @@
 
 #include "core/records.h"
 #include "fs_support.h"
+#include "support.h"
 #include "platform/find_match.h"
 #include "platform/posix_filesys.h"
 
@@ -304,18 +305,6 @@ TEST_F(PosixSearchTest, SizesAre64Bit) {
     }
     EXPECT_EQ(five_gib, find("sparse").size);
     EXPECT_EQ(1000u, find("small").size);
-}
-
-time_t local_time(int year, int month, int day, int hours, int minutes, int seconds) {
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hours;
-    t.tm_min = minutes;
-    t.tm_sec = seconds;
-    t.tm_isdst = -1;
-    return mktime(&t);
 }
 
 TEST_F(PosixSearchTest, DatesAreLocalAndHeldTo1980Through2107) {

@@ -91,3 +91,15 @@ ProcessResult run_in_new_session(const std::string& binary, const std::vector<st
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }
+
+std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hours;
+    t.tm_min = minutes;
+    t.tm_sec = seconds;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}

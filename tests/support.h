@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,3 +54,6 @@ ProcessResult run_qv(const std::vector<std::string>& args, Stdout out = Stdout::
 /// Runs `binary` as run_qv runs qv: in a new session, with no terminal.
 ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
                                  Stdout out = Stdout::Capture, const std::string& directory = "");
+
+/// The moment of a local date and time (mktime, daylight saving as it falls).
+std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds);
