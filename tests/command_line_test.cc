@@ -141,6 +141,11 @@ TEST_F(CommandLineTest, LastFilespecArgumentWins) {
     EXPECT_EQ(2, options.columns);
 }
 
+TEST_F(CommandLineTest, FilespecArgumentIsReadAsUtf8) {
+    EXPECT_EQ(-1, parse({"caf\xC3\xA9\\\xE2\x94\x80*"}));  // café\─*
+    EXPECT_STREQ("C:\\WORK\\SRC\\caf\x82\\\xC4*", catalog.filespec);
+}
+
 TEST_F(CommandLineTest, DriveNumberComesFromTheFirstCharacter) {
     EXPECT_EQ(-1, parse({"a:\\"}));
     EXPECT_STREQ("a:\\", catalog.filespec);  // the letter's case is kept

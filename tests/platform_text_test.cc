@@ -27,6 +27,7 @@ TEST(Cp437, Utf8ToCodePage) {
         {"\xF0\x9F\x98\x80", "?"},                   // outside the BMP
         {"\xC2\xA0", "\xFF"},                        // no-break space
         {"a\nb\rc\td\x1b", "a?b?c\td\x1b"},           // only the bytes the console acts on change
+        {"a\xE2\x97\x99" "b\xE2\x99\xAA", "a?b?"},       // and their glyphs, ◙ and ♪
     };
     for (const Case& c : cases) EXPECT_EQ(c.cp437, utf8_to_cp437(c.utf8)) << c.utf8;
 }

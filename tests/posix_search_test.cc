@@ -395,6 +395,23 @@ TEST_F(PosixSearchTest, CurrentDirectoryWithCharactersOutsideTheCodePageLists) {
     }
 }
 
+TEST_F(PosixSearchTest, NamesOutsideAsciiCanBeNamedOnTheCommandLine) {
+    const std::string dir = tmp.at("na\xC3\xAFve");  // naïve
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    make_file(dir + "/caf\xC3\xA9.txt", 7);  // café.txt
+
+    ProcessResult r = run_qv({"/1", "C:" + dir});
+    EXPECT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("Filespec: " + dos_path(dir) + "\\*.*\n"))
+        << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("caf\xC3\xA9     txt      7")) << r.output;
+
+    r = run_qv({"/1", "caf\xC3\xA9.TXT"}, Stdout::Capture, dir);
+    EXPECT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("\\caf\xC3\xA9.TXT\n")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("1 Files,  7 Used")) << r.output;
+}
+
 // A small ext4 image with a label, mounted on a loop device: the search
 // decides which file system the queries answer for.
 class LabelTest : public ::testing::Test {

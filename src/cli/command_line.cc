@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ void parse_command_line(int argc, char** argv) {
         if (arg[0] == '/' || arg[0] == '-') {
             for (const char* p = arg + 1; *p; ++p) act_on_option(*p);
         } else {
-            filespec_argument = arg;
+            // Text inside the program is code page 437, as names and paths are.
+            filespec_argument = utf8_to_cp437(arg);
         }
     }
     if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), kPathCapacity)) {

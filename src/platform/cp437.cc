@@ -54,10 +54,15 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+// The console acts on line feed and carriage return, so text holding one
+// would break the frame: those two bytes are never produced.
+bool console_acts_on(unsigned char byte) { return byte == '\n' || byte == '\r'; }
+
 // Byte for a code point outside ASCII, or '?' where code page 437 has none.
 unsigned char byte_for(char32_t cp) {
     for (int b = 0x01; b < 256; ++b)
-        if (b != 0x20 && kGlyphs[b] == cp) return static_cast<unsigned char>(b);
+        if (b != 0x20 && !console_acts_on(static_cast<unsigned char>(b)) && kGlyphs[b] == cp)
+            return static_cast<unsigned char>(b);
     return '?';
 }
 
@@ -89,9 +94,7 @@ std::string utf8_to_cp437(const std::string& text) {
     while (i < n) {
         unsigned char c = s[i];
         if (c < 0x80) {
-            // The console acts on line feed and carriage return, so a name
-            // holding one would break the frame: it shows as '?' instead.
-            out += (c == '\n' || c == '\r') ? '?' : static_cast<char>(c);
+            out += console_acts_on(c) ? '?' : static_cast<char>(c);
             ++i;
             continue;
         }

@@ -9,9 +9,10 @@ char32_t cp437_glyph(unsigned char byte);
 /// The UTF-8 form of that glyph (a static string, never null).
 const char* cp437_glyph_utf8(unsigned char byte);
 
-/// UTF-8 text (a name, a path, a label) in code page 437: ASCII stays as it
-/// is but for line feed and carriage return, a glyph of the table comes back
-/// as its byte, anything else (or a byte that is not valid UTF-8) becomes '?'.
+/// UTF-8 text (a name, a path, a label, an argument) in code page 437: ASCII
+/// stays as it is, a glyph of the table comes back as its byte, anything else
+/// (or a byte that is not valid UTF-8) becomes '?'. Line feed and carriage
+/// return, and their glyphs, become '?' too: the console would act on them.
 std::string utf8_to_cp437(const std::string& text);
 
 /// Code-page-437 bytes as UTF-8 glyphs.
