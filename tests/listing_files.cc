@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,9 +39,7 @@ bool grouped_by_commas(const std::string& text) {
 }  // namespace
 
 ExampleDirectory::ExampleDirectory() {
-    char dir[] = "/tmp/qv-list-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    path = dir;
+    if (path.empty()) throw std::runtime_error("mkdtemp");
     make_file("BACKUP.ZIP", 104857, 1990, 10, 9, 17, 45, 10);
     make_file("MAKE.CMD", 1234, 1990, 6, 30, 7, 7, 14);
     make_file("NOTES", 0, 1991, 1, 2, 8, 0, 4);
@@ -53,11 +50,6 @@ ExampleDirectory::ExampleDirectory() {
     mkdir((path + "/SRC").c_str(), 0755);
     make_file("SRC/INNER.C", 10, 1990, 1, 1, 0, 0, 0);
     set_time("SRC", 1990, 2, 11, 9, 30, 0);
-}
-
-ExampleDirectory::~ExampleDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
 }
 
 std::string ExampleDirectory::filespec(const std::string& pattern) const {

@@ -7,11 +7,12 @@
 
 #include <string>
 
-/// Makes the directory under /tmp and removes it again.
+#include "fs_support.h"
+
+/// Makes the directory in a TempDir, which removes it again.
 class ExampleDirectory {
 public:
     ExampleDirectory();
-    ~ExampleDirectory();
     ExampleDirectory(const ExampleDirectory&) = delete;
     ExampleDirectory& operator=(const ExampleDirectory&) = delete;
 
@@ -36,7 +37,11 @@ public:
     void set_time(const std::string& name, int year, int month, int day, int hours, int minutes,
                   int seconds);
 
-    std::string path;
+private:
+    TempDir scratch_;
+
+public:
+    const std::string path = scratch_.path();
 };
 
 /// Whether `grouped`, a summary's free figure ("85,092,442,112"), is grouped
