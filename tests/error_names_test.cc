@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.h"
-#include "fs_support.h"
 #include "support.h"
 
 namespace {
@@ -33,24 +32,6 @@ TEST(ErrorNames, EachCodeIsWrittenAloneAndEndsWithStatusOne) {
         CapturedMessages messages;
         EXPECT_EQ(1, exit_status_of([&] { report_os_error(c.code); })) << c.code;
         EXPECT_EQ(c.text, messages.text()) << c.code;  // no line end
-    }
-}
-
-TEST(ErrorNames, TheBinaryWritesTheNameAfterTheLineEndsOfOptionC) {
-    TempDir tmp;
-    struct Case {
-        std::vector<std::string> args;
-        const char* output;
-    } cases[] = {
-        {{"/C", "C:/no/such/dir"}, "\n\nERROR_PATH_NOT_FOUND"},
-        {{"C:/no/such/dir", "/c"}, "\n\nERROR_PATH_NOT_FOUND"},
-        {{"D:\\"}, "Undefined Error 15"},
-        {{dos_path(tmp.path()) + "\\*.none"}, "ERROR_NO_MORE_FILES"},
-    };
-    for (const Case& c : cases) {
-        ProcessResult r = run_qv(c.args);
-        EXPECT_EQ(1, r.status) << c.args[0];
-        EXPECT_EQ(c.output, r.output) << c.args[0];
     }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/memory_disk.h"
+#include "doubles/memory_disk.h"
 #include "support.h"
 
 /// A directory entry from an 8.3 name ("SETUP.EXE", "NOTES").

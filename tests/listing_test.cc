@@ -310,12 +310,12 @@ TEST(FormatThousands, GroupsOfThree) {
 }
 
 // A screen that notes, at each pause, the row that holds the prompt.
-class PausingScreen : public MemoryScreen {
+class PausingScreen : public ScriptedScreen {
 public:
-    PausingScreen(USHORT columns, USHORT rows) : MemoryScreen(columns, rows) {}
+    PausingScreen(USHORT columns, USHORT rows) : ScriptedScreen(columns, rows) {}
     bool read_key(KBDKEYINFO* key) override {
         prompts.push_back({row_text(cursor_row()), row_colors(cursor_row())});
-        return MemoryScreen::read_key(key);
+        return ScriptedScreen::read_key(key);
     }
     struct Shown {
         std::string text, colors;

@@ -6,7 +6,7 @@
 
 #include "catalog/catalog.h"
 #include "core/records.h"
-#include "platform/memory_disk.h"
+#include "doubles/memory_disk.h"
 #include "support.h"
 
 namespace {

@@ -1,15 +1,12 @@
 #include "platform/filesys.h"
 
-#include "platform/posix_filesys.h"
+#include "platform/native.h"
 
 namespace {
 FileSystem* installed = nullptr;
 }
 
-FileSystem& file_system() {
-    static PosixFileSystem posix;
-    return installed ? *installed : posix;
-}
+FileSystem& file_system() { return installed ? *installed : native_file_system(); }
 
 void install_file_system(FileSystem* fs) { installed = fs; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The OS/2 file-system services the program uses: the directory search, the
 // two file-system queries and the current drive and directory. Each call
-// goes to the installed FileSystem: the POSIX one, or an in-memory disk.
+// goes to the installed FileSystem: the platform's own, or a test's.
 
 #include <cstddef>
 
@@ -73,7 +73,7 @@ public:
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
 };
 
-/// The file system the services use: the POSIX one unless a test installed another.
+/// The file system the services use: the platform's unless a test installed another.
 FileSystem& file_system();
-/// Installs `fs` (not owned); nullptr goes back to the POSIX file system.
+/// Installs `fs` (not owned); nullptr goes back to the platform's file system.
 void install_file_system(FileSystem* fs);

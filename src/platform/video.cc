@@ -1,24 +1,23 @@
 #include "platform/video.h"
 
 #include <cstdio>
-#include <string>
 
-#include "platform/memory_screen.h"
-#include "platform/terminal.h"
+#include "platform/memory/screen.h"
+#include "platform/native.h"
 
 namespace {
 
 VideoDevice* installed = nullptr;
 VideoDevice* chosen = nullptr;
-MemoryScreen* no_terminal_screen = nullptr;
 
 }  // namespace
 
 VideoDevice& video_device() {
     if (installed) return *installed;
     if (!chosen) {
-        chosen = open_terminal_device();
-        if (!chosen) chosen = no_terminal_screen = MemoryScreen::new_unbounded();
+        chosen = open_native_console();
+        // With no console, what is painted goes to standard output as text.
+        if (!chosen) chosen = MemoryScreen::new_unbounded(stdout);
     }
     return *chosen;
 }
@@ -27,15 +26,7 @@ void install_video_device(VideoDevice* device) { installed = device; }
 
 bool finish_video_device() {
     if (installed) return installed->finish();
-    if (!chosen) return true;
-    bool ok = chosen->finish();
-    if (chosen == no_terminal_screen) {
-        // With no terminal, what was painted goes to standard output as text.
-        const std::string text = no_terminal_screen->text_dump();
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-            ok = false;
-    }
-    return ok;
+    return chosen ? chosen->finish() : true;
 }
 
 void flush_video_device() {

@@ -16,7 +16,7 @@
 #include "core/records.h"
 #include "platform/cp437.h"
 #include "platform/find_match.h"
-#include "platform/posix_filesys.h"
+#include "platform/posix/filesys.h"
 
 struct PosixFileSystem::Search {
     DIR* dir = nullptr;  // null once the directory has been read to its end

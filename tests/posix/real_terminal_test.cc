@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_support.h"
 #include "support.h"
 #include "tmux.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "process_support.h"
 #include "support.h"
 
 /// A directory made with mkdtemp, removed with all it holds at the end.

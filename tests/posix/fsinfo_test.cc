@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix_filesys.h"
+#include "platform/posix/filesys.h"
 
 namespace {
 

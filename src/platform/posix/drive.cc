@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix_filesys.h"
+#include "platform/posix/filesys.h"
 
 bool posix_current_dir(std::string* out) {
     std::vector<char> buf(4096);

@@ -1,7 +1,7 @@
 // The real program, started in a new session with no terminal.
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "fs_support.h"
 
 namespace {
 
@@ -27,6 +27,24 @@ TEST(Binary, InvalidPath) {
 TEST(Binary, UsageThatCannotBeWrittenFails) {
     EXPECT_EQ(1, run_qv({"/?"}, Stdout::Closed).status);
     EXPECT_EQ(1, run_qv({"/?"}, Stdout::DevFull).status);
+}
+
+TEST(ErrorNames, TheBinaryWritesTheNameAfterTheLineEndsOfOptionC) {
+    TempDir tmp;
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"/C", "C:/no/such/dir"}, "\n\nERROR_PATH_NOT_FOUND"},
+        {{"C:/no/such/dir", "/c"}, "\n\nERROR_PATH_NOT_FOUND"},
+        {{"D:\\"}, "Undefined Error 15"},
+        {{dos_path(tmp.path()) + "\\*.none"}, "ERROR_NO_MORE_FILES"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = run_qv(c.args);
+        EXPECT_EQ(1, r.status) << c.args[0];
+        EXPECT_EQ(c.output, r.output) << c.args[0];
+    }
 }
 
 }  // namespace

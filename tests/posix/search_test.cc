@@ -22,7 +22,7 @@
 #include "fs_support.h"
 #include "support.h"
 #include "platform/find_match.h"
-#include "platform/posix_filesys.h"
+#include "platform/posix/filesys.h"
 
 namespace {
 

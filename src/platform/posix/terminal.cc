@@ -1,7 +1,7 @@
 // The controlling terminal as the screen and keyboard. Cells go out as
 // UTF-8 glyphs of code page 437 with colour escapes at absolute positions;
 // the keyboard is read raw, one keystroke at a time, for the read alone.
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>

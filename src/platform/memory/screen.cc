@@ -1,4 +1,4 @@
-#include "platform/memory_screen.h"
+#include "platform/memory/screen.h"
 
 #include <algorithm>
 
@@ -14,15 +14,15 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows) : columns_(columns), row
     cells_.assign(rows, std::vector<Cell>(columns));
 }
 
-MemoryScreen* MemoryScreen::new_unbounded() {
+MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out) {
     auto* screen = new MemoryScreen(80, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
+    screen->text_out_ = out;
     return screen;
 }
 
 bool MemoryScreen::get_mode(USHORT* columns, USHORT* rows) {
-    if (mode_fails_) return false;
     *columns = columns_;
     *rows = rows_;
     return true;
@@ -101,29 +101,7 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
     }
 }
 
-bool MemoryScreen::read_key(KBDKEYINFO* key) {
-    if (keys_.empty()) return false;  // an unscripted read fails: nothing waits
-    Key k = keys_.front();
-    keys_.pop_front();
-    ++keys_read_;
-    if (k.fails) return false;
-    *key = k.info;
-    return true;
-}
-
-void MemoryScreen::push_key(BYTE ch, BYTE scan) {
-    Key k{};
-    k.fails = false;
-    k.info.chChar = ch;
-    k.info.chScan = scan;
-    keys_.push_back(k);
-}
-
-void MemoryScreen::push_read_failure() {
-    Key k{};
-    k.fails = true;
-    keys_.push_back(k);
-}
+bool MemoryScreen::read_key(KBDKEYINFO*) { return false; }
 
 char MemoryScreen::char_at(USHORT row, USHORT column) const {
     const Cell* c = find_cell(row, column);
@@ -162,4 +140,8 @@ std::string MemoryScreen::text_dump() const {
     return out;
 }
 
-bool MemoryScreen::finish() { return true; }
+bool MemoryScreen::finish() {
+    if (!text_out_) return true;
+    const std::string text = text_dump();
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), text_out_) == text.size();
+}

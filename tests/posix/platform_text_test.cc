@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/posix_filesys.h"
+#include "platform/posix/filesys.h"
 
 namespace {
 

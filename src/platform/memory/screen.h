@@ -1,9 +1,9 @@
 #pragma once
-// A screen of character cells in memory, with a cursor and scripted keys.
-// Tests read its cells and colours; with no terminal it is the screen, and
-// its rows go to standard output at the end.
+// A screen of character cells in memory, with a cursor. Tests read its
+// cells and colours; with no terminal it is the screen, and it writes its
+// rows to standard output at the end of the run.
 
-#include <deque>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,8 +14,8 @@ public:
     MemoryScreen(USHORT columns, USHORT rows);
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
-    /// due, allocated as they are written.
-    static MemoryScreen* new_unbounded();
+    /// due, allocated as they are written; finish() writes its text to `out`.
+    static MemoryScreen* new_unbounded(std::FILE* out);
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -24,13 +24,9 @@ public:
                      BYTE attr) override;
     void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                    BYTE fill_char, BYTE fill_attr) override;
+    /// There is no keyboard behind it: every read fails, so nothing waits.
     bool read_key(KBDKEYINFO* key) override;
     bool finish() override;
-
-    // Scripting.
-    void push_key(BYTE ch, BYTE scan = 0);
-    void push_read_failure();
-    void fail_mode_query() { mode_fails_ = true; }
 
     // Reading back.
     USHORT columns() const { return columns_; }
@@ -46,7 +42,6 @@ public:
     /// The rows from the first to the last ever written, as UTF-8 lines
     /// without trailing spaces, each ended by '\n'.
     std::string text_dump() const;
-    int keys_read() const { return keys_read_; }
 
 private:
     struct Cell {
@@ -63,13 +58,7 @@ private:
     std::vector<std::vector<Cell>> cells_;
     USHORT cursor_row_ = 0;
     USHORT cursor_col_ = 0;
-    bool mode_fails_ = false;
-    struct Key {
-        bool fails;
-        KBDKEYINFO info;
-    };
-    std::deque<Key> keys_;
-    int keys_read_ = 0;
+    std::FILE* text_out_ = nullptr;  // where finish() writes the rows, if anywhere
     int first_written_ = -1;
     int last_written_ = -1;
 };

@@ -1,0 +1,12 @@
+#pragma once
+// The platform side that the build chose: its file system and its console.
+
+#include "platform/filesys.h"
+#include "platform/video.h"
+
+/// The file system of the platform the program runs on.
+FileSystem& native_file_system();
+
+/// The console of the platform as a VideoDevice, or nullptr when there is
+/// none. Opened once, it lives for the rest of the run.
+VideoDevice* open_native_console();

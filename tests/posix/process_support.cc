@@ -1,0 +1,49 @@
+#include "process_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
+                     const std::string& directory) {
+    return run_in_new_session(QV_BINARY, args, out, directory);
+}
+
+ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
+                                 Stdout out, const std::string& directory) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal: qv must not paint on ours
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        if (out == Stdout::Capture) {
+            dup2(pipe_fds[1], 1);
+        } else if (out == Stdout::DevFull) {
+            int full = open("/dev/full", O_WRONLY);
+            dup2(full, 1);
+        } else {
+            close(1);
+        }
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    ProcessResult result;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, n);
+    close(pipe_fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return result;
+}
