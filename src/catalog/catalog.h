@@ -8,5 +8,9 @@
 /// failing search or a 2001st entry.
 void scan_directory();
 
+/// Splits a found name into entry->name and entry->ext, space-filled: at
+/// most its first 12 characters are read, and each '.' moves to the extension.
+void split_name(const char* found_name, DirEntry* entry);
+
 /// Sorts catalog.entries in place by options.sort_key.
 void sort_entries();

@@ -47,6 +47,8 @@ bool passes_filter(const FILEFINDBUF& found) {
     return true;
 }
 
+}  // namespace
+
 // At most 12 characters; a dot moves to the extension, so a second dot
 // sends the position back and long names come out cut.
 void split_name(const char* found_name, DirEntry* entry) {
@@ -62,6 +64,8 @@ void split_name(const char* found_name, DirEntry* entry) {
     std::memcpy(entry->name, key, 8);
     std::memcpy(entry->ext, key + 8, 3);
 }
+
+namespace {
 
 void note_newest(std::uint16_t date) {
     char key[16];

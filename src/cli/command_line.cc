@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t kPathCapacity = 260;
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Each option character acts at once, so /C? clears first and /?C does not.
 void act_on_option(char letter) {
     switch (upper_ascii(letter)) {

@@ -3,6 +3,11 @@
 
 #include <string>
 
+/// `c` with 'a' to 'z' made 'A' to 'Z'; every other byte as it is.
+constexpr char upper_ascii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 /// The Unicode code point that the PC's screen shows for `byte`.
 char32_t cp437_glyph(unsigned char byte);
 

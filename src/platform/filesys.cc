@@ -1,5 +1,8 @@
 #include "platform/filesys.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/native.h"
 
 namespace {
@@ -9,6 +12,21 @@ FileSystem* installed = nullptr;
 FileSystem& file_system() { return installed ? *installed : native_file_system(); }
 
 void install_file_system(FileSystem* fs) { installed = fs; }
+
+void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_length,
+                      ULONGLONG size, ULONGLONG allocated, USHORT attributes, USHORT date,
+                      USHORT time) {
+    *buffer = FILEFINDBUF{};
+    buffer->fdateLastWrite = date;
+    buffer->ftimeLastWrite = time;
+    buffer->cbFile = size;
+    buffer->cbFileAlloc = allocated;
+    buffer->attrFile = attributes;
+    const std::size_t n = std::min(name_length, sizeof buffer->achName - 1);
+    std::memcpy(buffer->achName, name, n);
+    buffer->achName[n] = '\0';
+    buffer->cchName = static_cast<BYTE>(n);
+}
 
 USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
                     USHORT buffer_length, USHORT* count, ULONG /*reserved*/) {

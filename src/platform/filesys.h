@@ -43,6 +43,12 @@ struct FSINFO {
 static_assert(sizeof(FSALLOCATE) == 18, "FSALLOCATE is 18 bytes");
 static_assert(sizeof(FSINFO) == 17, "FSINFO is 17 bytes");
 
+/// Fills `buffer` with one found entry: its code-page-437 name (cut to what
+/// achName holds), sizes, attribute word and packed last-write date and time.
+void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_length,
+                      ULONGLONG size, ULONGLONG allocated, USHORT attributes, USHORT date,
+                      USHORT time);
+
 constexpr HDIR HDIR_CREATE = 0xFFFF;
 constexpr USHORT FSIL_ALLOC = 1;
 constexpr USHORT FSIL_VOLSER = 2;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/cp437.h"
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
 
 // Matches the first `length` characters of `pattern` against all of `name`.
 bool glob(const char* pattern, size_t length, const char* name) {
@@ -16,7 +16,7 @@ bool glob(const char* pattern, size_t length, const char* name) {
         if (p < length && pattern[p] == '*') {
             star = ++p;
             star_name = n;
-        } else if (p < length && (pattern[p] == '?' || fold(pattern[p]) == fold(*n))) {
+        } else if (p < length && (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(*n))) {
             ++p;
             ++n;
         } else if (star_name) {

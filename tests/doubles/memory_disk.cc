@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/find_match.h"
 
 namespace {
 
 // The key of a directory: upper-cased, "C:\" for a root, no trailing '\' else.
 std::string dir_key(std::string path) {
-    for (char& c : path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : path) c = upper_ascii(c);
     if (path.size() > 3 && path.back() == '\\') path.pop_back();
     if (path.size() == 2 && path[1] == ':') path += '\\';
     return path;
@@ -39,16 +39,8 @@ USHORT MemoryDisk::deliver(Search& search, FILEFINDBUF* buffer) {
         if (!pattern_matches(search.pattern.c_str(), e.name.c_str()) ||
             !attributes_match(e.attributes, search.attribute))
             continue;
-        *buffer = FILEFINDBUF{};
-        buffer->fdateLastWrite = e.date;
-        buffer->ftimeLastWrite = e.time;
-        buffer->cbFile = e.size;
-        buffer->cbFileAlloc = e.alloc;
-        buffer->attrFile = e.attributes;
-        const size_t n = std::min(e.name.size(), sizeof buffer->achName - 1);
-        std::memcpy(buffer->achName, e.name.data(), n);
-        buffer->achName[n] = '\0';
-        buffer->cchName = static_cast<BYTE>(n);
+        fill_find_buffer(buffer, e.name.data(), e.name.size(), e.size, e.alloc, e.attributes,
+                         e.date, e.time);
         ++search.delivered;
         return NO_ERROR;
     }

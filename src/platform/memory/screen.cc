@@ -56,7 +56,7 @@ void MemoryScreen::note_written(USHORT row) {
 
 void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                                BYTE attr) {
-    if (row >= rows_ || length == 0) return;
+    if (row >= rows_ || columns_ == 0 || length == 0) return;
     // Like the video service, text past the right edge continues on the next
     // row and stops at the end of the screen.
     for (USHORT i = 0; i < length; ++i) {

@@ -34,12 +34,10 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool same_ignoring_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
     return true;
 }
 
@@ -154,15 +152,10 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
         if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? ERROR_NO_MORE_FILES : error_code(errno);
     }
-    *buffer = FILEFINDBUF{};
-    pack_write_time(st.st_mtime, &buffer->fdateLastWrite, &buffer->ftimeLastWrite);
-    buffer->cbFile = static_cast<ULONGLONG>(st.st_size);
-    buffer->cbFileAlloc = static_cast<ULONGLONG>(st.st_blocks) * 512u;
-    buffer->attrFile = attributes_of(st);
-    const size_t n = std::min(shown.size(), sizeof buffer->achName - 1);
-    std::memcpy(buffer->achName, shown.data(), n);
-    buffer->achName[n] = '\0';
-    buffer->cchName = static_cast<BYTE>(n);
+    USHORT date, time;
+    pack_write_time(st.st_mtime, &date, &time);
+    fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
+                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes_of(st), date, time);
     return NO_ERROR;
 }
 
@@ -178,7 +171,7 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     const char* p = filespec;
     if (is_separator(p[0]) && is_separator(p[1])) return ERROR_PATH_NOT_FOUND;  // network name
     if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        if (fold(p[0]) != 'C') return ERROR_INVALID_DRIVE;
+        if (upper_ascii(p[0]) != 'C') return ERROR_INVALID_DRIVE;
         p += 2;
     }
     std::vector<std::string> segments(1);
