@@ -34,12 +34,13 @@ TEST_F(ConsoleTest, NewlineOnTheBottomRowScrollsAndLosesTheTopRow) {
     screen.write_cells(0, 0, "top", 3, 7);
     screen.write_cells(1, 0, "second", 6, 7);
     screen.set_cursor(24, 0);
-    set_text_color(4);
+    set_text_color(Color::red);
     write_text("last\n");
     EXPECT_EQ("second", screen.row_text(0));
     EXPECT_EQ("last", screen.row_text(23));
     EXPECT_EQ("", screen.row_text(24));
-    EXPECT_EQ(4, screen.attr_at(24, 0));  // the new row is blank in the current colour
+    EXPECT_EQ(static_cast<BYTE>(Color::red),
+              screen.attr_at(24, 0));  // the new row is blank in the current colour
     EXPECT_EQ(24, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
 }
@@ -85,26 +86,26 @@ TEST_F(ConsoleTest, EmptyTextChangesNothing) {
 
 TEST_F(ConsoleTest, ColoursLandOnTheCellsWrittenAfterThem) {
     write_text("ab");
-    set_text_color(14);
+    set_text_color(Color::yellow);
     write_text("cd");
-    set_text_color(3);
+    set_text_color(Color::cyan);
     EXPECT_EQ(4, screen.cursor_column());  // a colour moves nothing
     write_text("e\nf");
-    set_text_color(15);
+    set_text_color(Color::bright_white);
     EXPECT_EQ("abcde", screen.row_text(0));
-    EXPECT_EQ("77EE3", screen.row_colors(0));
+    EXPECT_EQ(colors("white*2 yellow*2 cyan"), screen.row_colors(0));
     EXPECT_EQ("f", screen.row_text(1));
-    EXPECT_EQ("3", screen.row_colors(1));
+    EXPECT_EQ(colors("cyan"), screen.row_colors(1));
 }
 
 TEST_F(ConsoleTest, ClearFillsInTheCurrentColourAndGoesHome) {
     screen.write_cells(10, 4, "old", 3, 14);
     screen.set_cursor(12, 30);
-    set_text_color(2);
+    set_text_color(Color::green);
     clear_screen();
     EXPECT_EQ("", screen.row_text(10));
-    EXPECT_EQ(2, screen.attr_at(10, 4));
-    EXPECT_EQ(2, screen.attr_at(24, 79));
+    EXPECT_EQ(static_cast<BYTE>(Color::green), screen.attr_at(10, 4));
+    EXPECT_EQ(static_cast<BYTE>(Color::green), screen.attr_at(24, 79));
     EXPECT_EQ(0, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
     write_text("\nhead");
@@ -114,7 +115,7 @@ TEST_F(ConsoleTest, ClearFillsInTheCurrentColourAndGoesHome) {
 // Paging on 25 rows with scripted keys.
 class PagingTest : public RunStateTest {
 protected:
-    // end_row(1) `count` times from page_row 3, writing a numbered line each
+    // end_row(true) `count` times from page_row 3, writing a numbered line each
     // time; the 1-based calls after which a pause came.
     std::vector<int> pauses_over(int count) {
         std::vector<int> pauses;
@@ -123,7 +124,7 @@ protected:
             write_text(
                 ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
             const int keys_before = screen.keys_read();
-            end_row(1);
+            end_row(true);
             if (screen.keys_read() != keys_before) pauses.push_back(i);
         }
         return pauses;
@@ -148,11 +149,11 @@ TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
     page_row = 3;
     for (int i = 1; i <= 21; ++i) {
         write_text("row");
-        end_row(1);
+        end_row(true);
     }
     current_column = 4;
     write_text("row 22");
-    end_row(1);  // the pause
+    end_row(true);  // the pause
     EXPECT_EQ(1, page_row);
     EXPECT_EQ(1, current_column);
     EXPECT_EQ("<Press any key to continue>", screen.row_text(24));
@@ -203,7 +204,7 @@ TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewline) {
     query_screen_mode();
     page_row = 24;
     write_text("  1 Files  2,048 Bytes Free");
-    end_row(0);
+    end_row(false);
     EXPECT_EQ("  1 Files  2,048 Bytes Free<Press any key to continue>", screen.row_text(10));
     EXPECT_EQ(10, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());

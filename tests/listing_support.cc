@@ -1,19 +1,6 @@
 #include "listing_support.h"
 
-#include <sstream>
-
 #include "platform/cp437.h"
-
-std::string colors(const std::string& runs) {
-    std::istringstream in(runs);
-    std::string token, out;
-    while (in >> token) {
-        const size_t star = token.find('*');
-        const int count = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
-        out.append(static_cast<size_t>(count), token[0]);
-    }
-    return out;
-}
 
 ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
     saved_entries_ = catalog.entries;

@@ -26,9 +26,6 @@ inline DirEntry make_entry(const char* name83, std::uint64_t size, std::uint32_t
     return e;
 }
 
-/// Colour runs: "E*19 7 4*12" is 19 cells of 14, one of 7, 12 of 4.
-std::string colors(const std::string& runs);
-
 /// One row of the screen as it should read (UTF-8) and its colours.
 struct Row {
     std::string text;

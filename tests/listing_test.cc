@@ -20,8 +20,9 @@ const char kTop6[] =
 const char kBottom6[] =
     "────────────┴────────────┴────────────┴────────────┴────────────┴────────────";
 
-const Row kHeader = {"Vol: WORK   Filespec: C:\\PROJ\\*.*", "B*33"};
-const Row kExampleSummary = {"6 Files,  159,396 Used,  163,840 Alloc,  12,345,344 Free", "B*56"};
+const Row kHeader = {"Vol: WORK   Filespec: C:\\PROJ\\*.*", "light_cyan*33"};
+const Row kExampleSummary = {"6 Files,  159,396 Used,  163,840 Alloc,  12,345,344 Free",
+                             "light_cyan*56"};
 
 class ListingTest : public ListingFixture {};
 
@@ -59,50 +60,58 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"FourColumns",
                 4,
                 'B',
-                {{kTop4, "7*79"},
+                {{kTop4, "white*79"},
                  {"BACKUP   ZIP 104857│MAKE     CMD   1234│NOTES             0│REPORT   TXT  12345",
-                  "E*19 7 4*12 E*7 7 2*12 E*7 7 F*12 E*7"},
+                  "yellow*19 white red*12 yellow*7 white green*12 yellow*7 white bright_white*12 "
+                  "yellow*7"},
                  {"SETUP    EXE  40960│SRC           <dir>│                   │",
-                  "2*12 E*7 7 D*19 7 7*19 7"},
-                 {kBottom4, "7*79"}}},
-        Example{"OneColumn",
-                1,
-                'B',
-                {{kRule1, "7*45"},
-                 {"BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A", "E*19 4*11 2*9 5*5"},
-                 {"MAKE     CMD   1234 06/30/1990 07:07:14 ----", "4*12 E*7 4*11 2*9 5*5"},
-                 {"NOTES             0 01/02/1991 08:00:04 -H--", "2*12 E*7 4*11 2*9 5*5"},
-                 {"REPORT   TXT  12345 03/07/1990 14:05:32 ---A", "F*12 E*7 4*11 2*9 5*5"},
-                 {"SETUP    EXE  40960 12/24/1990 23:59:58 R--A", "2*12 E*7 4*11 2*9 5*5"},
-                 {"SRC           <dir> 02/11/1990 09:30:00 ----", "D*19 4*11 2*9 5*5"},
-                 {kRule1, "7*45"}}},
+                  "green*12 yellow*7 white light_magenta*19 white white*19 white"},
+                 {kBottom4, "white*79"}}},
+        Example{
+            "OneColumn",
+            1,
+            'B',
+            {{kRule1, "white*45"},
+             {"BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A", "yellow*19 red*11 green*9 magenta*5"},
+             {"MAKE     CMD   1234 06/30/1990 07:07:14 ----",
+              "red*12 yellow*7 red*11 green*9 magenta*5"},
+             {"NOTES             0 01/02/1991 08:00:04 -H--",
+              "green*12 yellow*7 red*11 green*9 magenta*5"},
+             {"REPORT   TXT  12345 03/07/1990 14:05:32 ---A",
+              "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+             {"SETUP    EXE  40960 12/24/1990 23:59:58 R--A",
+              "green*12 yellow*7 red*11 green*9 magenta*5"},
+             {"SRC           <dir> 02/11/1990 09:30:00 ----",
+              "light_magenta*19 red*11 green*9 magenta*5"},
+             {kRule1, "white*45"}}},
         Example{"TwoColumnsKilobytes",
                 2,
                 'K',
-                {{kTop2, "7*79"},
+                {{kTop2, "white*79"},
                  {"BACKUP   ZIP   103K 10/09/1990 17:45:10│MAKE     CMD     2K 06/30/1990 07:07:14",
-                  "E*19 4*11 2*9 7 4*12 E*7 4*11 2*9"},
+                  "yellow*19 red*11 green*9 white red*12 yellow*7 red*11 green*9"},
                  {"NOTES            0K 01/02/1991 08:00:04│REPORT   TXT    13K 03/07/1990 14:05:32",
-                  "2*12 E*7 4*11 2*9 7 F*12 E*7 4*11 2*9"},
+                  "green*12 yellow*7 red*11 green*9 white bright_white*12 yellow*7 red*11 green*9"},
                  {"SETUP    EXE    40K 12/24/1990 23:59:58│SRC           <dir> 02/11/1990 09:30:00",
-                  "2*12 E*7 4*11 2*9 7 D*19 4*11 2*9"},
-                 {kBottom2, "7*79"}}},
+                  "green*12 yellow*7 red*11 green*9 white light_magenta*19 red*11 green*9"},
+                 {kBottom2, "white*79"}}},
         Example{"SixColumns",
                 6,
                 'B',
-                {{kTop6, "7*77"},
+                {{kTop6, "white*77"},
                  {"BACKUP   ZIP│MAKE     CMD│NOTES       │REPORT   TXT│SETUP    EXE│SRC",
-                  "E*12 7 4*12 7 2*12 7 F*12 7 2*12 7 D*3"},
-                 {kBottom6, "7*77"}}}),
+                  "yellow*12 white red*12 white green*12 white bright_white*12 white green*12 "
+                  "white light_magenta*3"},
+                 {kBottom6, "white*77"}}}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 TEST_F(ListingTest, EmptyCatalogue) {
     show_listing();
     expect_rows(screen, 1,
                 {kHeader,
-                 {kTop4, "7*79"},
-                 {kBottom4, "7*79"},
-                 {"0 Files,  0 Used,  0 Alloc,  12,345,344 Free", "B*44"}});
+                 {kTop4, "white*79"},
+                 {kBottom4, "white*79"},
+                 {"0 Files,  0 Used,  0 Alloc,  12,345,344 Free", "light_cyan*44"}});
     EXPECT_EQ("", text_of(screen, 5));
 }
 
@@ -110,8 +119,8 @@ TEST_F(ListingTest, QueriesThatFailLeaveNoLabelAndNoFreeSpace) {
     disk.label_failure = ERROR_INVALID_DRIVE;
     disk.allocation_failure = ERROR_INVALID_DRIVE;
     show_listing();
-    expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "B*29"}});
-    expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "B*35"}});
+    expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "light_cyan*29"}});
+    expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "light_cyan*35"}});
 }
 
 // The last row: full, or filled out with blank cells and separators for all
@@ -144,19 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{4,
                  8,
                  {"FILE5    TXT      5│FILE6    TXT      6│FILE7    TXT      7│FILE8    TXT      8",
-                  "F*12 E*7 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"}},
+                  "bright_white*12 yellow*7 white bright_white*12 yellow*7 white bright_white*12 "
+                  "yellow*7 white bright_white*12 yellow*7"}},
         FillCase{4,
                  5,
                  {"FILE5    TXT      5│                   │                   │",  // [60]
-                  "F*12 E*7 7*41"}},
+                  "bright_white*12 yellow*7 white*41"}},
         FillCase{6,
                  12,
                  {"FILE7    TXT│FILE8    TXT│FILE9    TXT│FILE10   TXT│FILE11   TXT│FILE12   TXT",
-                  "F*12 7 F*12 7 F*12 7 F*12 7 F*12 7 F*12"}},
+                  "bright_white*12 white bright_white*12 white bright_white*12 white "
+                  "bright_white*12 white bright_white*12 white bright_white*12"}},
         FillCase{6,
                  7,
                  {"FILE7    TXT│            │            │            │            │",  // [65]
-                  "F*12 7*53"}}));
+                  "bright_white*12 white*53"}}));
 
 TEST_F(ListingTest, SizeCells) {
     // Date and time words of 0, too.
@@ -171,13 +182,20 @@ TEST_F(ListingTest, SizeCells) {
     show_listing();
     expect_rows(screen, 3,
                 {
-                    {"A                0K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"B                1K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"C                1K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"D                2K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"E             1024K 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"F           4194304K 00/00/1980 00:00:00 ----", "F*12 E*8 4*11 2*9 5*5"},
-                    {"G           4194304K 00/00/1980 00:00:00 ----", "F*12 E*8 4*11 2*9 5*5"},
+                    {"A                0K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"B                1K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"C                1K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"D                2K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"E             1024K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"F           4194304K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*8 red*11 green*9 magenta*5"},
+                    {"G           4194304K 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*8 red*11 green*9 magenta*5"},
                 });
 }
 
@@ -189,13 +207,15 @@ TEST_F(ListingTest, ByteSizesArePrintedWhole) {
     });
     options.columns = 1;
     show_listing();
-    expect_rows(
-        screen, 3,
-        {
-            {"A        TXT9999999 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-            {"B        TXT4294967296 00/00/1980 00:00:00 ----", "F*12 E*10 4*11 2*9 5*5"},
-            {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----", "F*12 E*20 4*11 2*9 5*5"},
-        });
+    expect_rows(screen, 3,
+                {
+                    {"A        TXT9999999 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+                    {"B        TXT4294967296 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*10 red*11 green*9 magenta*5"},
+                    {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----",
+                     "bright_white*12 yellow*20 red*11 green*9 magenta*5"},
+                });
 }
 
 TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
@@ -209,9 +229,10 @@ TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
     expect_rows(
         screen, 3,
         {{"BIG      DAT12345678│B        DAT      2│C        DAT      3│D        DAT      4",
-          "F*12 E*8 7 F*12 E*7 7 F*12 E*7 7 F*12 E*7"},
+          "bright_white*12 yellow*8 white bright_white*12 yellow*7 white bright_white*12 yellow*7 "
+          "white bright_white*12 yellow*7"},
          {"", ""},
-         {kBottom4, "7*79"}});
+         {kBottom4, "white*79"}});
     EXPECT_EQ(6,
               page_row);  // the row, the bottom rule, the summary: the skipped line is not counted
 }
@@ -231,19 +252,29 @@ TEST_F(ListingTest, NameColours) {
     });
     options.columns = 1;
     show_listing();
-    expect_rows(screen, 3,
-                {
-                    {"TOOLS    EXE  <dir> 00/00/1980 00:00:00 ----", "D*19 4*11 2*9 5*5"},
-                    {"HIDDEN        <dir> 00/00/1980 00:00:00 -H--", "D*19 4*11 2*9 5*5"},
-                    {"setup    exe      5 00/00/1980 00:00:00 ---A", "F*12 E*7 4*11 2*9 5*5"},
-                    {"SETUP    EXE      5 00/00/1980 00:00:00 R---", "2*12 E*7 4*11 2*9 5*5"},
-                    {"IO       SYS      5 00/00/1980 00:00:00 --S-", "2*12 E*7 4*11 2*9 5*5"},
-                    {"A        EX       5 00/00/1980 00:00:00 ----", "F*12 E*7 4*11 2*9 5*5"},
-                    {"READ     TXT      5 00/00/1980 00:00:00 ---A", "F*12 E*7 4*11 2*9 5*5"},
-                    {"CMD      COM      5 00/00/1980 00:00:00 ----", "3*12 E*7 4*11 2*9 5*5"},
-                    {"OLD      ARC      5 00/00/1980 00:00:00 ----", "E*19 4*11 2*9 5*5"},
-                    {"GO       BAT      5 00/00/1980 00:00:00 ----", "4*12 E*7 4*11 2*9 5*5"},
-                });
+    expect_rows(
+        screen, 3,
+        {
+            {"TOOLS    EXE  <dir> 00/00/1980 00:00:00 ----",
+             "light_magenta*19 red*11 green*9 magenta*5"},
+            {"HIDDEN        <dir> 00/00/1980 00:00:00 -H--",
+             "light_magenta*19 red*11 green*9 magenta*5"},
+            {"setup    exe      5 00/00/1980 00:00:00 ---A",
+             "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+            {"SETUP    EXE      5 00/00/1980 00:00:00 R---",
+             "green*12 yellow*7 red*11 green*9 magenta*5"},
+            {"IO       SYS      5 00/00/1980 00:00:00 --S-",
+             "green*12 yellow*7 red*11 green*9 magenta*5"},
+            {"A        EX       5 00/00/1980 00:00:00 ----",
+             "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+            {"READ     TXT      5 00/00/1980 00:00:00 ---A",
+             "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
+            {"CMD      COM      5 00/00/1980 00:00:00 ----",
+             "cyan*12 yellow*7 red*11 green*9 magenta*5"},
+            {"OLD      ARC      5 00/00/1980 00:00:00 ----", "yellow*19 red*11 green*9 magenta*5"},
+            {"GO       BAT      5 00/00/1980 00:00:00 ----",
+             "red*12 yellow*7 red*11 green*9 magenta*5"},
+        });
 }
 
 TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) {
@@ -262,9 +293,9 @@ TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) 
     show_listing();
     expect_rows(screen, 3,
                 {{"B        TXT      2│D             <dir>│                   │",
-                  "F*12 E*7 7 D*19 7 7*19 7"},
-                 {kBottom4, "7*79"},
-                 {"4 Files,  6 Used,  12,288 Alloc,  12,345,344 Free", "B*49"}});
+                  "bright_white*12 yellow*7 white light_magenta*19 white white*19 white"},
+                 {kBottom4, "white*79"},
+                 {"4 Files,  6 Used,  12,288 Alloc,  12,345,344 Free", "light_cyan*49"}});
 }
 
 // Rows enough for 2,000 entries without a pause.
@@ -356,16 +387,16 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, PauseInListing,
-    ::testing::Values(PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "5*27"},
-                      PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "2*27"},
-                      PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "7*27"},
-                      PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "7*27"},
-                      PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "7*27"},
-                      PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "7*27"},
-                      PauseCase{
-                          "AtSummary", 1, 3,
-                          "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-                          "B*44 7*27"}),
+    ::testing::Values(
+        PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "magenta*27"},
+        PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "green*27"},
+        PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "white*27"},
+        PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "white*27"},
+        PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "white*27"},
+        PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "white*27"},
+        PauseCase{"AtSummary", 1, 3,
+                  "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
+                  "light_cyan*44 white*27"}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 class PauseAtTheEnd : public PauseInListing {};

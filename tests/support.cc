@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <cstdlib>
+#include <sstream>
 
 #include "cli/cli.h"
 #include "core/records.h"
@@ -24,6 +25,26 @@ std::string CapturedMessages::text() {
     text.resize(std::fread(&text[0], 1, text.size(), stream_));
     std::fseek(stream_, 0, SEEK_END);
     return text;
+}
+
+std::string colors(const std::string& runs) {
+    static const char* const kNames[16] = {
+        "black",     "blue",          "green",     "cyan",         "red",         "magenta",
+        "brown",     "white",         "dark_grey", "light_blue",   "light_green", "light_cyan",
+        "light_red", "light_magenta", "yellow",    "bright_white",
+    };
+    std::istringstream in(runs);
+    std::string token, out;
+    while (in >> token) {
+        const size_t star = token.find('*');
+        const std::string name = token.substr(0, star);
+        const int count = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
+        int index = 0;
+        while (index < 16 && name != kNames[index]) ++index;
+        EXPECT_LT(index, 16) << "no colour named " << name;
+        out.append(static_cast<size_t>(count), "0123456789ABCDEF"[index & 15]);
+    }
+    return out;
 }
 
 int exit_status_of(const std::function<void()>& body) {

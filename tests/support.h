@@ -24,6 +24,11 @@ private:
     std::FILE* stream_;
 };
 
+/// The colours of a row of cells as row_colors() gives them (a hex digit a
+/// cell), from runs of colour names: "yellow*19 white red*12" is 19 yellow
+/// cells, one white and 12 red. An unknown name fails the test.
+std::string colors(const std::string& runs);
+
 /// Runs `body`; the status it ended the program with, or -1 when it returned.
 int exit_status_of(const std::function<void()>& body);
 

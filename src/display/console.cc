@@ -15,13 +15,13 @@ constexpr HVIO kVio = 0;
 constexpr HKBD kKbd = 0;
 
 struct Console {
-    bool started = false;        // screen size known
+    bool started = false;         // screen size known
     bool position_known = false;  // write position taken from the cursor
     USHORT columns = 80;
     USHORT rows = 25;
     USHORT row = 0;
     USHORT column = 0;
-    BYTE color = 7;
+    BYTE color = static_cast<BYTE>(Color::white);
 };
 Console console;
 
@@ -61,7 +61,7 @@ void place_cursor() { VioSetCurPos(console.row, console.column, kVio); }
 
 }  // namespace
 
-void set_text_color(std::uint16_t color) { console.color = static_cast<BYTE>(color & 0x0F); }
+void set_text_color(Color color) { console.color = static_cast<BYTE>(color); }
 
 void write_text(const char* text) {
     if (*text == '\0') return;
@@ -73,8 +73,8 @@ void write_text(const char* text) {
         while (run > 0) {
             size_t room = console.columns - console.column;
             size_t n = run < room ? run : room;
-            VioWrtCharStrAtt(p, static_cast<USHORT>(n), console.row, console.column,
-                             &console.color, kVio);
+            VioWrtCharStrAtt(p, static_cast<USHORT>(n), console.row, console.column, &console.color,
+                             kVio);
             console.column = static_cast<USHORT>(console.column + n);
             p += n;
             run -= n;
@@ -118,7 +118,7 @@ void query_screen_mode() {
     screen_rows = mode.row;
 }
 
-void end_row(std::uint16_t newline_first) {
+void end_row(bool newline_first) {
     if (newline_first) write_text("\n");
     current_column = 1;
     ++page_row;

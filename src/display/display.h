@@ -4,13 +4,34 @@
 
 #include <cstdint>
 
+/// The sixteen colours of the text palette, in the PC's order; text is always
+/// on black. The bright forms are the dark ones plus 8.
+enum class Color : std::uint8_t {
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    white,
+    dark_grey,
+    light_blue,
+    light_green,
+    light_cyan,
+    light_red,
+    light_magenta,
+    yellow,
+    bright_white,
+};
+
 // Paging state, shared with the listing.
 extern std::uint16_t current_column;  // 1-based cell the listing writes next
 extern std::uint16_t page_row;        // lines the current screenful holds
 extern std::uint16_t screen_rows;     // text rows, from the mode query
 
-/// Sets the colour (palette index 0-15, on black) of what is written next.
-void set_text_color(std::uint16_t color);
+/// Sets the colour of what is written next.
+void set_text_color(Color color);
 /// Writes a NUL-terminated code-page-437 text at the write position, acting
 /// on "\n" and "\r" only; every other byte is drawn as its glyph.
 void write_text(const char* text);
@@ -20,9 +41,9 @@ void clear_screen();
 int read_key();
 /// The mode query: screen_rows takes the row count (0 when the query fails).
 void query_screen_mode();
-/// Ends a line of the listing (with a newline first when `newline` is not 0),
+/// Ends a line of the listing (with a newline first when `newline_first`),
 /// counts it and pauses with "<Press any key to continue>" when the screen is full.
-void end_row(std::uint16_t newline);
+void end_row(bool newline_first);
 
 /// The end of the run on the screen: pending output goes out and the terminal
 /// is left as it was found. False when output could not be written.
@@ -33,7 +54,7 @@ void reset_console();
 /// Paints the listing of the catalogue, then the summary line.
 void show_listing();
 /// The summary line: entries, bytes used, allocated and free on the drive,
-/// in colour 11, ended by end_row(0). The last step of show_listing.
+/// in light cyan, ended by end_row(false). The last step of show_listing.
 void show_summary();
 /// `value` in decimal with commas between groups of three digits, in a
 /// static buffer that the next call overwrites.

@@ -22,13 +22,14 @@ constexpr char kSeparator[] = "\xB3";
 char rule_segment[46];
 char blank_cell[46];
 
-std::uint16_t name_color(const DirEntry& e) {
-    std::uint16_t color = 15;
-    if (std::memcmp(e.ext, "EXE", 3) == 0 || std::memcmp(e.ext, "COM", 3) == 0) color = 3;
-    if (std::memcmp(e.ext, "ARC", 3) == 0 || std::memcmp(e.ext, "ZIP", 3) == 0) color = 14;
-    if (std::memcmp(e.ext, "BAT", 3) == 0 || std::memcmp(e.ext, "CMD", 3) == 0) color = 4;
-    if (e.attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM)) color = 2;
-    if (e.attributes & ATTR_DIRECTORY) color = 13;
+Color name_color(const DirEntry& e) {
+    Color color = Color::bright_white;
+    if (std::memcmp(e.ext, "EXE", 3) == 0 || std::memcmp(e.ext, "COM", 3) == 0) color = Color::cyan;
+    if (std::memcmp(e.ext, "ARC", 3) == 0 || std::memcmp(e.ext, "ZIP", 3) == 0)
+        color = Color::yellow;
+    if (std::memcmp(e.ext, "BAT", 3) == 0 || std::memcmp(e.ext, "CMD", 3) == 0) color = Color::red;
+    if (e.attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM)) color = Color::green;
+    if (e.attributes & ATTR_DIRECTORY) color = Color::light_magenta;
     return color;
 }
 
@@ -47,12 +48,12 @@ void write_header() {
     info.szVolLabel[sizeof info.szVolLabel - 1] = '\0';
 
     char text[FILESPEC_CAPACITY + 16];
-    set_text_color(11);
+    set_text_color(Color::light_cyan);
     std::snprintf(text, sizeof text, "\nVol: %s   ", info.szVolLabel);
     write_text(text);
     std::snprintf(text, sizeof text, "Filespec: %s\n", catalog.filespec);
     write_text(text);
-    set_text_color(7);
+    set_text_color(Color::white);
     write_rule(kTopJunction);
     write_text("\n");
 }
@@ -64,7 +65,7 @@ void write_size_cell(const DirEntry& e) {
     }
     char text[32];
     const std::uint64_t size = e.file_size;
-    set_text_color(14);
+    set_text_color(Color::yellow);
     if (options.size_unit == 'B') {
         std::snprintf(text, sizeof text, "%7" PRIu64, size);
     } else {
@@ -76,11 +77,11 @@ void write_size_cell(const DirEntry& e) {
 
 void write_date_and_time(const DirEntry& e) {
     char text[32];
-    set_text_color(4);
+    set_text_color(Color::red);
     std::snprintf(text, sizeof text, " %02u/%02u/%04u", date_month(e.write_date),
                   date_day(e.write_date), date_year(e.write_date));
     write_text(text);
-    set_text_color(2);
+    set_text_color(Color::green);
     std::snprintf(text, sizeof text, " %02u:%02u:%02u", time_hours(e.write_time),
                   time_minutes(e.write_time), 2 * time_twosecs(e.write_time));
     write_text(text);
@@ -92,7 +93,7 @@ void write_attribute_cell(const DirEntry& e) {
     if (e.attributes & ATTR_HIDDEN) text[2] = 'H';
     if (e.attributes & ATTR_SYSTEM) text[3] = 'S';
     if (e.attributes & ATTR_ARCHIVE) text[4] = 'A';
-    set_text_color(5);
+    set_text_color(Color::magenta);
     write_text(text);
 }
 
@@ -105,15 +106,15 @@ void write_entry(const DirEntry& e) {
     std::snprintf(text, sizeof text, "%-8.8s %-3.3s", e.name, e.ext);
     write_text(text);
     if (options.columns != 6) write_size_cell(e);
-    set_text_color(7);
+    set_text_color(Color::white);
     if (options.columns <= 2) write_date_and_time(e);
     if (options.columns == 1) write_attribute_cell(e);
 
     if (current_column == options.columns) {
-        end_row(1);
+        end_row(true);
     } else {
         ++current_column;
-        set_text_color(7);
+        set_text_color(Color::white);
         write_text(kSeparator);
     }
 }
@@ -138,7 +139,7 @@ void show_listing() {
         write_entry(e);
     }
 
-    set_text_color(7);
+    set_text_color(Color::white);
     if (current_column != 1) {
         // The missing columns but the last get a blank cell and a separator.
         while (current_column < options.columns) {
@@ -146,10 +147,10 @@ void show_listing() {
             write_text(kSeparator);
             ++current_column;
         }
-        end_row(1);
+        end_row(true);
     }
     write_rule(kBottomJunction);
-    end_row(1);
+    end_row(true);
 
     show_summary();
 }

@@ -41,11 +41,11 @@ void show_summary() {
     // In 64 bits: today's drives have more than 4 GiB free.
     free_bytes = static_cast<std::uint64_t>(alloc.cbSector) * alloc.cSectorUnit * alloc.cUnitAvail;
 
-    set_text_color(11);
+    set_text_color(Color::light_cyan);
     write_figure("%s Files,  ", catalog.entry_count);
     write_figure("%s Used,  ", catalog.total_size);
     write_figure("%s Alloc,  ", catalog.total_alloc);
     write_figure("%s Free", free_bytes);
-    set_text_color(7);
-    end_row(0);
+    set_text_color(Color::white);
+    end_row(false);
 }

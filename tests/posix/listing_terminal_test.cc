@@ -84,16 +84,18 @@ TEST_F(ListingOnTerminal, TwoColumnsOfRealFiles) {
     EXPECT_EQ("$ ./run; echo status=$?", s.text[0]);
     EXPECT_EQ("", s.text[1]);  // the header's leading newline
     EXPECT_EQ(dir.header(), s.text[2]);
-    EXPECT_EQ(colors("B*" + std::to_string(s.text[2].size())), s.colors[2]);
+    EXPECT_EQ(colors("light_cyan*" + std::to_string(s.text[2].size())), s.colors[2]);
     const std::vector<Row> rows = {
-        {"───────────────────────────────────────┬───────────────────────────────────────", "7*79"},
+        {"───────────────────────────────────────┬───────────────────────────────────────",
+         "white*79"},
         {"BACKUP   ZIP 104857 10/09/1990 17:45:10│MAKE     CMD   1234 06/30/1990 07:07:14",
-         "E*19 4*11 2*9 7 4*12 E*7 4*11 2*9"},
+         "yellow*19 red*11 green*9 white red*12 yellow*7 red*11 green*9"},
         {"NOTES             0 01/02/1991 08:00:04│REPORT   TXT  12345 03/07/1990 14:05:32",
-         "F*12 E*7 4*11 2*9 7 F*12 E*7 4*11 2*9"},
+         "bright_white*12 yellow*7 red*11 green*9 white bright_white*12 yellow*7 red*11 green*9"},
         {"SETUP    EXE  40960 12/24/1990 23:59:58│SRC           <dir> 02/11/1990 09:30:00",
-         "2*12 E*7 4*11 2*9 7 D*19 4*11 2*9"},
-        {"───────────────────────────────────────┴───────────────────────────────────────", "7*79"},
+         "green*12 yellow*7 red*11 green*9 white light_magenta*19 red*11 green*9"},
+        {"───────────────────────────────────────┴───────────────────────────────────────",
+         "white*79"},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].text, s.text[3 + i]) << "row " << 3 + i;
@@ -119,7 +121,7 @@ TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
     EXPECT_EQ("F01      TXT      1 01/01/2020 12:00:00 ---A", s.text[2]);
     EXPECT_EQ("F22      TXT     22 01/01/2020 12:00:00 ---A", s.text[23]);
     EXPECT_EQ(kPrompt, s.text[24]);
-    EXPECT_EQ(colors("5*27"), s.colors[24]);
+    EXPECT_EQ(colors("magenta*27"), s.colors[24]);
     EXPECT_EQ(std::string::npos, s.joined().find("F23"));
     // A key ends the pause; 24 more lines, then the next.
     tmux.keys("x");

@@ -72,11 +72,11 @@ void run_script(int argc, char** argv) {
         if (command == "page") {
             page_row = number(arg);
         } else if (command == "color") {
-            set_text_color(number(arg));
+            set_text_color(static_cast<Color>(number(arg) & 0x0F));
         } else if (command == "text") {
             write_text(unescape(arg).c_str());
         } else if (command == "row") {
-            end_row(number(arg));
+            end_row(number(arg) != 0);
         } else if (command == "cli") {
             char name[] = "qv";
             std::string option = arg;
