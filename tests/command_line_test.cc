@@ -209,7 +209,7 @@ TEST_F(CommandLineTest, LongFilespecArgument) {
 class FullPathTest : public CommandLineTest {
 protected:
     // The resolved path, or "FAIL".
-    std::string resolve(const std::string& source, size_t capacity = 260) {
+    std::string resolve(const std::string& source, size_t capacity = FULL_PATH_CAPACITY) {
         std::vector<char> out(capacity + 16, '#');
         if (!resolve_full_path(out.data(), source.c_str(), capacity)) return "FAIL";
         return out.data();

@@ -213,7 +213,9 @@ TEST_F(ScanTest, FilespecCompletion) {
         CapturedMessages captured;
         EXPECT_EQ(c.status, scan(c.filespec)) << c.filespec;
         EXPECT_EQ(c.searches, searches_text(disk.searches)) << c.filespec;
-        EXPECT_EQ(disk.searches.size() - 1, static_cast<size_t>(disk.closes)) << c.filespec;
+        // Every search is closed; one that fails was never opened.
+        EXPECT_EQ(disk.searches.size() - (c.status == -1 ? 0 : 1), static_cast<size_t>(disk.closes))
+            << c.filespec;
         EXPECT_STREQ(c.completed, catalog.filespec) << c.filespec;
         EXPECT_EQ(c.message, captured.text()) << c.filespec;
         if (c.status == -1) {

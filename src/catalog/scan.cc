@@ -111,4 +111,7 @@ void scan_directory() {
         if (rc == ERROR_NO_MORE_FILES) break;
         if (rc != NO_ERROR) report_os_error(rc);
     }
+    // Closed, so that nothing of the directory is held while the listing waits at a pause.
+    const USHORT rc = DosFindClose(dir);
+    if (rc != NO_ERROR) report_os_error(rc);
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = 260;
-
 // Each option character acts at once, so /C? clears first and /?C does not.
 void act_on_option(char letter) {
     switch (upper_ascii(letter)) {
@@ -76,7 +74,7 @@ void parse_command_line(int argc, char** argv) {
             filespec_argument = utf8_to_cp437(arg);
         }
     }
-    if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), kPathCapacity)) {
+    if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), FULL_PATH_CAPACITY)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "core/records.h"
 #include "platform/filesys.h"
 
 namespace {
@@ -22,7 +23,7 @@ USHORT current_drive() {
 
 // The current directory of `drive` as segments below its root.
 bool current_segments(USHORT drive, std::vector<std::string>* segments) {
-    std::vector<char> buf(260);
+    std::vector<char> buf(FULL_PATH_CAPACITY);
     USHORT length = static_cast<USHORT>(buf.size());
     USHORT rc = DosQCurDir(drive, buf.data(), &length);
     if (rc == ERROR_BUFFER_OVERFLOW && length > buf.size()) {

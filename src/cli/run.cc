@@ -1,4 +1,6 @@
 // The run sequence, from the command line to the end of the program.
+#include <exception>
+
 #include "catalog/catalog.h"
 #include "cli/cli.h"
 #include "display/display.h"
@@ -16,6 +18,13 @@ int qv_main(int argc, char** argv) {
         show_listing();
     } catch (const ProgramExit& exit) {
         status = exit.status;
+    } catch (const std::exception& e) {
+        // Out of memory, say: the terminal must still be left as it was found.
+        std::fprintf(stderr, "qv: %s\n", e.what());
+        status = 1;
+    } catch (...) {
+        std::fputs("qv: unexpected failure\n", stderr);
+        status = 1;
     }
     // A message or listing that could not be written is not a success.
     if (!finish_console()) status = 1;

@@ -33,7 +33,10 @@ constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
 constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
 
 constexpr std::size_t MAX_ENTRIES = 2000;
-constexpr std::size_t FILESPEC_CAPACITY = 264;  // 259 resolved + "\*.*" + NUL
+/// A full path of at most 259 characters and its terminating zero.
+constexpr std::size_t FULL_PATH_CAPACITY = 260;
+/// The filespec's buffer: a full path and the "\*.*" that the scan may append.
+constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 
 struct Catalog {
     char filespec[FILESPEC_CAPACITY];

@@ -36,8 +36,17 @@ public:
         k.fails = true;
         keys_.push_back(k);
     }
+    /// The end of the run, noted; `fail_finish` makes it report output that
+    /// could not be written.
+    bool finish() override {
+        ++finishes_;
+        return !finish_fails_ && MemoryScreen::finish();
+    }
+
     void fail_mode_query() { mode_fails_ = true; }
+    void fail_finish() { finish_fails_ = true; }
     int keys_read() const { return keys_read_; }
+    int finishes() const { return finishes_; }
 
 private:
     struct Key {
@@ -47,4 +56,6 @@ private:
     std::deque<Key> keys_;
     int keys_read_ = 0;
     bool mode_fails_ = false;
+    bool finish_fails_ = false;
+    int finishes_ = 0;
 };

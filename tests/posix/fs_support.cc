@@ -61,4 +61,32 @@ ProcessResult run_command(const std::vector<std::string>& command) {
     return run_in_new_session("/usr/bin/env", args);
 }
 
+bool LoopVolume::mount(const std::string& label, std::string* why) {
+    if (geteuid() != 0) {
+        *why = "mounting a loop image needs root";
+        return false;
+    }
+    const std::string image = scratch_.at("fs.img");
+    mount_point_ = scratch_.at("mnt");
+    mkdir(mount_point_.c_str(), 0755);
+    make_file(image, 8 << 20);
+    if (run_command({"mkfs.ext4", "-q", "-F", "-L", label, image}).status != 0) {
+        *why = "mkfs.ext4 is not available or failed";
+        return false;
+    }
+    if (run_command({"mount", "-o", "loop", image, mount_point_}).status != 0) {
+        *why = "mount -o loop is not permitted here";
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+// Nothing may hold the volume open by now: a plain unmount must do.
+LoopVolume::~LoopVolume() {
+    if (mounted_) {
+        EXPECT_EQ(0, run_command({"umount", mount_point_}).status) << mount_point_;
+    }
+}
+
 bool strace_works() { return run_command({"strace", "-f", "-o", "/dev/null", "true"}).status == 0; }

@@ -35,5 +35,21 @@ void make_file(const std::string& path, off_t size = 0);
 /// checking of a sanitizer build off: LeakSanitizer cannot work under a tracer.
 ProcessResult run_command(const std::vector<std::string>& command);
 
+/// A small ext4 image with a label, mounted on a loop device in a TempDir,
+/// unmounted again at the end. Needs root and loop devices.
+class LoopVolume {
+public:
+    /// Makes and mounts the image; false, with the reason, where that is not possible.
+    bool mount(const std::string& label, std::string* why);
+    ~LoopVolume();
+    /// Where the volume is mounted.
+    const std::string& path() const { return mount_point_; }
+
+private:
+    TempDir scratch_;
+    std::string mount_point_;
+    bool mounted_ = false;
+};
+
 /// True when strace can trace a child here (it is installed and ptrace is allowed).
 bool strace_works();

@@ -1,6 +1,5 @@
 // The file-system queries over POSIX: free space and the volume label.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "fs_support.h"
 #include "platform/posix/filesys.h"
 
 namespace {
@@ -36,9 +36,17 @@ TEST(SplitFreeSpace, ProductIsTheFreeSpace) {
     }
 }
 
+// The queries answer for the directory the last search looked in.
 class SearchedDirectory : public ::testing::Test {
 protected:
-    ~SearchedDirectory() override { note_posix_searched_directory("."); }
+    // Searches `dir` (a POSIX path) for everything in it, and closes the search.
+    void search_in(const std::string& dir) {
+        HDIR handle = HDIR_CREATE;
+        FILEFINDBUF found;
+        ASSERT_EQ(NO_ERROR,
+                  fs.find_first((dos_path(dir) + "\\*.*").c_str(), &handle, 0x37, &found));
+        EXPECT_EQ(NO_ERROR, fs.find_close(handle));
+    }
     PosixFileSystem fs;
 };
 
@@ -52,8 +60,12 @@ TEST_F(SearchedDirectory, OnlyDriveCAnswers) {
     EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a));
 }
 
-TEST_F(SearchedDirectory, MissingDirectoryLeavesTheRecords) {
-    note_posix_searched_directory("/nonexistent/qv");
+TEST_F(SearchedDirectory, DirectoryGoneSinceTheSearchLeavesTheRecords) {
+    TempDir tmp;
+    const std::string dir = tmp.at("gone");
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    search_in(dir);
+    ASSERT_EQ(0, rmdir(dir.c_str()));
     FSINFO info{};
     std::strcpy(info.szVolLabel, "KEPT");
     EXPECT_NE(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
@@ -67,7 +79,7 @@ TEST_F(SearchedDirectory, FileSystemWithoutLabel) {
     // tmpfs does not answer the label ioctl.
     char dir[] = "/dev/shm/qv-label-XXXXXX";
     if (!mkdtemp(dir)) GTEST_SKIP() << "no /dev/shm";
-    note_posix_searched_directory(dir);
+    search_in(dir);
     FSINFO info{};
     std::strcpy(info.szVolLabel, "JUNK");
     EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
@@ -75,34 +87,11 @@ TEST_F(SearchedDirectory, FileSystemWithoutLabel) {
     rmdir(dir);
 }
 
-// An ext4 image with a label of 13 characters, mounted on a loop device:
-// needs root and loop devices, and is skipped without them.
-class LabelledVolume : public SearchedDirectory {
-protected:
-    void SetUp() override {
-        char dir[] = "/tmp/qv-volume-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        top_ = dir;
-        mount_point_ = top_ + "/mnt";
-        const std::string image = top_ + "/image";
-        ASSERT_EQ(0, mkdir(mount_point_.c_str(), 0755));
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
-        const std::string make = "truncate -s 8M " + image + " && mkfs.ext4 -q -L Qv_Label_1234 " +
-                                 image + " && mount -o loop " + image + " " + mount_point_ +
-                                 " 2>/dev/null";
-        if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot mount a loop device";
-        mounted_ = true;
-    }
-    void TearDown() override {
-        if (mounted_) umount(mount_point_.c_str());
-        std::system(("rm -rf " + top_).c_str());
-    }
-    std::string top_, mount_point_;
-    bool mounted_ = false;
-};
-
-TEST_F(LabelledVolume, LabelCutToElevenAndFreeSpaceAsDfShowsIt) {
-    note_posix_searched_directory(mount_point_);
+TEST_F(SearchedDirectory, LabelCutToElevenAndFreeSpaceAsDfShowsIt) {
+    LoopVolume volume;
+    std::string why;
+    if (!volume.mount("Qv_Label_1234", &why)) GTEST_SKIP() << why;
+    search_in(volume.path());
     FSINFO info{};
     EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("Qv_Label_12", info.szVolLabel);
@@ -111,7 +100,7 @@ TEST_F(LabelledVolume, LabelCutToElevenAndFreeSpaceAsDfShowsIt) {
     FSALLOCATE a{};
     EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a));
     struct statvfs vfs;
-    ASSERT_EQ(0, statvfs(mount_point_.c_str(), &vfs));
+    ASSERT_EQ(0, statvfs(volume.path().c_str(), &vfs));
     EXPECT_EQ(static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize, product(a));
     EXPECT_LT(product(a), 8u << 20);  // the volume's, not the root's
     EXPECT_GT(product(a), 0u);

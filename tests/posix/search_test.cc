@@ -20,9 +20,9 @@
 
 #include "core/records.h"
 #include "fs_support.h"
-#include "support.h"
 #include "platform/find_match.h"
 #include "platform/posix/filesys.h"
+#include "support.h"
 
 namespace {
 
@@ -75,8 +75,6 @@ TEST(FindMatch, AttributeMask) {
 
 class PosixSearchTest : public ::testing::Test {
 protected:
-    ~PosixSearchTest() override { note_posix_searched_directory("."); }
-
     // The names a search delivers, sorted, each ended by '|'; or "error N".
     std::string find_all(const std::string& filespec, USHORT mask = kAll) {
         HDIR dir = HDIR_CREATE;
@@ -412,55 +410,26 @@ TEST_F(PosixSearchTest, NamesOutsideAsciiCanBeNamedOnTheCommandLine) {
     EXPECT_NE(std::string::npos, r.output.find("1 Files,  7 Used")) << r.output;
 }
 
-// A small ext4 image with a label, mounted on a loop device: the search
-// decides which file system the queries answer for.
+// The search decides which file system the queries answer for.
 class LabelTest : public ::testing::Test {
 protected:
-    ~LabelTest() override {
-        note_posix_searched_directory(".");
-        if (mounted && run_command({"umount", mount_point}).status != 0)
-            run_command({"umount", "-l", mount_point});
-    }
-
-    // Makes and mounts the image; false (with the reason) where that is not possible.
-    bool mount_image(const std::string& label, std::string* why) {
-        if (geteuid() != 0) {
-            *why = "mounting a loop image needs root";
-            return false;
-        }
-        const std::string image = tmp.at("fs.img");
-        mount_point = tmp.at("mnt");
-        mkdir(mount_point.c_str(), 0755);
-        make_file(image, 8 << 20);
-        if (run_command({"mkfs.ext4", "-q", "-F", "-L", label, image}).status != 0) {
-            *why = "mkfs.ext4 is not available or failed";
-            return false;
-        }
-        if (run_command({"mount", "-o", "loop", image, mount_point}).status != 0) {
-            *why = "mount -o loop is not permitted here";
-            return false;
-        }
-        mounted = true;
-        return true;
-    }
-
-    TempDir tmp;
-    std::string mount_point;
-    bool mounted = false;
+    LoopVolume volume;
     PosixFileSystem fs;
 };
 
 TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
     std::string why;
-    if (!mount_image("Caf\xC3\xA9\xC3\x9C"
-                     "berLabel",
-                     &why))
+    if (!volume.mount("Caf\xC3\xA9\xC3\x9C"
+                      "berLabel",
+                      &why))
         GTEST_SKIP() << why;
+    const std::string mount_point = volume.path();
     make_file(mount_point + "/file.txt", 1000);
 
     HDIR dir = HDIR_CREATE;
     FILEFINDBUF buf;
     ASSERT_EQ(NO_ERROR, fs.find_first((dos_path(mount_point) + "\\*.*").c_str(), &dir, kAll, &buf));
+    EXPECT_EQ(NO_ERROR, fs.find_close(dir));
     FSINFO info;
     std::memset(&info, 'x', sizeof info);
     EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 2, &info, sizeof info));

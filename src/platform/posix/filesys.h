@@ -25,16 +25,17 @@ private:
     struct Search;
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
+    // The directory the last search looked in: the file-system queries answer
+    // for the file system that holds it.
+    std::string searched_directory_ = ".";
 };
+
+/// The OS/2 code for a failed POSIX call's errno.
+USHORT os2_error_of(int error);
 
 /// The working directory in the form DosQCurDir gives: code page 437, '\'
 /// separators, no leading '\' (empty for '/'). False when it cannot be read.
 bool posix_current_dir(std::string* out);
-
-/// The POSIX directory that the last search looked in ("." before any): the
-/// file-system queries answer for the file system that holds it.
-const std::string& posix_searched_directory();
-void note_posix_searched_directory(const std::string& directory);
 
 /// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
 /// sectors per unit and units available, whose product is the free space.

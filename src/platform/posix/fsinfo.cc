@@ -19,17 +19,6 @@ namespace {
 
 constexpr ULONGLONG kMaxUlong = 0xFFFFFFFFu;
 
-std::string& searched_directory() {
-    static std::string directory = ".";
-    return directory;
-}
-
-USHORT error_of(int error) {
-    if (error == ENOENT || error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
-    if (error == EACCES) return ERROR_ACCESS_DENIED;
-    return ERROR_GEN_FAILURE;
-}
-
 // The smallest factor of n from 2 to 65536, or 0 when it has none there.
 ULONGLONG small_factor(ULONGLONG n) {
     for (ULONGLONG d = 2; d <= 65536 && d < n; ++d)
@@ -37,9 +26,9 @@ ULONGLONG small_factor(ULONGLONG n) {
     return 0;
 }
 
-USHORT query_allocation(FSALLOCATE* alloc) {
+USHORT query_allocation(const std::string& directory, FSALLOCATE* alloc) {
     struct statvfs vfs;
-    if (statvfs(posix_searched_directory().c_str(), &vfs) != 0) return error_of(errno);
+    if (statvfs(directory.c_str(), &vfs) != 0) return os2_error_of(errno);
     // f_bavail, not f_bfree: what the user may still write, as df shows it.
     split_free_space(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize, vfs.f_bavail, alloc);
     alloc->idFileSystem = static_cast<ULONG>(vfs.f_fsid);
@@ -47,9 +36,9 @@ USHORT query_allocation(FSALLOCATE* alloc) {
     return NO_ERROR;
 }
 
-USHORT query_label(FSINFO* info) {
-    int fd = open(posix_searched_directory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return error_of(errno);
+USHORT query_label(const std::string& directory, FSINFO* info) {
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return os2_error_of(errno);
     std::string label;
 #ifdef FS_IOC_GETFSLABEL
     char raw[FSLABEL_MAX + 1] = {};
@@ -64,12 +53,6 @@ USHORT query_label(FSINFO* info) {
 }
 
 }  // namespace
-
-const std::string& posix_searched_directory() { return searched_directory(); }
-
-void note_posix_searched_directory(const std::string& directory) {
-    searched_directory() = directory.empty() ? "/" : directory;
-}
 
 void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc) {
     // 512-byte sectors where the block size allows, as disks had them.
@@ -96,11 +79,11 @@ USHORT PosixFileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
     if (drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
     if (level == FSIL_ALLOC) {
         if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
-        return query_allocation(static_cast<FSALLOCATE*>(buffer));
+        return query_allocation(searched_directory_, static_cast<FSALLOCATE*>(buffer));
     }
     if (level == FSIL_VOLSER) {
         if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
-        return query_label(static_cast<FSINFO*>(buffer));
+        return query_label(searched_directory_, static_cast<FSINFO*>(buffer));
     }
     return ERROR_INVALID_PARAMETER;
 }

@@ -41,24 +41,6 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-USHORT error_code(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return ERROR_ACCESS_DENIED;
-        case EMFILE:
-        case ENFILE:
-            return ERROR_NO_MORE_SEARCH_HANDLES;
-        case ENAMETOOLONG:
-            return ERROR_FILENAME_EXCED_RANGE;
-        default:
-            return ERROR_GEN_FAILURE;
-    }
-}
-
 // The name in `parent` whose code-page-437 form is `component`, ASCII case
 // aside; the first such name wins. Empty when there is none.
 std::string find_by_cp437_name(int parent, const std::string& component) {
@@ -94,11 +76,11 @@ int enter_directory(int parent, const std::string& component, std::string* name,
         if (!name->empty()) {
             fd = openat(parent, name->c_str(), kFlags);
             if (fd >= 0) return fd;
-            *rc = error_code(errno);
+            *rc = os2_error_of(errno);
             return -1;
         }
     }
-    *rc = error_code(error);
+    *rc = os2_error_of(error);
     return -1;
 }
 
@@ -147,10 +129,10 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
     struct stat st;
     if (fstatat(dir, name, &st, 0) != 0) {
         const int error = errno;
-        if (error != ENOENT && error != ELOOP) return error_code(error);
+        if (error != ENOENT && error != ELOOP) return os2_error_of(error);
         // A dangling link, or one that loops, is shown as the link itself.
         if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? ERROR_NO_MORE_FILES : error_code(errno);
+            return errno == ENOENT ? ERROR_NO_MORE_FILES : os2_error_of(errno);
     }
     USHORT date, time;
     pack_write_time(st.st_mtime, &date, &time);
@@ -160,6 +142,24 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
 }
 
 }  // namespace
+
+USHORT os2_error_of(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+            return ERROR_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE:
+            return ERROR_NO_MORE_SEARCH_HANDLES;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
 
 PosixFileSystem::PosixFileSystem() = default;
 
@@ -189,7 +189,7 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     const bool absolute = !segments.empty() && segments.front().empty();
     std::string path = absolute ? "" : ".";
     int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return error_code(errno);
+    if (fd < 0) return os2_error_of(errno);
     for (const std::string& component : segments) {
         if (component.empty()) continue;
         USHORT rc = NO_ERROR;
@@ -200,18 +200,17 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         fd = next;
         path += "/" + name;
     }
-    // The file-system queries answer for the file system of this directory.
-    note_posix_searched_directory(path);
+    searched_directory_ = path.empty() ? "/" : path;
 
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
-    if (read_fd < 0) return error_code(errno);
+    if (read_fd < 0) return os2_error_of(errno);
     auto search = std::make_unique<Search>();
     search->dir = fdopendir(read_fd);
     if (!search->dir) {
         const int error = errno;
         close(read_fd);
-        return error_code(error);
+        return os2_error_of(error);
     }
     search->pattern = pattern;
     search->attribute = attribute;
@@ -235,7 +234,7 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
             const int error = errno;
             closedir(dir);
             dir = nullptr;
-            return error ? error_code(error) : ERROR_NO_MORE_FILES;
+            return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
         }
         const std::string shown = utf8_to_cp437(d->d_name);
         if (!pattern_matches(pattern.c_str(), shown.c_str())) continue;
