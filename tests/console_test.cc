@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "display/display.h"
 #include "support.h"
@@ -110,6 +111,20 @@ TEST_F(ConsoleTest, ClearFillsInTheCurrentColourAndGoesHome) {
     EXPECT_EQ(0, screen.cursor_column());
     write_text("\nhead");
     EXPECT_EQ("head", screen.row_text(1));
+}
+
+TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
+    for (const auto& size : {std::make_pair(0, 5), std::make_pair(5, 0), std::make_pair(0, 0)}) {
+        MemoryScreen empty(static_cast<USHORT>(size.first), static_cast<USHORT>(size.second));
+        empty.write_cells(0, 0, "text", 4, 7);
+        empty.write_cells(3, 2, "x", 1, 7);
+        empty.scroll_up(0, 0, 24, 79, 1, ' ', 7);
+        empty.set_cursor(1, 1);
+        EXPECT_EQ("", empty.row_text(0)) << size.first << "x" << size.second;
+        EXPECT_EQ("", empty.text_dump()) << size.first << "x" << size.second;
+        EXPECT_EQ(0, empty.cursor_row());
+        EXPECT_EQ(0, empty.cursor_column());
+    }
 }
 
 // Paging on 25 rows with scripted keys.

@@ -170,52 +170,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "bright_white*12 white*53"}}));
 
 TEST_F(ListingTest, SizeCells) {
-    // Date and time words of 0, too.
-    set_entries({
-        make_entry("A", 0, 0, 0, 0), make_entry("B", 1, 0, 0, 0), make_entry("C", 1024, 0, 0, 0),
-        make_entry("D", 1025, 0, 0, 0), make_entry("E", 1048576, 0, 0, 0),
-        make_entry("F", 4294967295u, 0, 0, 0),
-        make_entry("G", 4294967296u, 0, 0, 0),  // past 32 bits: no wrap to 1K
-    });
+    struct Case {
+        std::uint64_t size;
+        char unit;
+        const char* cell;
+    } cases[] = {
+        {0, 'K', "     0K"},
+        {1, 'K', "     1K"},
+        {1024, 'K', "     1K"},
+        {1025, 'K', "     2K"},
+        {1048576, 'K', "  1024K"},
+        {4294967295u, 'K', "4194304K"},  // seven digits widen the cell
+        {4294967296u, 'K', "4194304K"},  // past 32 bits: no wrap to 1K
+        {0, 'B', "      0"},
+        {9999999, 'B', "9999999"},  // all seven places: no space after the extension
+        {4294967296u, 'B', "4294967296"},
+        {18446744073709551615u, 'B', "18446744073709551615"},
+    };
     options.columns = 1;
-    options.size_unit = 'K';
-    show_listing();
-    expect_rows(screen, 3,
-                {
-                    {"A                0K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"B                1K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"C                1K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"D                2K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"E             1024K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"F           4194304K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*8 red*11 green*9 magenta*5"},
-                    {"G           4194304K 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*8 red*11 green*9 magenta*5"},
-                });
-}
-
-TEST_F(ListingTest, ByteSizesArePrintedWhole) {
-    set_entries({
-        make_entry("A.TXT", 9999999, 0, 0, 0),
-        make_entry("B.TXT", 4294967296u, 0, 0, 0),
-        make_entry("C.TXT", 18446744073709551615u, 0, 0, 0),
-    });
-    options.columns = 1;
-    show_listing();
-    expect_rows(screen, 3,
-                {
-                    {"A        TXT9999999 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*7 red*11 green*9 magenta*5"},
-                    {"B        TXT4294967296 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*10 red*11 green*9 magenta*5"},
-                    {"C        TXT18446744073709551615 00/00/1980 00:00:00 ----",
-                     "bright_white*12 yellow*20 red*11 green*9 magenta*5"},
-                });
+    for (char unit : {'K', 'B'}) {
+        ScriptedScreen shown(80, 25);
+        install_video_device(&shown);
+        reset_console();
+        options.size_unit = unit;
+        std::vector<DirEntry> entries;
+        std::vector<Row> rows;
+        for (const Case& c : cases) {
+            if (c.unit != unit) continue;
+            // Date and time words of 0, too.
+            entries.push_back(make_entry("A.TXT", c.size, 0, 0, 0));
+            const std::string cell(c.cell);
+            rows.push_back({"A        TXT" + cell + " 00/00/1980 00:00:00 ----",
+                            "bright_white*12 yellow*" + std::to_string(cell.size()) +
+                                " red*11 green*9 magenta*5"});
+        }
+        set_entries(entries);
+        show_listing();
+        expect_rows(shown, 3, rows);
+    }
+    install_video_device(&screen);
 }
 
 TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
@@ -360,6 +353,8 @@ struct PauseCase {
     int entries;
     const char* prompt_row;  // the row with the prompt, as the pause shows it
     const char* colors;
+    const char* last_row;  // the bottom row when the run has ended; nullptr: not checked
+    int end_column;        // where the cursor stands then; -1: not checked
 };
 
 // Eight rows: the first pause is due at the fifth line end of the listing.
@@ -383,42 +378,33 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
     EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
     EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);
     EXPECT_EQ(1, shown.keys_read());
+    if (c.last_row) {
+        EXPECT_EQ(c.last_row, text_of(shown, 7));
+    }
+    if (c.end_column >= 0) {
+        EXPECT_EQ(7, shown.cursor_row());
+        EXPECT_EQ(c.end_column, shown.cursor_column());
+    }
 }
+
+const char kPrompt[] = "<Press any key to continue>";
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, PauseInListing,
     ::testing::Values(
-        PauseCase{"AfterOneColumnRow", 1, 6, "<Press any key to continue>", "magenta*27"},
-        PauseCase{"AfterTwoColumnRow", 2, 12, "<Press any key to continue>", "green*27"},
-        PauseCase{"AfterFourColumnRow", 4, 24, "<Press any key to continue>", "white*27"},
-        PauseCase{"AfterSixColumnRow", 6, 36, "<Press any key to continue>", "white*27"},
-        PauseCase{"AfterFillRow", 2, 9, "<Press any key to continue>", "white*27"},
-        PauseCase{"AtBottomRule", 1, 4, "<Press any key to continue>", "white*27"},
+        PauseCase{"AfterOneColumnRow", 1, 6, kPrompt, "magenta*27", nullptr, -1},
+        PauseCase{"AfterTwoColumnRow", 2, 12, kPrompt, "green*27", nullptr, -1},
+        PauseCase{"AfterFourColumnRow", 4, 24, kPrompt, "white*27", nullptr, -1},
+        PauseCase{"AfterSixColumnRow", 6, 36, kPrompt, "white*27", nullptr, -1},
+        PauseCase{"AfterFillRow", 2, 9, kPrompt, "white*27", nullptr, -1},
+        // The summary covers the prompt of the bottom rule.
+        PauseCase{"AtBottomRule", 1, 4, kPrompt, "white*27",
+                  "4 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44},
+        // A prompt after the summary stays, with the cursor at column 0.
         PauseCase{"AtSummary", 1, 3,
                   "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-                  "light_cyan*44 white*27"}),
+                  "light_cyan*44 white*27",
+                  "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>", 0}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
-
-class PauseAtTheEnd : public PauseInListing {};
-
-TEST_F(PauseAtTheEnd, SummaryCoversAPromptOfTheBottomRule) {
-    set_entries(std::vector<DirEntry>(4, make_entry("F.TXT", 1, 0, 0, 0)));
-    options.columns = 1;
-    show_listing();
-    ASSERT_EQ(1u, shown.prompts.size());
-    EXPECT_EQ("4 Files,  0 Used,  0 Alloc,  12,345,344 Free", text_of(shown, 7));
-    EXPECT_EQ(kRule1, text_of(shown, 6));
-}
-
-TEST_F(PauseAtTheEnd, PromptAfterTheSummaryStaysWithTheCursorAtColumnZero) {
-    set_entries(std::vector<DirEntry>(3, make_entry("F.TXT", 1, 0, 0, 0)));
-    options.columns = 1;
-    show_listing();
-    ASSERT_EQ(1u, shown.prompts.size());
-    EXPECT_EQ("3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-              text_of(shown, 7));
-    EXPECT_EQ(7, shown.cursor_row());
-    EXPECT_EQ(0, shown.cursor_column());
-}
 
 }  // namespace

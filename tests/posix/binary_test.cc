@@ -24,9 +24,15 @@ TEST(Binary, InvalidPath) {
     EXPECT_EQ("\n\nInvalid path\n", r.output);
 }
 
-TEST(Binary, UsageThatCannotBeWrittenFails) {
-    EXPECT_EQ(1, run_qv({"/?"}, Stdout::Closed).status);
-    EXPECT_EQ(1, run_qv({"/?"}, Stdout::DevFull).status);
+TEST(Binary, OutputThatCannotBeWrittenFails) {
+    TempDir tmp;
+    make_file(tmp.at("a.txt"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/?"}, std::vector<std::string>{"/1", dos_path(tmp.path())}}) {
+        EXPECT_EQ(0, run_qv(args).status) << args[0];
+        EXPECT_EQ(1, run_qv(args, Stdout::Closed).status) << args[0];
+        EXPECT_EQ(1, run_qv(args, Stdout::DevFull).status) << args[0];
+    }
 }
 
 TEST(ErrorNames, TheBinaryWritesTheNameAfterTheLineEndsOfOptionC) {

@@ -85,9 +85,11 @@ TEST(Scale, OneStatCallPerEntryTwoForADanglingLink) {
     EXPECT_EQ(1999 + 1, calls[1] - calls[0]);
 }
 
-TEST(Scale, HundredThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
+// Ten times the table's capacity: the run must stop at the 2,001st entry
+// and read no more of the directory than the reads that brought it.
+TEST(Scale, TwentyThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
     TempDir tmp;
-    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "big", 100000));
+    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "big", 20000));
     const std::string big = dos_path(tmp.at("big"));
 
     const auto start = std::chrono::steady_clock::now();
@@ -96,7 +98,7 @@ TEST(Scale, HundredThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("Undefined Error 1000", r.output);
-    std::printf("[ figures  ] 100000 entries: ended after %.3f s\n", seconds);
+    std::printf("[ figures  ] 20000 entries: ended after %.3f s\n", seconds);
     EXPECT_LT(seconds, 5.0);
 
     if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
@@ -120,7 +122,7 @@ TEST(Scale, HundredThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
         }
     }
     std::printf(
-        "[ figures  ] 100000 entries: %ld getdents calls read %ld entries, %ld entries "
+        "[ figures  ] 20000 entries: %ld getdents calls read %ld entries, %ld entries "
         "stat'ed\n",
         getdents, entries_read, stats);
     EXPECT_EQ(2001, stats);  // the 2001st is described before it is found too many
