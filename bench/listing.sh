@@ -1,55 +1,69 @@
 #!/usr/bin/env bash
-# Times qv against ls -l --color=always on one directory of 2,000 files.
-# Both run in a new session (no terminal, so qv paints its in-memory screen
-# and writes it out as text) with standard output to /dev/null, so that
-# neither is held up by a terminal. Not a test: it prints the figures.
+# Times qv with no terminal against a floor program and ls -l --color=always
+# on directories of 10, 100, 1,000 and 2,000 entries, and qv /? against
+# /bin/true, in interleaved rounds; prints medians and paired ratios.
+# Not a test: it prints the figures.
 #
-#   bench/listing.sh [runs]     (default 20 runs of each)
+#   bench/listing.sh [rounds]     (default 25 rounds)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-20}
+rounds=${1:-25}
+build=$top/build-bench
 
-cmake -S "$top" -B "$top/build-bench" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$top/build-bench" --target qv -j "$(nproc)" >/dev/null
-qv=$top/build-bench/qv
+cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target qv -j "$(nproc)" >/dev/null
+cc -O2 -o "$build/floor" "$top/bench/floor.c"
+cc -O2 -o "$build/timer" "$top/bench/timer.c"
+qv=$build/qv
 
-dir=$(mktemp -d /tmp/qv-bench-XXXXXX)
-trap 'rm -rf "$dir"' EXIT
-exts=(TXT EXE ZIP CMD C H DAT)
-for i in $(seq 1 2000); do
-    f=$dir/F$(printf %05d "$i").${exts[i % ${#exts[@]}]}
-    head -c $((i * 37 % 5000)) /dev/zero >"$f"
-    touch -d "@$((1600000000 + i * 7919))" "$f"
-done
+scratch=$(mktemp -d /tmp/qv-bench-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
 
-# Warm the directory cache and check that both list all 2,000 entries.
-qv_lines=$(setsid "$qv" /1 "C:$dir" </dev/null | grep -c '^F')
-ls_lines=$(ls -l --color=always "$dir" | grep -c ' F')
-echo "entries listed: qv $qv_lines, ls $ls_lines"
-
-# Milliseconds with three decimals of one run of "$@".
-time_one() {
-    local start end
-    start=$(date +%s%N)
-    "$@" </dev/null >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+# Mixed names (8.3 and long, upper and lower case), sizes and times, and a
+# subdirectory in every fifty entries.
+make_dir() {
+    local dir=$1 count=$2 i name
+    local exts=(TXT EXE ZIP CMD c h dat)
+    mkdir -p "$dir"
+    for ((i = 1; i <= count; i++)); do
+        if ((i % 50 == 0)); then
+            name=$dir/dir$i
+            mkdir "$name"
+        elif ((i % 3 == 0)); then
+            name=$dir/a_longer_name_$i.${exts[i % 7]}
+            head -c $((i * 37 % 50000)) /dev/zero >"$name"
+        else
+            name=$dir/F$(printf %05d "$i").${exts[i % 7]}
+            head -c $((i * 53 % 5000)) /dev/zero >"$name"
+        fi
+        touch -d "@$((1600000000 + i * 7919))" "$name"
+    done
 }
 
-qv_times=()
-ls_times=()
-for _ in $(seq 1 "$runs"); do
-    # Alternate, so that a change of machine load falls on both alike.
-    qv_times+=("$(time_one setsid "$qv" /1 "C:$dir")")
-    ls_times+=("$(time_one setsid ls -l --color=always "$dir")")
+spec=$scratch/spec
+: >"$spec"
+for n in 10 100 1000 2000; do
+    make_dir "$scratch/d$n" "$n"
+    d=$scratch/d$n
+    printf 'floor %s\t%s\t%s\n' "$n" "$build/floor" "$d" >>"$spec"
+    printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
+    printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
+    printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$spec"
+done
+printf 'qv /?\t%s\t/?\n' "$qv" >>"$spec"
+printf 'true\t%s\n' "$(type -P true)" >>"$spec"
+for n in 10 100 1000 2000; do
+    printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$spec"
+    printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$spec"
+    printf '=\tfloor %s\tls -l %s\n' "$n" "$n" >>"$spec"
+done
+printf '=\tqv /?\ttrue\n' >>"$spec"
+
+# Each listing must be whole before it is timed.
+for n in 10 100 1000 2000; do
+    listed=$(setsid "$qv" /1 "C:$scratch/d$n" </dev/null | grep -c " Files,")
+    [ "$listed" = 1 ] || { echo "qv did not list $scratch/d$n" >&2; exit 1; }
 done
 
-summary() {
-    printf '%s\n' "$@" | sort -n | awk '
-        { t[NR] = $1; sum += $1 }
-        END { printf "min %7.2f  median %7.2f  mean %7.2f  max %7.2f ms\n",
-              t[1] / 1000, t[int((NR + 1) / 2)] / 1000, sum / NR / 1000, t[NR] / 1000 }'
-}
-echo "runs: $runs each, 2,000 files in $dir"
-printf 'qv /1 (setsid)          '; summary "${qv_times[@]}"
-printf 'ls -l --color=always    '; summary "${ls_times[@]}"
+echo "rounds: $rounds; no terminal, output to /dev/null"
+"$build/timer" "$rounds" "$spec"
