@@ -1,6 +1,7 @@
 #include "platform/memory/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -10,9 +11,11 @@ namespace {
 constexpr USHORT kUnboundedRows = 0xFFFF;
 }  // namespace
 
-MemoryScreen::MemoryScreen(USHORT columns, USHORT rows) : columns_(columns), rows_(rows) {
-    cells_.assign(rows, std::vector<Cell>(columns));
-}
+MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
+    : columns_(columns),
+      rows_(rows),
+      chars_(std::size_t{columns} * rows, ' '),
+      attrs_(std::size_t{columns} * rows, 7) {}
 
 MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out) {
     auto* screen = new MemoryScreen(80, 0);
@@ -39,14 +42,13 @@ void MemoryScreen::set_cursor(USHORT row, USHORT column) {
     cursor_col_ = column;
 }
 
-MemoryScreen::Cell& MemoryScreen::cell(USHORT row, USHORT column) {
-    if (row >= cells_.size()) cells_.resize(row + 1, std::vector<Cell>(columns_));
-    return cells_[row][column];
-}
-
-const MemoryScreen::Cell* MemoryScreen::find_cell(USHORT row, USHORT column) const {
-    if (row >= cells_.size() || column >= columns_) return nullptr;
-    return &cells_[row][column];
+void MemoryScreen::allocate_to(USHORT row) {
+    const std::size_t end = at(row, 0) + columns_;
+    if (end <= chars_.size()) return;
+    // Whole screens at a time, so that a long listing allocates seldom.
+    const std::size_t size = std::max(end, chars_.size() * 2);
+    chars_.resize(size, ' ');
+    attrs_.resize(size, 7);
 }
 
 void MemoryScreen::note_written(USHORT row) {
@@ -56,42 +58,50 @@ void MemoryScreen::note_written(USHORT row) {
 
 void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                                BYTE attr) {
-    if (row >= rows_ || columns_ == 0 || length == 0) return;
+    if (columns_ == 0) return;
     // Like the video service, text past the right edge continues on the next
     // row and stops at the end of the screen.
-    for (USHORT i = 0; i < length; ++i) {
+    while (length > 0 && row < rows_) {
         if (column >= columns_) {
             column = 0;
-            if (++row >= rows_) break;
+            ++row;
+            continue;
         }
-        Cell& c = cell(row, column++);
-        c.ch = text[i];
-        c.attr = attr;
+        const USHORT n = std::min<USHORT>(length, static_cast<USHORT>(columns_ - column));
+        allocate_to(row);
+        std::memcpy(&chars_[at(row, column)], text, n);
+        std::memset(&attrs_[at(row, column)], attr, n);
         note_written(row);
+        text += n;
+        length = static_cast<USHORT>(length - n);
+        column = static_cast<USHORT>(column + n);
     }
 }
 
-void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right,
-                             USHORT lines, BYTE fill_char, BYTE fill_attr) {
+void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                             BYTE fill_char, BYTE fill_attr) {
     if (rows_ == 0 || columns_ == 0) return;
     bottom = std::min<USHORT>(bottom, rows_ - 1);
     right = std::min<USHORT>(right, columns_ - 1);
     if (top > bottom || left > right) return;
     const unsigned height = bottom - top + 1u;
     const unsigned shift = std::min<unsigned>(lines, height);
-    if (unbounded_ && bottom >= cells_.size()) {
+    const std::size_t allocated = allocated_rows();
+    if (unbounded_ && bottom >= allocated) {
         // Rows past those allocated are blank: only the allocated ones move.
-        bottom = cells_.empty() ? top : static_cast<USHORT>(cells_.size() - 1);
+        bottom = allocated == 0 ? top : static_cast<USHORT>(allocated - 1);
     }
+    allocate_to(bottom);
+    const std::size_t width = right - left + 1u;
     for (unsigned r = top; r <= bottom; ++r) {
-        for (unsigned c = left; c <= right; ++c) {
-            Cell& dst = cell(r, c);
-            if (r + shift <= bottom) {
-                dst = cell(r + shift, c);
-            } else {
-                dst.ch = static_cast<char>(fill_char);
-                dst.attr = fill_attr;
-            }
+        const std::size_t dst = at(static_cast<USHORT>(r), left);
+        if (r + shift <= bottom) {
+            const std::size_t src = at(static_cast<USHORT>(r + shift), left);
+            std::memmove(&chars_[dst], &chars_[src], width);
+            std::memmove(&attrs_[dst], &attrs_[src], width);
+        } else {
+            std::memset(&chars_[dst], fill_char, width);
+            std::memset(&attrs_[dst], fill_attr, width);
         }
     }
     if (top == 0 && left == 0 && right == columns_ - 1 && first_written_ >= 0) {
@@ -104,13 +114,11 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
 bool MemoryScreen::read_key(KBDKEYINFO*) { return false; }
 
 char MemoryScreen::char_at(USHORT row, USHORT column) const {
-    const Cell* c = find_cell(row, column);
-    return c ? c->ch : ' ';
+    return row < allocated_rows() && column < columns_ ? chars_[at(row, column)] : ' ';
 }
 
 BYTE MemoryScreen::attr_at(USHORT row, USHORT column) const {
-    const Cell* c = find_cell(row, column);
-    return c ? c->attr : 7;
+    return row < allocated_rows() && column < columns_ ? attrs_[at(row, column)] : 7;
 }
 
 std::string MemoryScreen::row_text(USHORT row) const {
@@ -131,12 +139,37 @@ std::string MemoryScreen::row_colors(USHORT row) const {
 std::string MemoryScreen::text_dump() const {
     std::string out;
     if (first_written_ < 0) return out;
+    // Each byte's glyph, at most three bytes of UTF-8, and its length.
+    struct Glyph {
+        char bytes[3];
+        unsigned char length;
+    };
+    static const std::vector<Glyph> glyphs = [] {
+        std::vector<Glyph> table(256);
+        for (int b = 0; b < 256; ++b) {
+            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
+            table[b].length = static_cast<unsigned char>(std::strlen(g));
+            std::memcpy(table[b].bytes, g, table[b].length);
+        }
+        return table;
+    }();
+    const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
+    out.resize(rows * (columns_ * std::size_t{3} + 1));
+    char* p = &out[0];
     for (int r = first_written_; r <= last_written_; ++r) {
-        std::string line = cp437_to_utf8(row_text(static_cast<USHORT>(r)));
-        line.erase(line.find_last_not_of(' ') + 1);  // a NUL cell shows as a space
-        out += line;
-        out += '\n';
+        const USHORT row = static_cast<USHORT>(r);
+        // Trailing blanks go: a space, and a NUL, which shows as one.
+        std::size_t end = row < allocated_rows() ? columns_ : 0;
+        const char* chars = end ? &chars_[at(row, 0)] : nullptr;
+        while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
+        for (std::size_t c = 0; c < end; ++c) {
+            const Glyph& g = glyphs[static_cast<unsigned char>(chars[c])];
+            std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
+            p += g.length;
+        }
+        *p++ = '\n';
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

@@ -44,18 +44,18 @@ public:
     std::string text_dump() const;
 
 private:
-    struct Cell {
-        char ch = ' ';
-        BYTE attr = 7;
-    };
-    Cell& cell(USHORT row, USHORT column);
-    const Cell* find_cell(USHORT row, USHORT column) const;
+    /// Makes sure the rows up to `row` are allocated (blank: spaces in white).
+    void allocate_to(USHORT row);
+    std::size_t allocated_rows() const { return columns_ ? chars_.size() / columns_ : 0; }
+    std::size_t at(USHORT row, USHORT column) const { return std::size_t{row} * columns_ + column; }
     void note_written(USHORT row);
 
     USHORT columns_;
     USHORT rows_;
     bool unbounded_ = false;  // rows are allocated only as they are written
-    std::vector<std::vector<Cell>> cells_;
+    // Row after row, columns_ cells each: the characters and their attributes.
+    std::vector<char> chars_;
+    std::vector<BYTE> attrs_;
     USHORT cursor_row_ = 0;
     USHORT cursor_col_ = 0;
     std::FILE* text_out_ = nullptr;  // where finish() writes the rows, if anywhere
