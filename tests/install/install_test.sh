@@ -7,6 +7,7 @@ source "$(dirname "$0")/lib.sh"
 build=$1 cmake=$2 version=$3 manual=$4
 need setsid
 make_scratch
+unset DESTDIR  # it would move the install below itself
 
 prefix="$scratch/prefix"
 "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" ||

@@ -47,7 +47,7 @@ check_lists_directory() {
     [ ! -s "$scratch/err" ] || fail "$qv wrote to standard error: $(cat "$scratch/err")"
 
     local rule
-    rule=$(printf '\u2500%.0s' $(seq 45))
+    rule=$(printf '\342\224\200%.0s' $(seq 45))  # U+2500 in UTF-8, whatever the locale
     local expected=(
         "Filespec: C:${dir//\//\\}\\*.*"
         "$rule"
