@@ -29,8 +29,11 @@ field() { sed -n "s/^ $1: //p" "$scratch/info"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
-[[ $(sed -n '/^ Description:/{n;p;q}' "$scratch/info") == "  "[^\ ]* ]] ||
-    fail "the Description has no long text"
+# A long text after the summary, in lines of running text (an indented one
+# would show as preformatted).
+long=$(awk '/^ Description:/ { on = 1; next } on && /^ [^ ]/ { exit } on' "$scratch/info")
+[ -n "$long" ] || fail "the Description has no long text"
+! grep -qv '^  [^ ]' <<<"$long" || fail "the Description has lines that are not running text: $long"
 # Nothing but the control file and the checksums: no maintainer scripts.
 members=$(awk '/^ +[0-9]+ bytes, +[0-9]+ lines/ {
     name = ($5 == "*") ? $6 : $5
