@@ -166,6 +166,29 @@ TEST_F(CommandLineTest, HelpStopsBeforeLaterOptionsAndAnInvalidFilespec) {
     EXPECT_EQ('\0', catalog.filespec[0]);
 }
 
+TEST_F(CommandLineTest, VersionActsAtOnceInOrder) {
+    const std::string version = "qv " QV_VERSION "\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{"--version"}, version},
+        {{"--version", "C:\\..", "/?"}, version},  // nothing after it is read
+        {{"/C", "--version"}, "\n\n" + version},
+        {{"/?", "--version"}, kUsage},
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        CapturedMessages output;
+        EXPECT_EQ(0, parse(c.args)) << c.args[0];
+        EXPECT_EQ(c.output, output.text()) << c.args[0];
+        EXPECT_EQ('\0', catalog.filespec[0]) << c.args[0];
+    }
+    EXPECT_EQ(-1, parse({"--versions"}));  // not the word: option letters, S among them
+    EXPECT_EQ('S', options.show_filter);
+    EXPECT_EQ("", messages.text());
+}
+
 TEST_F(CommandLineTest, ClearBeforeHelpClearsFirst) {
     screen.write_cells(5, 0, "old", 3, 7);
     screen.set_cursor(6, 10);

@@ -67,6 +67,11 @@ void parse_command_line(int argc, char** argv) {
     std::string filespec_argument;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--version") == 0) {
+            // At once, as '?' acts: nothing after it is read.
+            std::fputs("qv " QV_VERSION "\n", message_stream);
+            end_program(0);
+        }
         if (arg[0] == '/' || arg[0] == '-') {
             for (const char* p = arg + 1; *p; ++p) act_on_option(*p);
         } else {
