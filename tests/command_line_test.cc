@@ -261,6 +261,9 @@ TEST_F(FullPathTest, Rules) {
         {"//server/share/dir", "\\\\server\\share\\dir"},
         {"\\\\server\\share", "\\\\server\\share\\"},
         {"\\\\server", "\\\\server\\"},
+        {"\\\\server\\", "\\\\server\\"},  // a root already: resolves to itself
+        {"\\\\", "\\\\\\"},
+        {"\\\\server\\share\\\\", "\\\\server\\share\\"},
         {"\\\\server\\share\\..", "FAIL"},
         {".", "C:\\WORK\\SRC"},
         {".\\x\\.", "C:\\WORK\\SRC\\x"},
@@ -273,6 +276,9 @@ TEST_F(FullPathTest, Rules) {
         {"C:\\a\\\\b", "C:\\a\\\\b"},  // repeated separators are kept
         {"C:\\WORK\\", "C:\\WORK"},
         {"C:\\WORK/", "C:\\WORK"},
+        {"C:\\WORK\\\\", "C:\\WORK"},  // every trailing separator goes, not one
+        {"C:\\WORK/\\/", "C:\\WORK"},
+        {"C:\\\\", "C:\\"},
         {"C:\\.", "C:\\"},
         {"Q:rel", "FAIL"},  // no current directory on Q:
         {"Q:\\abs", "Q:\\abs"},

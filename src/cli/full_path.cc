@@ -61,7 +61,10 @@ bool resolve_full_path(char* destination, const char* source, std::size_t capaci
             }
             ++rest;
         }
-        if (separators < 4) root += '\\';
+        // A source that stops short of the fourth separator gets one at its
+        // end, unless it already ends in its third: that is a root, and must
+        // stay itself when resolved again.
+        if (separators == 2 || (separators == 3 && root.back() != '\\')) root += '\\';
     } else if (is_letter(source[0]) && source[1] == ':' && is_separator(source[2])) {
         root = {source[0], ':', '\\'};
         rest = source + 3;
@@ -104,7 +107,9 @@ bool resolve_full_path(char* destination, const char* source, std::size_t capaci
         if (i > 0) result += '\\';
         result += segments[i];
     }
-    if (result.size() > root.size() && result.back() == '\\') result.pop_back();
+    // Separators at the end (even repeated) are dropped down to the root: only
+    // a root ends in '\\', and the scan adds "*.*" to nothing else.
+    while (result.size() > root.size() && result.back() == '\\') result.pop_back();
     if (result.size() + 1 > capacity) return false;
     std::memcpy(destination, result.c_str(), result.size() + 1);
     return true;

@@ -1,0 +1,189 @@
+// parse_command_line on argument vectors made from the input: it acts on
+// the options as a plain reading of them does, and either returns with a
+// resolved filespec or ends with the usage text (status 0) or "Invalid
+// path\n" (status 1), after the line ends of each option C.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "core/records.h"
+#include "display/display.h"
+#include "doubles/memory_disk.h"
+#include "fuzz_support.h"
+#include "platform/cp437.h"
+#include "platform/memory/screen.h"
+
+namespace {
+
+constexpr std::size_t kPathCapacity = 260;
+constexpr std::size_t kMostArguments = 64;
+
+// What message_stream received, through a stream in memory.
+class Capture {
+public:
+    Capture() : stream_(open_memstream(&buffer_, &size_)) {}
+    ~Capture() {
+        if (stream_) std::fclose(stream_);
+        std::free(buffer_);
+    }
+    std::FILE* stream() const { return stream_; }
+    std::string text() {
+        std::fflush(stream_);
+        return std::string(buffer_, size_);
+    }
+
+private:
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
+
+const std::string& usage_text() {
+    static const std::string text = [] {
+        Capture capture;
+        std::FILE* saved = message_stream;
+        message_stream = capture.stream();
+        print_usage();
+        message_stream = saved;
+        return capture.text();
+    }();
+    return text;
+}
+
+// The options read plainly: each letter after the '/' or '-' acts in turn,
+// and '?' stops everything.
+struct Expected {
+    RunOptions options;
+    int clears = 0;
+    bool usage = false;
+    std::string filespec_argument;
+};
+
+Expected read_plainly(const std::vector<std::string>& arguments) {
+    Expected e;
+    for (const std::string& arg : arguments) {
+        if (arg.empty() || (arg[0] != '/' && arg[0] != '-')) {
+            e.filespec_argument = arg;
+            continue;
+        }
+        for (std::size_t i = 1; i < arg.size(); ++i) {
+            switch (upper_ascii(arg[i])) {
+                case '1':
+                    e.options.columns = 1;
+                    break;
+                case '2':
+                    e.options.columns = 2;
+                    break;
+                case '4':
+                    e.options.columns = 4;
+                    break;
+                case '6':
+                    e.options.columns = 6;
+                    break;
+                case 'D':
+                    e.options.sort_key = 'D';
+                    break;
+                case 'F':
+                    e.options.show_filter = 'F';
+                    break;
+                case 'S':
+                    e.options.show_filter = 'S';
+                    break;
+                case 'K':
+                    e.options.size_unit = 'K';
+                    break;
+                case 'N':
+                    e.options.newest_only = 'N';
+                    break;
+                case 'C':
+                    ++e.clears;
+                    break;
+                case '?':
+                    e.usage = true;
+                    return e;
+                default:
+                    break;
+            }
+        }
+    }
+    return e;
+}
+
+bool same_options(const RunOptions& a, const RunOptions& b) {
+    return a.size_unit == b.size_unit && a.show_filter == b.show_filter && a.columns == b.columns &&
+           a.newest_only == b.newest_only && a.sort_key == b.sort_key;
+}
+
+}  // namespace
+
+// Input: a byte choosing the current directory, then the arguments after
+// the program name, separated by NULs.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const auto& dirs = current_dir_choices();
+    std::vector<std::string> arguments = split_at_nul(data + 1, size - 1);
+    if (arguments.size() > kMostArguments) arguments.resize(kMostArguments);
+    if (size == 1) arguments.clear();  // no arguments at all
+    const std::string& usage = usage_text();
+
+    MemoryDisk disk;
+    disk.current_dir = dirs[data[0] % dirs.size()];
+    install_file_system(&disk);
+    MemoryScreen screen(80, 25);
+    const BYTE mark_attr = 0x0E;
+    screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it
+    install_video_device(&screen);
+    reset_run_records();
+    reset_console();
+    Capture capture;
+    std::FILE* saved_stream = message_stream;
+    message_stream = capture.stream();
+
+    std::vector<char*> argv;
+    std::string program = "qv";
+    argv.push_back(&program[0]);
+    for (std::string& arg : arguments) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+
+    bool returned = false;
+    int status = -1;
+    try {
+        parse_command_line(static_cast<int>(argv.size() - 1), argv.data());
+        returned = true;
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    const std::string messages = capture.text();
+    message_stream = saved_stream;
+
+    const Expected e = read_plainly(arguments);
+    char resolved[kPathCapacity];
+    const bool resolves =
+        resolve_full_path(resolved, utf8_to_cp437(e.filespec_argument).c_str(), kPathCapacity);
+
+    std::string expected_messages;
+    for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
+    if (e.usage) {
+        expected_messages += usage;
+        FUZZ_CHECK(!returned && status == 0);
+    } else if (!resolves) {
+        expected_messages += "Invalid path\n";
+        FUZZ_CHECK(!returned && status == 1);
+    } else {
+        FUZZ_CHECK(returned);
+        const std::string filespec = catalog.filespec;
+        FUZZ_CHECK(filespec == resolved);
+        FUZZ_CHECK(filespec.size() + 1 <= kPathCapacity);
+        FUZZ_CHECK(well_formed_full_path(filespec));
+        FUZZ_CHECK(catalog.drive_number == upper_ascii(filespec[0]) - 64);
+        FUZZ_CHECK(same_options(options, e.options));
+    }
+    FUZZ_CHECK(messages == expected_messages);
+    FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
+
+    install_video_device(nullptr);
+    install_file_system(nullptr);
+    return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the fuzz targets share: the failed-property report, the cutting of an
+// input into NUL-separated pieces, and the current directories of the disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+/// Reports the failed property and aborts, so that libFuzzer keeps the input.
+[[noreturn]] inline void fuzz_fail(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: property failed: %s\n", file, line, what);
+    std::abort();
+}
+
+/// Checks a property of the code under test.
+#define FUZZ_CHECK(condition) \
+    ((condition) ? static_cast<void>(0) : fuzz_fail(#condition, __FILE__, __LINE__))
+
+/// The input cut at each NUL byte: n NULs give n + 1 pieces.
+inline std::vector<std::string> split_at_nul(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            pieces.emplace_back();
+        else
+            pieces.back() += static_cast<char>(data[i]);
+    }
+    return pieces;
+}
+
+/// Current directories as the system reports them (no drive, no leading '\'):
+/// the root, short ones, and two that leave little or no room under the
+/// 259 characters of a resolved path.
+inline const std::vector<std::string>& current_dir_choices() {
+    static const std::vector<std::string> choices = [] {
+        std::string deep;
+        while (deep.size() < 240) deep += "LONGNAME\\";
+        deep.pop_back();
+        return std::vector<std::string>{
+            "", "WORK", "WORK\\SUB", "My Docs\\a.b.c", deep, std::string(256, 'x')};
+    }();
+    return choices;
+}
+
+/// True when `c` is an ASCII letter.
+inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// True when a resolved filespec has the form the scan relies on: a drive
+/// letter, ':' and '\' (or the two separators of a network name) at the
+/// start, no '/', and a trailing '\' only at its root (a drive's "X:\", or
+/// the fourth separator of a network name).
+inline bool well_formed_full_path(const std::string& path) {
+    if (path.find('/') != std::string::npos) return false;
+    const bool drive =
+        path.size() >= 3 && is_ascii_letter(path[0]) && path[1] == ':' && path[2] == '\\';
+    const bool network = path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
+    if (!drive && !network) return false;
+    if (path.back() != '\\') return true;
+    if (drive) return path.size() == 3;
+    std::size_t separators = 0;
+    for (char c : path) separators += c == '\\';
+    return separators <= 4;
+}
