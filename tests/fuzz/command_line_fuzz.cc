@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = 260;
+constexpr std::size_t kPathCapacity = FULL_PATH_CAPACITY;
 constexpr std::size_t kMostArguments = 64;
 
 // What message_stream received, through a stream in memory.
@@ -53,17 +53,22 @@ const std::string& usage_text() {
 }
 
 // The options read plainly: each letter after the '/' or '-' acts in turn,
-// and '?' stops everything.
+// and '?' or "--version" stops everything.
 struct Expected {
     RunOptions options;
     int clears = 0;
     bool usage = false;
+    bool version = false;
     std::string filespec_argument;
 };
 
 Expected read_plainly(const std::vector<std::string>& arguments) {
     Expected e;
     for (const std::string& arg : arguments) {
+        if (arg == "--version") {
+            e.version = true;
+            return e;
+        }
         if (arg.empty() || (arg[0] != '/' && arg[0] != '-')) {
             e.filespec_argument = arg;
             continue;
@@ -167,6 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
     if (e.usage) {
         expected_messages += usage;
+        FUZZ_CHECK(!returned && status == 0);
+    } else if (e.version) {
+        expected_messages += "qv " QV_VERSION "\n";
         FUZZ_CHECK(!returned && status == 0);
     } else if (!resolves) {
         expected_messages += "Invalid path\n";

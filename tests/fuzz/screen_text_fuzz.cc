@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string text = piece.empty() ? "" : piece.substr(1);
-        set_text_color(color);
+        set_text_color(static_cast<Color>(color & 0x0F));
         write_text(text.c_str());
 
         if (has_cells) {
