@@ -3,11 +3,9 @@
 // directories, names that code page 437 cannot show, and a current
 // directory below a parent that may not be searched.
 #include <dirent.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -164,39 +162,17 @@ TEST_F(Siblings, EachNameReachesTheEntryItCameFrom) {
 }
 
 // Runs qv in `dir` after taking search permission on the directory above it
-// away (from the user nobody, when the tests run as root).
+// away (from the user nobody, when the tests run as root); status 255 when
+// that identity cannot be taken.
 ProcessResult run_below_locked_parent(const std::string& dir,
                                       const std::vector<std::string>& args) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        if (chdir(dir.c_str()) != 0 || chmod("..", 0644) != 0) _exit(126);
+    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
+        if (chmod("..", 0644) != 0) return 126;
         if (geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(255);
-        std::vector<char*> argv = {const_cast<char*>(QV_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QV_BINARY, argv.data());
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    ProcessResult result;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, n);
-    close(pipe_fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return result;
+            return 255;
+        return 0;
+    });
 }
 
 TEST(Names, CurrentDirectoryBelowAParentThatMayNotBeSearchedLists) {

@@ -195,8 +195,8 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         if (!segment.empty()) names.push_back(real_form(segment));
 
     // In or below the working directory the walk starts there, so that a
-    // parent the user may not search does not stand in the way; nor does it
-    // for the working directory's own entry, which needs no walk at all.
+    // parent the user may not search is not in the way; the working
+    // directory's own entry needs no walk at all.
     std::vector<std::string> cwd;
     std::size_t skipped = 0;
     if (absolute && posix_current_dir(&cwd)) {
@@ -205,8 +205,7 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         } else if (!cwd.empty() && names.size() == cwd.size() - 1 &&
                    starts_with(names, cwd, names.size()) && !holds_wildcard(search->pattern) &&
                    real_form(search->pattern) == cwd.back()) {
-            const std::string shown = shown_form(real_text_of(cwd.back(), true));
-            const USHORT rc = describe(AT_FDCWD, ".", shown, buffer);
+            const USHORT rc = describe(AT_FDCWD, ".", utf8_to_cp437(cwd.back()), buffer);
             if (rc != NO_ERROR) return rc;
             if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
             searched_directory_ = ".";
