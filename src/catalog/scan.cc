@@ -28,8 +28,8 @@ bool is_dot_entry(const char* name) {
 // filespec without wildcards whose first match is a directory (other than
 // "." or "..", but ".config" too) gets "\*.*" and is searched again. A
 // wildcard is never completed: whatever directory the file system happens
-// to deliver first, the matching directories are listed as entries. So it
-// happens once at most: the filespec then ends in "*.*".
+// to deliver first, the matching directories are listed as entries. So the
+// search is opened twice at most: the completed filespec ends in "*.*".
 HDIR open_search(FILEFINDBUF* found) {
     for (;;) {
         HDIR dir = HDIR_CREATE;
