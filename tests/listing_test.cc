@@ -169,65 +169,76 @@ INSTANTIATE_TEST_SUITE_P(
                  {"FILE7    TXT│            │            │            │            │",  // [65]
                   "bright_white*12 white*53"}}));
 
-TEST_F(ListingTest, SizeCells) {
+// Every size cell keeps its seven characters: past seven digits (with /K,
+// past six), the smallest of K, M, G, T, P whose count, rounded up, has at
+// most six digits. So full rows of two and four columns stay at 79.
+TEST_F(ListingTest, SizeCellsKeepTheirWidth) {
     struct Case {
         std::uint64_t size;
-        char unit;
-        const char* cell;
+        const char* bytes;
+        const char* kilobytes;
     } cases[] = {
-        {0, 'K', "     0K"},
-        {1, 'K', "     1K"},
-        {1024, 'K', "     1K"},
-        {1025, 'K', "     2K"},
-        {1048576, 'K', "  1024K"},
-        {4294967295u, 'K', "4194304K"},  // seven digits widen the cell
-        {4294967296u, 'K', "4194304K"},  // past 32 bits: no wrap to 1K
-        {0, 'B', "      0"},
-        {9999999, 'B', "9999999"},  // all seven places: no space after the extension
-        {4294967296u, 'B', "4294967296"},
-        {18446744073709551615u, 'B', "18446744073709551615"},
+        {0, "      0", "     0K"},
+        {1'024, "   1024", "     1K"},
+        {1'025, "   1025", "     2K"},
+        {1'048'576, "1048576", "  1024K"},
+        {9'999'999, "9999999", "  9766K"},  // all seven places: no space after the extension
+        {10'000'000, "  9766K", "  9766K"},
+        {99'999'999, " 97657K", " 97657K"},
+        {1'023'998'976, "999999K", "999999K"},
+        {1'023'998'977, "   977M", "   977M"},
+        {1'024'000'000, "   977M", "   977M"},
+        {1'073'741'824, "  1024M", "  1024M"},
+        {4'294'967'296, "  4096M", "  4096M"},  // past 32 bits: no wrap to 1K
+        {5'368'709'120, "  5120M", "  5120M"},
+        {999'999ull << 20, "999999M", "999999M"},
+        {1ull << 50, "  1024T", "  1024T"},
+        {18'446'744'073'709'551'615u, " 16384P", " 16384P"},
     };
-    options.columns = 1;
-    for (char unit : {'K', 'B'}) {
-        ScriptedScreen shown(80, 25);
-        install_video_device(&shown);
-        reset_console();
-        options.size_unit = unit;
-        std::vector<DirEntry> entries;
-        std::vector<Row> rows;
-        for (const Case& c : cases) {
-            if (c.unit != unit) continue;
-            // Date and time words of 0, too.
-            entries.push_back(make_entry("A.TXT", c.size, 0, 0, 0));
-            const std::string cell(c.cell);
-            rows.push_back({"A        TXT" + cell + " 00/00/1980 00:00:00 ----",
-                            "bright_white*12 yellow*" + std::to_string(cell.size()) +
-                                " red*11 green*9 magenta*5"});
+    static_assert(std::size(cases) % 4 == 0, "full rows only");
+    for (const std::uint8_t columns : {1, 2, 4}) {
+        for (const char unit : {'B', 'K'}) {
+            SCOPED_TRACE(std::to_string(columns) + " columns, unit " + unit);
+            ScriptedScreen shown(80, 25);
+            install_video_device(&shown);
+            reset_console();
+            options.columns = columns;
+            options.size_unit = unit;
+            std::vector<DirEntry> entries;
+            std::vector<Row> rows;
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const Case& c = cases[i];
+                // Date and time words of 0, too.
+                entries.push_back(make_entry("A.TXT", c.size, 0, 0, 0));
+                if (i % columns == 0) {
+                    rows.push_back({"", ""});
+                } else {
+                    rows.back().text += "│";
+                    rows.back().colors += " white ";
+                }
+                rows.back().text +=
+                    std::string("A        TXT") + (unit == 'B' ? c.bytes : c.kilobytes);
+                rows.back().colors += "bright_white*12 yellow*7";
+                if (columns <= 2) {
+                    rows.back().text += " 00/00/1980 00:00:00";
+                    rows.back().colors += " red*11 green*9";
+                }
+                if (columns == 1) {
+                    rows.back().text += " ----";
+                    rows.back().colors += " magenta*5";
+                }
+            }
+            set_entries(entries);
+            show_listing();
+            expect_rows(shown, 3, rows);
+            const std::size_t width = columns == 1 ? 44 : 79;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                EXPECT_EQ(width, shown.row_text(3 + static_cast<int>(r)).size()) << "row " << r;
+            // One screen line each, as the pause counts them: 22 rows fill the page.
+            EXPECT_EQ(3 + static_cast<int>(rows.size()) + 2, page_row);
         }
-        set_entries(entries);
-        show_listing();
-        expect_rows(shown, 3, rows);
     }
     install_video_device(&screen);
-}
-
-TEST_F(ListingTest, EightDigitSizeMakesAnEightyCharacterRowThatSkipsALine) {
-    set_entries({
-        make_entry("BIG.DAT", 12345678, 0, 0, 0),
-        make_entry("B.DAT", 2, 0, 0, 0),
-        make_entry("C.DAT", 3, 0, 0, 0),
-        make_entry("D.DAT", 4, 0, 0, 0),
-    });
-    show_listing();
-    expect_rows(
-        screen, 3,
-        {{"BIG      DAT12345678│B        DAT      2│C        DAT      3│D        DAT      4",
-          "bright_white*12 yellow*8 white bright_white*12 yellow*7 white bright_white*12 yellow*7 "
-          "white bright_white*12 yellow*7"},
-         {"", ""},
-         {kBottom4, "white*79"}});
-    EXPECT_EQ(6,
-              page_row);  // the row, the bottom rule, the summary: the skipped line is not counted
 }
 
 TEST_F(ListingTest, NameColours) {

@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "core/records.h"
 #include "doubles/memory_disk.h"
+#include "platform/real_text.h"
 #include "support.h"
 
 namespace {
@@ -183,9 +184,21 @@ TEST_F(ScanTest, FilespecCompletion) {
     disk.add("C:\\WORK", Entry{"README.TXT"});
     disk.add_directory("C:\\WORK", "SYS");
     disk.add("C:\\WORK", Entry{"S.TXT"});
+    disk.add_directory("C:\\WORK", ".config");
+    disk.add("C:\\WORK\\.config", Entry{"qv.conf"});
+    disk.add("C:\\WORK\\.config", Entry{".hidden"});
     disk.add_directory("C:\\", "SRC");
     disk.add_directory("C:\\SRC", "SYS2");
     disk.add("C:\\SRC", Entry{"SETUP.C"});
+    // A directory named like the files, delivered first and last.
+    disk.add_directory("C:\\", "FIRST");
+    disk.add_directory("C:\\FIRST", "OLD.TXT");
+    disk.add("C:\\FIRST", Entry{"A.TXT"});
+    disk.add("C:\\FIRST", Entry{"B.TXT"});
+    disk.add_directory("C:\\", "LAST");
+    disk.add("C:\\LAST", Entry{"A.TXT"});
+    disk.add("C:\\LAST", Entry{"B.TXT"});
+    disk.add_directory("C:\\LAST", "OLD.TXT");
     struct Case {
         const char* filespec;
         const char* searches;  // each ended by '|'
@@ -194,16 +207,27 @@ TEST_F(ScanTest, FilespecCompletion) {
         const char* message;
         const char* keys;
     } cases[] = {
-        {"C:\\", "C:\\*.*|", "C:\\*.*", -1, "", "ROOT    TXT|WORK       |SRC        |"},
+        {"C:\\", "C:\\*.*|", "C:\\*.*", -1, "",
+         "ROOT    TXT|WORK       |SRC        |FIRST      |LAST       |"},
         {"C:\\WORK", "C:\\WORK|C:\\WORK\\*.*|", "C:\\WORK\\*.*", -1, "",
          "README  TXT|SYS        |S       TXT|"},
+        // A directory whose name begins with '.' is listed, its dot names left out.
+        {"C:\\WORK\\.config", "C:\\WORK\\.config|C:\\WORK\\.config\\*.*|", "C:\\WORK\\.config\\*.*",
+         -1, "", "qv      con|"},
+        // Only "." and ".." are passed over as a first match.
+        {"C:\\WORK\\.", "C:\\WORK\\.|", "C:\\WORK\\.", -1, "", ""},
         {"C:\\WORK\\S*", "C:\\WORK\\S*|", "C:\\WORK\\S*", -1, "", "SYS        |S       TXT|"},
         {"C:\\WORK\\*.TXT", "C:\\WORK\\*.TXT|", "C:\\WORK\\*.TXT", -1, "",
          "README  TXT|S       TXT|"},
         {"C:\\WORK\\README.TXT", "C:\\WORK\\README.TXT|", "C:\\WORK\\README.TXT", -1, "",
          "README  TXT|"},
-        {"C:\\SRC\\S???", "C:\\SRC\\S???|C:\\SRC\\S???\\*.*|", "C:\\SRC\\S???\\*.*", 1,
-         "ERROR_PATH_NOT_FOUND", ""},
+        // A wildcard is never completed, whatever the first match is.
+        {"C:\\SRC\\S???", "C:\\SRC\\S???|", "C:\\SRC\\S???", -1, "", "SYS2       |"},
+        {"C:\\SR?", "C:\\SR?|", "C:\\SR?", -1, "", "SRC        |"},
+        {"C:\\FIRST\\*.TXT", "C:\\FIRST\\*.TXT|", "C:\\FIRST\\*.TXT", -1, "",
+         "OLD     TXT|A       TXT|B       TXT|"},
+        {"C:\\LAST\\*.TXT", "C:\\LAST\\*.TXT|", "C:\\LAST\\*.TXT", -1, "",
+         "A       TXT|B       TXT|OLD     TXT|"},
         {"C:\\NONE", "C:\\NONE|", "C:\\NONE", 1, "ERROR_NO_MORE_FILES", ""},
     };
     for (const Case& c : cases) {
@@ -221,6 +245,28 @@ TEST_F(ScanTest, FilespecCompletion) {
         if (c.status == -1) {
             EXPECT_EQ(c.keys, keys()) << c.filespec;
         }
+    }
+}
+
+// A '?' that stands for a character code page 437 lacks is no wildcard: the
+// directory that the argument named is completed and listed.
+TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
+    disk.add_directory("C:\\", "????");
+    disk.add("C:\\????", Entry{"INNER.TXT"});
+    struct Case {
+        const char* argument;  // UTF-8, as the command line gives it
+        const char* completed;
+        const char* keys;
+    } cases[] = {
+        {"C:\\\xD1\x82\xD0\xB5\xD1\x81\xD1\x82", "C:\\????\\*.*", "INNER   TXT|"},  // C:\тест
+        {"C:\\????", "C:\\????", "????       |"},  // typed: a wildcard
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        const std::string filespec = argument_to_cp437(c.argument);
+        EXPECT_EQ(-1, scan(filespec.c_str())) << c.argument;
+        EXPECT_STREQ(c.completed, catalog.filespec) << c.argument;
+        EXPECT_EQ(c.keys, keys()) << c.argument;
     }
 }
 

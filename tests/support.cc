@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
+#include "platform/real_text.h"
 #include "platform/video.h"
 
 CapturedMessages::CapturedMessages() : saved_(message_stream), stream_(std::tmpfile()) {
@@ -59,6 +60,7 @@ int exit_status_of(const std::function<void()>& body) {
 RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) {
     reset_run_records();
     reset_console();
+    forget_real_texts();
     install_video_device(&screen);
 }
 
@@ -66,6 +68,7 @@ RunStateTest::~RunStateTest() {
     install_video_device(nullptr);
     reset_console();
     reset_run_records();
+    forget_real_texts();
 }
 
 std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds) {

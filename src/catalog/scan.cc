@@ -20,9 +20,16 @@ char last_filespec_char() {
     return length ? catalog.filespec[length - 1] : '\0';
 }
 
-// Opens the search, completing the filespec: a root gets "*.*", a first
-// match that is a directory named without a trailing '*' gets "\*.*" and
-// is searched again. That happens once at most: the filespec then ends in '*'.
+bool is_dot_entry(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Opens the search, completing the filespec: a root gets "*.*", and a
+// filespec without wildcards whose first match is a directory (other than
+// "." or "..", but ".config" too) gets "\*.*" and is searched again. A
+// wildcard is never completed: whatever directory the file system happens
+// to deliver first, the matching directories are listed as entries. So the
+// search is opened twice at most: the completed filespec ends in "*.*".
 HDIR open_search(FILEFINDBUF* found) {
     for (;;) {
         HDIR dir = HDIR_CREATE;
@@ -31,8 +38,8 @@ HDIR open_search(FILEFINDBUF* found) {
         USHORT rc = DosFindFirst(catalog.filespec, &dir, kSearchAttributes, found, sizeof *found,
                                  &count, 0);
         if (rc != NO_ERROR) report_os_error(rc);
-        if (!(found->attrFile & ATTR_DIRECTORY) || found->achName[0] == '.' ||
-            last_filespec_char() == '*')
+        if (!(found->attrFile & ATTR_DIRECTORY) || is_dot_entry(found->achName) ||
+            filespec_has_wildcards(catalog.filespec))
             return dir;
         rc = DosFindClose(dir);
         if (rc != NO_ERROR) report_os_error(rc);

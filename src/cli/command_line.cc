@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/cp437.h"
+#include "platform/real_text.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ void parse_command_line(int argc, char** argv) {
         if (arg[0] == '/' || arg[0] == '-') {
             for (const char* p = arg + 1; *p; ++p) act_on_option(*p);
         } else {
-            // Text inside the program is code page 437, as names and paths are.
-            filespec_argument = utf8_to_cp437(arg);
+            // Text inside the program is code page 437, as names and paths
+            // are; the platform keeps the real text for the search.
+            filespec_argument = argument_to_cp437(arg);
         }
     }
     if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), FULL_PATH_CAPACITY)) {

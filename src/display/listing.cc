@@ -66,11 +66,22 @@ void write_size_cell(const DirEntry& e) {
     char text[32];
     const std::uint64_t size = e.file_size;
     set_text_color(Color::yellow);
-    if (options.size_unit == 'B') {
+    if (options.size_unit == 'B' && size <= 9999999) {
         std::snprintf(text, sizeof text, "%7" PRIu64, size);
     } else {
-        const std::uint64_t kilobytes = size / 1024 + (size % 1024 != 0 ? 1 : 0);
-        std::snprintf(text, sizeof text, "%6" PRIu64 "K", kilobytes);
+        // Every cell keeps its seven characters, so that the row never passes
+        // 79 and the pause counts what the screen shows: the smallest unit
+        // whose count, rounded up, has at most six digits.
+        static const char kUnits[] = "KMGTPE";
+        std::uint64_t unit = 1024;
+        int letter = 0;
+        std::uint64_t count = size / unit + (size % unit != 0 ? 1 : 0);
+        while (count > 999999 && kUnits[letter + 1] != '\0') {
+            unit *= 1024;
+            ++letter;
+            count = size / unit + (size % unit != 0 ? 1 : 0);
+        }
+        std::snprintf(text, sizeof text, "%6" PRIu64 "%c", count, kUnits[letter]);
     }
     write_text(text);
 }

@@ -85,40 +85,52 @@ const char* cp437_glyph_utf8(unsigned char byte) {
     return table[byte];
 }
 
+std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const unsigned char c = s[at];
+    if (c < 0x80) {
+        *byte = console_acts_on(c) ? '?' : static_cast<char>(c);
+        return 1;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    }
+    bool valid = len != 0 && at + len <= n;
+    for (std::size_t k = 1; valid && k < len; ++k) {
+        if ((s[at + k] & 0xC0) != 0x80)
+            valid = false;
+        else
+            cp = (cp << 6) | (s[at + k] & 0x3F);
+    }
+    // Overlong forms and surrogates are not valid UTF-8 either.
+    static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+        valid = false;
+    if (!valid) {
+        *byte = '?';
+        return 1;  // resynchronise on the next byte
+    }
+    *byte = static_cast<char>(byte_for(cp));
+    return len;
+}
+
 std::string utf8_to_cp437(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out += console_acts_on(c) ? '?' : static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        bool valid = len != 0 && i + len <= n;
-        for (size_t k = 1; valid && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms and surrogates are not valid UTF-8 either.
-        static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
-            out += '?';
-            ++i;  // resynchronise on the next byte
-            continue;
-        }
-        out += static_cast<char>(byte_for(cp));
-        i += len;
+    for (std::size_t i = 0; i < text.size();) {
+        char byte;
+        i += cp437_char_at(text, i, &byte);
+        out += byte;
     }
     return out;
 }

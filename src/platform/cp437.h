@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437, the program's text encoding, and its UTF-8 glyphs.
 
+#include <cstddef>
 #include <string>
 
 /// `c` with 'a' to 'z' made 'A' to 'Z'; every other byte as it is.
@@ -19,6 +20,11 @@ const char* cp437_glyph_utf8(unsigned char byte);
 /// (or a byte that is not valid UTF-8) becomes '?'. Line feed and carriage
 /// return, and their glyphs, become '?' too: the console would act on them.
 std::string utf8_to_cp437(const std::string& text);
+
+/// The character of UTF-8 `text` that starts at byte `at` (below text.size()):
+/// its code-page-437 byte, as utf8_to_cp437 converts it, into *byte, and
+/// the number of bytes it takes (1 for a byte that is not valid UTF-8).
+std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte);
 
 /// Code-page-437 bytes as UTF-8 glyphs.
 std::string cp437_to_utf8(const std::string& text);

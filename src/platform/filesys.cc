@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/native.h"
+#include "platform/real_text.h"
 
 namespace {
 FileSystem* installed = nullptr;
@@ -55,4 +56,8 @@ USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map) {
 
 USHORT DosQCurDir(USHORT drive, char* path, USHORT* length) {
     return file_system().query_current_dir(drive, path, length);
+}
+
+bool filespec_has_wildcards(const char* filespec) {
+    return holds_wildcard(path_segments(real_text_behind(filespec)).back());
 }

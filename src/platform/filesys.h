@@ -58,6 +58,10 @@ USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDB
 USHORT DosFindNext(HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count);
 USHORT DosFindClose(HDIR dir);
 USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size);
+/// True when the last segment of the full `filespec` holds a wildcard, a
+/// '*' or a '?' typed as such; a '?' that stands for a character code page
+/// 437 lacks (in a name the platform converted) is none.
+bool filespec_has_wildcards(const char* filespec);
 /// The current drive (1 = A) and a bit map of the drives that exist.
 USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map);
 /// The current directory of `drive` (0: the current drive), without the drive

@@ -146,6 +146,52 @@ TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
     expect_line_modes(tmux, kTimeoutMs);
 }
 
+// Full rows of the widest size cells stay at 79 characters, so each is one
+// screen line, as the pause counts them: no row scrolls away unseen and
+// the header stays on the first page.
+TEST_F(ListingOnTerminal, FortyRowsOfTheWidestSizesPauseWithTheHeaderOnTheFirstPage) {
+    const struct {
+        unsigned long long size;
+        const char* cell;
+    } sizes[] = {
+        {1023998976, "999999K"},
+        {9999999, "9999999"},
+        {5368709120, "  5120M"},
+        {99999999, " 97657K"},
+    };
+    for (const int columns : {2, 4}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        ExampleDirectory big;
+        std::vector<std::string> rows(40);
+        for (int i = 0; i < 40 * columns; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d.DAT", i + 1);
+            ::make_file(big.path + "/" + name, static_cast<off_t>(sizes[i % 4].size));  // sparse
+            big.set_time(name, 2020, 1, 1, 12, 0, 0);
+            std::string& row = rows[i / columns];
+            if (!row.empty()) row += "│";
+            row += std::string(name, 4) + "     DAT" + sizes[i % 4].cell;
+            if (columns == 2) row += " 01/01/2020 12:00:00";
+        }
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell({"/" + std::to_string(columns), big.argument() + "/F*.DAT"});
+        ASSERT_TRUE(shows(kPrompt));
+        TmuxScreen s = tmux.capture();
+        EXPECT_EQ(big.header("F*.DAT"), s.text[0]);
+        for (int r = 0; r < 22; ++r) EXPECT_EQ(rows[r], s.text[2 + r]) << "row " << r + 1;
+        EXPECT_EQ(kPrompt, s.text[24]);
+        // The other 18 rows, the bottom rule and the summary follow the first
+        // 22 with no row missing and no further pause.
+        tmux.keys("x");
+        ASSERT_TRUE(shows("status=0"));
+        s = tmux.capture();
+        for (int r = 18; r < 40; ++r) EXPECT_EQ(rows[r], s.text[r - 18]) << "row " << r + 1;
+        EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
+        EXPECT_EQ(0u, s.text[23].find(std::to_string(40 * columns) + " Files,  ")) << s.text[23];
+    }
+    expect_line_modes(tmux, kTimeoutMs);
+}
+
 TEST_F(ListingOnTerminal, Options) {
     const std::string blank = "                   ";
     struct Case {

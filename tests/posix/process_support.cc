@@ -10,7 +10,8 @@ ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
 }
 
 ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
-                                 Stdout out, const std::string& directory) {
+                                 Stdout out, const std::string& directory,
+                                 const std::function<int()>& in_child) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {};
     pid_t pid = fork();
@@ -29,6 +30,10 @@ ProcessResult run_in_new_session(const std::string& binary, const std::vector<st
         close(pipe_fds[0]);
         close(pipe_fds[1]);
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+        if (in_child) {
+            const int status = in_child();
+            if (status != 0) _exit(status);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -22,6 +22,7 @@
 #include "fs_support.h"
 #include "platform/find_match.h"
 #include "platform/posix/filesys.h"
+#include "platform/real_text.h"
 #include "support.h"
 
 namespace {
@@ -75,6 +76,10 @@ TEST(FindMatch, AttributeMask) {
 
 class PosixSearchTest : public ::testing::Test {
 protected:
+    // No argument or current directory kept from another test: every
+    // character of a filespec given here is as typed.
+    PosixSearchTest() { forget_real_texts(); }
+
     // The names a search delivers, sorted, each ended by '|'; or "error N".
     std::string find_all(const std::string& filespec, USHORT mask = kAll) {
         HDIR dir = HDIR_CREATE;

@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/posix/filesys.h"
+#include "platform/real_text.h"
 
-bool posix_current_dir(std::string* out) {
+bool posix_current_dir(std::vector<std::string>* segments) {
     std::vector<char> buf(4096);
     while (getcwd(buf.data(), buf.size()) == nullptr) {
         if (errno != ERANGE || buf.size() > (1u << 20)) return false;
         buf.resize(buf.size() * 2);
     }
-    std::string dir = utf8_to_cp437(buf.data());
-    size_t start = dir.find_first_not_of('/');
-    dir = start == std::string::npos ? std::string() : dir.substr(start);
-    for (char& c : dir)
-        if (c == '/') c = '\\';
-    *out = dir;
+    segments->clear();
+    for (const char* p = buf.data(); *p;) {
+        const std::size_t n = std::strcspn(p, "/");
+        if (n > 0) segments->emplace_back(p, n);
+        p += n;
+        if (*p) ++p;
+    }
     return true;
 }
 
@@ -33,8 +34,11 @@ USHORT PosixFileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
 
 USHORT PosixFileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
     if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    std::string dir;
-    if (!posix_current_dir(&dir)) return ERROR_PATH_NOT_FOUND;
+    std::vector<std::string> segments;
+    if (!posix_current_dir(&segments)) return ERROR_PATH_NOT_FOUND;
+    // The real text is kept, so that the search reaches this very directory
+    // though its name shows '?' for characters code page 437 lacks.
+    const std::string dir = current_dir_to_cp437(POSIX_DRIVE, segments);
     if (dir.size() + 1 > *length) {
         *length = static_cast<USHORT>(dir.size() + 1 > 0xFFFF ? 0xFFFF : dir.size() + 1);
         return ERROR_BUFFER_OVERFLOW;

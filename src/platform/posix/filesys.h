@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/filesys.h"
 
@@ -23,6 +24,8 @@ public:
 
 private:
     struct Search;
+    /// Gives `search` a handle (a new one for HDIR_CREATE) and keeps it.
+    USHORT keep_search(std::unique_ptr<Search> search, HDIR* dir);
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
     // The directory the last search looked in: the file-system queries answer
@@ -33,9 +36,9 @@ private:
 /// The OS/2 code for a failed POSIX call's errno.
 USHORT os2_error_of(int error);
 
-/// The working directory in the form DosQCurDir gives: code page 437, '\'
-/// separators, no leading '\' (empty for '/'). False when it cannot be read.
-bool posix_current_dir(std::string* out);
+/// The working directory's names from the root down, as they are on the
+/// disk (none for '/'). False when it cannot be read.
+bool posix_current_dir(std::vector<std::string>* segments);
 
 /// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
 /// sectors per unit and units available, whose product is the free space.

@@ -17,10 +17,11 @@
 #include "platform/cp437.h"
 #include "platform/find_match.h"
 #include "platform/posix/filesys.h"
+#include "platform/real_text.h"
 
 struct PosixFileSystem::Search {
     DIR* dir = nullptr;  // null once the directory has been read to its end
-    std::string pattern;
+    RealText pattern;
     USHORT attribute = 0;
     ~Search() {
         if (dir) closedir(dir);
@@ -32,18 +33,10 @@ struct PosixFileSystem::Search {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
-}
-
-// The name in `parent` whose code-page-437 form is `component`, ASCII case
-// aside; the first such name wins. Empty when there is none.
-std::string find_by_cp437_name(int parent, const std::string& component) {
+// The name in `parent` that `component` names (ASCII case aside, a typed
+// '?' naming a character shown as '?'); the first such name wins. Empty
+// when there is none.
+std::string find_by_shown_name(int parent, const RealText& component) {
     int fd = openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::string();
     DIR* dir = fdopendir(fd);
@@ -53,7 +46,7 @@ std::string find_by_cp437_name(int parent, const std::string& component) {
     }
     std::string match;
     while (dirent* d = readdir(dir)) {
-        if (same_ignoring_case(utf8_to_cp437(d->d_name), component)) {
+        if (names_entry(component, real_text_of(d->d_name, true))) {
             match = d->d_name;
             break;
         }
@@ -62,17 +55,17 @@ std::string find_by_cp437_name(int parent, const std::string& component) {
     return match;
 }
 
-// Steps from the directory `parent` into `component` (code page 437), as
-// written first, else by its code-page-437 form; *name takes the name it
-// has on the disk. An O_PATH descriptor, or -1 with *rc set.
-int enter_directory(int parent, const std::string& component, std::string* name, USHORT* rc) {
+// Steps from the directory `parent` into `component`, by its real text
+// first, else by the name it shows; *name takes the name it has on the
+// disk. An O_PATH descriptor, or -1 with *rc set.
+int enter_directory(int parent, const RealText& component, std::string* name, USHORT* rc) {
     constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int fd = openat(parent, component.c_str(), kFlags);
-    *name = component;
+    *name = real_form(component);
+    int fd = openat(parent, name->c_str(), kFlags);
     if (fd >= 0) return fd;
     const int error = errno;
     if (error == ENOENT) {
-        *name = find_by_cp437_name(parent, component);
+        *name = find_by_shown_name(parent, component);
         if (!name->empty()) {
             fd = openat(parent, name->c_str(), kFlags);
             if (fd >= 0) return fd;
@@ -82,6 +75,15 @@ int enter_directory(int parent, const std::string& component, std::string* name,
     }
     *rc = os2_error_of(error);
     return -1;
+}
+
+// True when the first `count` of `segments` are, byte for byte, `names`.
+bool starts_with(const std::vector<std::string>& segments, const std::vector<std::string>& names,
+                 std::size_t count) {
+    if (segments.size() < count || names.size() < count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (segments[i] != names[i]) return false;
+    return true;
 }
 
 // Packs a modification time in local time, held to the span that the packed
@@ -168,55 +170,81 @@ PosixFileSystem::~PosixFileSystem() = default;
 USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                                    FILEFINDBUF* buffer) {
     if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
-    const char* p = filespec;
-    if (is_separator(p[0]) && is_separator(p[1])) return ERROR_PATH_NOT_FOUND;  // network name
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        if (upper_ascii(p[0]) != 'C') return ERROR_INVALID_DRIVE;
-        p += 2;
+    // The real text behind the filespec: a '?' that stands for a character
+    // code page 437 lacks names that character alone.
+    RealText path = real_text_behind(filespec);
+    if (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]))
+        return ERROR_PATH_NOT_FOUND;  // a network name
+    if (path.size() >= 2 && !path[0].exact && !path[1].exact && path[1].shown == ':' &&
+        ((path[0].shown >= 'A' && path[0].shown <= 'Z') ||
+         (path[0].shown >= 'a' && path[0].shown <= 'z'))) {
+        if (upper_ascii(path[0].shown) != 'C') return ERROR_INVALID_DRIVE;
+        path.erase(path.begin(), path.begin() + 2);
     }
-    std::vector<std::string> segments(1);
-    for (; *p; ++p) {
-        if (is_separator(*p))
-            segments.emplace_back();
-        else
-            segments.back() += *p;
-    }
-    const std::string pattern = segments.back();
+    std::vector<RealText> segments = path_segments(path);
+    auto search = std::make_unique<Search>();
+    search->pattern = std::move(segments.back());
+    search->attribute = attribute;
     segments.pop_back();
-    if (pattern.size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    if (real_form(search->pattern).size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
 
-    // A leading separator makes the first segment empty: the search starts at '/'.
+    // A leading separator makes the first segment empty: the path starts at '/'.
     const bool absolute = !segments.empty() && segments.front().empty();
-    std::string path = absolute ? "" : ".";
-    int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::vector<std::string> names;  // the directories to walk, by their real text
+    for (const RealText& segment : segments)
+        if (!segment.empty()) names.push_back(real_form(segment));
+
+    // In or below the working directory the walk starts there, so that a
+    // parent the user may not search is not in the way; the working
+    // directory's own entry needs no walk at all.
+    std::vector<std::string> cwd;
+    std::size_t skipped = 0;
+    if (absolute && posix_current_dir(&cwd)) {
+        if (starts_with(names, cwd, cwd.size())) {
+            skipped = cwd.size();
+        } else if (!cwd.empty() && names.size() == cwd.size() - 1 &&
+                   starts_with(names, cwd, names.size()) && !holds_wildcard(search->pattern) &&
+                   real_form(search->pattern) == cwd.back()) {
+            const USHORT rc = describe(AT_FDCWD, ".", utf8_to_cp437(cwd.back()), buffer);
+            if (rc != NO_ERROR) return rc;
+            if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
+            searched_directory_ = ".";
+            return keep_search(std::move(search), dir);
+        }
+    }
+
+    const bool from_root = absolute && skipped == 0;
+    std::string where = from_root ? "" : ".";
+    int fd = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return os2_error_of(errno);
-    for (const std::string& component : segments) {
-        if (component.empty()) continue;
+    std::size_t walked = 0;
+    for (const RealText& component : segments) {
+        if (component.empty() || walked++ < skipped) continue;
         USHORT rc = NO_ERROR;
         std::string name;
         const int next = enter_directory(fd, component, &name, &rc);
         close(fd);
         if (next < 0) return rc;
         fd = next;
-        path += "/" + name;
+        where += "/" + name;
     }
-    searched_directory_ = path.empty() ? "/" : path;
+    searched_directory_ = where.empty() ? "/" : where;
 
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
     if (read_fd < 0) return os2_error_of(errno);
-    auto search = std::make_unique<Search>();
     search->dir = fdopendir(read_fd);
     if (!search->dir) {
         const int error = errno;
         close(read_fd);
         return os2_error_of(error);
     }
-    search->pattern = pattern;
-    search->attribute = attribute;
     const USHORT rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
+    return keep_search(std::move(search), dir);
+}
 
+USHORT PosixFileSystem::keep_search(std::unique_ptr<Search> search, HDIR* dir) {
     if (*dir == HDIR_CREATE) {
         while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
             ++next_handle_;
@@ -236,9 +264,9 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
             dir = nullptr;
             return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
         }
-        const std::string shown = utf8_to_cp437(d->d_name);
-        if (!pattern_matches(pattern.c_str(), shown.c_str())) continue;
-        const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer);
+        const RealText name = real_text_of(d->d_name, true);
+        if (!pattern_matches(pattern, name)) continue;
+        const USHORT rc = describe(dirfd(dir), d->d_name, shown_form(name), buffer);
         if (rc == ERROR_NO_MORE_FILES) continue;  // removed since it was read
         if (rc != NO_ERROR) return rc;
         if (attributes_match(buffer->attrFile, attribute)) return NO_ERROR;

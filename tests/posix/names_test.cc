@@ -1,0 +1,213 @@
+// The real program on names and directories as today's Linux file systems
+// have them: directories named with a leading '.', wildcards that match
+// directories, names that code page 437 cannot show, and a current
+// directory below a parent that may not be searched.
+#include <dirent.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "fs_support.h"
+
+namespace {
+
+// Cyrillic, which code page 437 lacks: each letter shows as '?'.
+const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";                    // тест
+const std::string kAbvg = "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3";                    // абвг
+const std::string kPrivet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+
+bool shows(const ProcessResult& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
+}
+
+TEST(Names, DirectoriesBeginningWithADotAreListedWhenNamed) {
+    TempDir tmp;
+    for (const char* dir : {".config", ".git"}) {
+        ASSERT_EQ(0, mkdir(tmp.at(dir).c_str(), 0755));
+        make_file(tmp.at(std::string(dir) + "/settings.ini"), 5);
+        make_file(tmp.at(std::string(dir) + "/.hidden"), 7);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string cwd;
+        std::string dir;  // the directory listed
+    } cases[] = {
+        {{"/1"}, tmp.at(".config"), ".config"},
+        {{"/1", ".config"}, tmp.path(), ".config"},
+        {{"/1", "C:" + tmp.at(".git")}, tmp.path(), ".git"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProcessResult r = run_qv(c.args, Stdout::Capture, c.cwd);
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.at(c.dir)) + "\\*.*\n")) << r.output;
+        EXPECT_TRUE(shows(r, "settings ini      5")) << r.output;
+        EXPECT_FALSE(shows(r, "hidden")) << r.output;  // names with a leading '.' stay out
+        EXPECT_TRUE(shows(r, "1 Files,  5 Used")) << r.output;
+    }
+}
+
+// The first match of a wildcard may be a directory, as the file system
+// happens to order its entries: it is listed as an entry all the same.
+TEST(Names, WildcardsAreNeverCompleted) {
+    TempDir tmp;
+    bool directory_first = false, file_first = false;
+    // Both orders of making, and many names: readdir gives creation order
+    // on some file systems and hash order on others.
+    for (int i = 0; i < 16; ++i) {
+        for (const bool dir_made_first : {true, false}) {
+            const std::string suffix = i == 0 ? "" : std::to_string(i);
+            const std::string dir =
+                tmp.at("case" + std::to_string(i) + (dir_made_first ? "d" : "f"));
+            ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+            const std::string subdir = dir + "/old.txt";
+            if (dir_made_first) {
+                ASSERT_EQ(0, mkdir(subdir.c_str(), 0755));
+            }
+            make_file(dir + "/a" + suffix + ".txt");
+            make_file(dir + "/b" + suffix + ".txt");
+            if (!dir_made_first) {
+                ASSERT_EQ(0, mkdir(subdir.c_str(), 0755));
+            }
+
+            DIR* d = opendir(dir.c_str());
+            ASSERT_NE(nullptr, d);
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
+                (name == "old.txt" ? directory_first : file_first) = true;
+                break;
+            }
+            closedir(d);
+
+            const ProcessResult r = run_qv({"/1", "*.txt"}, Stdout::Capture, dir);
+            SCOPED_TRACE(dir);
+            EXPECT_EQ(0, r.status) << r.output;
+            EXPECT_TRUE(shows(r, "Filespec: " + dos_path(dir) + "\\*.txt\n")) << r.output;
+            EXPECT_TRUE(shows(r, "old      txt  <dir>")) << r.output;
+            const std::string pad(8 - 1 - suffix.size(), ' ');
+            EXPECT_TRUE(shows(r, "a" + suffix + pad + " txt      0")) << r.output;
+            EXPECT_TRUE(shows(r, "b" + suffix + pad + " txt      0")) << r.output;
+            EXPECT_TRUE(shows(r, "3 Files,  0 Used")) << r.output;
+        }
+    }
+    EXPECT_TRUE(directory_first) << "no directory delivered the subdirectory first";
+    EXPECT_TRUE(file_first) << "no directory delivered a file first";
+
+    ASSERT_EQ(0, mkdir(tmp.at("src").c_str(), 0755));
+    make_file(tmp.at("src/inner.c"));
+    const ProcessResult r = run_qv({"/1", "sr?"}, Stdout::Capture, tmp.path());
+    EXPECT_EQ(0, r.status) << r.output;
+    EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\sr?\n")) << r.output;
+    EXPECT_TRUE(shows(r, "src           <dir>")) << r.output;
+    EXPECT_TRUE(shows(r, "1 Files,  0 Used")) << r.output;
+}
+
+// Siblings whose names all show as "????", each holding other files; the
+// sizes, powers of two, tell from the "Used" figure which files were listed.
+class Siblings : public ::testing::Test {
+protected:
+    Siblings() {
+        for (const std::string& dir : {kTest, kAbvg, std::string("????")})
+            EXPECT_EQ(0, mkdir(tmp.at(dir).c_str(), 0755)) << dir;
+        const struct {
+            std::string path;
+            off_t size;
+        } files[] = {
+            {kTest + "/" + kTest + ".txt", 1},
+            {kTest + "/abcd.txt", 2},
+            {kTest + "/" + kPrivet + ".txt", 4},
+            {kTest + "/" + kPrivet + "\xD1\x8B.txt", 8},  // Приветы
+            {kTest + "/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x89\xD0\xB0\xD0\xB9.txt", 16},  // Прощай
+            {kTest + "/abcdefgh.txt", 32},
+            {kAbvg + "/other.txt", 64},
+            {std::string("????") + "/third.txt", 128},
+        };
+        for (const auto& f : files) make_file(tmp.at(f.path), f.size);
+    }
+    TempDir tmp;
+};
+
+TEST_F(Siblings, EachNameReachesTheEntryItCameFrom) {
+    struct Case {
+        std::string cwd;
+        std::vector<std::string> args;
+        std::string filespec;  // as the header shows it, after "C:\...\"
+        std::string summary;
+    } cases[] = {
+        {kTest, {}, "????\\*.*", "6 Files,  63 Used"},
+        {kTest, {"C:" + tmp.at(kTest)}, "????\\*.*", "6 Files,  63 Used"},
+        {kTest, {kTest + ".txt"}, "????\\????.txt", "1 Files,  1 Used"},
+        {kTest, {kPrivet + "*"}, "????\\??????*", "2 Files,  12 Used"},
+        {kTest, {"????.txt"}, "????\\????.txt", "2 Files,  3 Used"},  // typed: any four
+        {kTest, {"../" + kAbvg}, "????\\*.*", "1 Files,  64 Used"},
+        {kTest, {"C:" + tmp.at(kAbvg)}, "????\\*.*", "1 Files,  64 Used"},
+        {kTest, {"../????"}, "????", "3 Files,  0 Used"},  // typed: the three directories
+        {"????", {}, "????\\*.*", "1 Files,  128 Used"},   // a current directory's '?' is itself
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"/1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back() + " in " + c.cwd);
+        const ProcessResult r = run_qv(args, Stdout::Capture, tmp.at(c.cwd));
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\" + c.filespec + "\n"))
+            << r.output;
+        EXPECT_TRUE(shows(r, c.summary)) << r.output;
+    }
+}
+
+// Runs qv in `dir` after taking search permission on the directory above it
+// away (from the user nobody, when the tests run as root); status 255 when
+// that identity cannot be taken.
+ProcessResult run_below_locked_parent(const std::string& dir,
+                                      const std::vector<std::string>& args) {
+    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
+        if (chmod("..", 0644) != 0) return 126;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            return 255;
+        return 0;
+    });
+}
+
+TEST(Names, CurrentDirectoryBelowAParentThatMayNotBeSearchedLists) {
+    TempDir tmp;
+    ASSERT_EQ(0, chmod(tmp.path().c_str(), 0755));
+    const std::string locked = tmp.at("locked");
+    const std::string inner = locked + "/inner";
+    ASSERT_EQ(0, mkdir(locked.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(inner.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((inner + "/sub").c_str(), 0755));
+    make_file(inner + "/here.txt", 3);
+    make_file(inner + "/sub/below.txt", 5);
+    struct Case {
+        std::vector<std::string> args;
+        std::string filespec;  // after "C:\...\locked\inner"
+        std::string summary;
+    } cases[] = {
+        {{"/1"}, "\\*.*", "2 Files,  3 Used"},
+        {{"/1", "C:" + inner}, "\\*.*", "2 Files,  3 Used"},
+        {{"/1", "*.txt"}, "\\*.txt", "1 Files,  3 Used"},
+        {{"/1", "sub"}, "\\sub\\*.*", "1 Files,  5 Used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ASSERT_EQ(0, chmod(locked.c_str(), 0755));
+        const ProcessResult r = run_below_locked_parent(inner, c.args);
+        if (r.status == 255) GTEST_SKIP() << "cannot become the user nobody here";
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(inner) + c.filespec + "\n")) << r.output;
+        EXPECT_TRUE(shows(r, c.summary)) << r.output;
+    }
+    // The parent is refused indeed: qv says so of it, as ls does.
+    const ProcessResult r = run_below_locked_parent(inner, {".."});
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
+}
+
+}  // namespace

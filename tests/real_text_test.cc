@@ -1,0 +1,165 @@
+// The real text behind code-page-437 text: what is kept of the current
+// directory and the filespec argument, and how a path maps back through it.
+#include "platform/real_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/filesys.h"
+#include "platform/find_match.h"
+
+namespace {
+
+// Cyrillic, which code page 437 lacks: each letter shows as '?'.
+const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
+const std::string kAbvg = "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3";  // абвг
+
+// `text` as its real text, with each run of exact characters in brackets.
+std::string marked(const RealText& text) {
+    std::string out;
+    bool in_exact = false;
+    for (const RealChar& c : text) {
+        if (c.exact != in_exact) out += c.exact ? "[" : "]";
+        in_exact = c.exact;
+        out += c.real;
+    }
+    if (in_exact) out += "]";
+    return out;
+}
+
+class RealTextTest : public ::testing::Test {
+protected:
+    RealTextTest() { forget_real_texts(); }
+    ~RealTextTest() override { forget_real_texts(); }
+};
+
+TEST_F(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
+    struct Case {
+        std::string text;
+        std::string shown, marked;
+    } cases[] = {
+        {"README.txt", "README.txt", "README.txt"},
+        {"caf\xC3\xA9", "caf\x82", "caf\xC3\xA9"},                         // é is in it
+        {"\xE2\x98\xBA", "\x01", "\xE2\x98\xBA"},                          // ☺ is its glyph
+        {kTest + ".txt", "????.txt", "[" + std::string(kTest) + "].txt"},  // Cyrillic
+        {"a\x01"
+         "b",
+         "a\x01"
+         "b",
+         "a[\x01]b"},  // shows as ☺
+        {"a\xFF"
+         "b\n",
+         "a?b?", "a[\xFF]b[\n]"},  // not UTF-8, LF
+        {"?*", "?*", "?*"},        // typed
+    };
+    for (const Case& c : cases) {
+        const RealText text = real_text_of(c.text, false);
+        EXPECT_EQ(c.shown, shown_form(text)) << c.text;
+        EXPECT_EQ(c.marked, marked(text)) << c.text;
+        EXPECT_EQ(c.text, real_form(text)) << c.text;
+        EXPECT_EQ("[" + c.text + "]", marked(real_text_of(c.text, true))) << c.text;
+    }
+}
+
+TEST_F(RealTextTest, TheCurrentDirectoryIsGivenInTheFormOfDosQCurDir) {
+    EXPECT_EQ("tmp\\????\\caf\x82", current_dir_to_cp437(3, {"tmp", kTest, "caf\xC3\xA9"}));
+    EXPECT_EQ("", current_dir_to_cp437(3, {}));
+    EXPECT_EQ("????", argument_to_cp437(kAbvg));
+}
+
+// Each case keeps the current directory C:\tmp\тест and the argument, then
+// maps back the path that the full-path service made of them.
+TEST_F(RealTextTest, PathsMapBackThroughTheArgumentAndTheCurrentDirectory) {
+    struct Case {
+        const char* what;
+        std::string argument;  // UTF-8; "-": none given
+        const char* path;      // code page 437
+        std::string marked;
+    } cases[] = {
+        {"no argument", "-", "C:\\tmp\\????", "C:\\[tmp]\\[" + kTest + "]"},
+        {"completed", "-", "C:\\tmp\\????\\*.*", "C:\\[tmp]\\[" + kTest + "]\\*.*"},
+        {"a name below", kTest + ".txt", "C:\\tmp\\????\\????.txt",
+         "C:\\[tmp]\\[" + kTest + "]\\[" + kTest + "].txt"},
+        {"typed wildcards", "????.txt", "C:\\tmp\\????\\????.txt",
+         "C:\\[tmp]\\[" + kTest + "]\\????.txt"},
+        {"the sibling, relative", "../" + kAbvg, "C:\\tmp\\????", "C:\\[tmp]\\[" + kAbvg + "]"},
+        {"the sibling, absolute", "c:/tmp/" + kAbvg + "/", "c:\\tmp\\????",
+         "c:\\tmp\\[" + kAbvg + "]"},
+        {"from the root", "\\" + kAbvg + "\\.\\x", "C:\\????\\x", "C:\\[" + kAbvg + "]\\x"},
+        {"the drive's own", "C:" + kAbvg, "C:\\tmp\\????\\????",
+         "C:\\[tmp]\\[" + kTest + "]\\[" + kAbvg + "]"},
+        {"another path", kAbvg, "C:\\tmp\\x\\????", "C:\\tmp\\x\\????"},
+        {"not a whole segment", "-", "C:\\tmp\\?????", "C:\\tmp\\?????"},
+        {"no current directory kept", "D:" + kAbvg, "D:\\????", "D:\\????"},
+    };
+    for (const Case& c : cases) {
+        forget_real_texts();
+        current_dir_to_cp437(3, {"tmp", kTest});
+        if (c.argument != "-") argument_to_cp437(c.argument);
+        EXPECT_EQ(c.marked, marked(real_text_behind(c.path))) << c.what;
+    }
+}
+
+TEST_F(RealTextTest, OnlyTypedStarsAndQuestionMarksAreWildcards) {
+    struct Case {
+        std::string argument;  // "-": none given
+        const char* filespec;
+        bool wildcards;
+    } cases[] = {
+        {"-", "C:\\tmp\\a*b", false},          // the current directory's own '*'
+        {"-", "C:\\tmp\\a*b\\*.*", true},      // what the scan appends
+        {kTest, "C:\\tmp\\a*b\\????", false},  // stand-ins for Cyrillic
+        {"????", "C:\\tmp\\a*b\\????", true},  // typed
+        {kTest + "?", "C:\\tmp\\a*b\\?????", true},
+        {"s?c/" + kTest, "C:\\tmp\\a*b\\s?c\\????", false},  // only the last segment counts
+        {"-", "C:\\x\\sr?", true},
+        {"-", "C:\\", false},
+    };
+    for (const Case& c : cases) {
+        forget_real_texts();
+        current_dir_to_cp437(3, {"tmp", "a*b"});
+        if (c.argument != "-") argument_to_cp437(c.argument);
+        EXPECT_EQ(c.wildcards, filespec_has_wildcards(c.filespec)) << c.filespec;
+    }
+}
+
+// A pattern and a component from real text, against real names.
+TEST_F(RealTextTest, MatchingOverRealText) {
+    struct Case {
+        RealText pattern;
+        std::string name;
+        bool matches, names;  // as a pattern, and as a directory component
+    } cases[] = {
+        {real_text_of(kTest + ".txt", false), kTest + ".txt", true, true},
+        {real_text_of(kTest + ".txt", false), kAbvg + ".txt", false, false},
+        {real_text_of(kTest + ".txt", false), "abcd.txt", false, false},
+        {real_text_of(kTest + ".TXT", false), kTest + ".txt", true, true},  // ASCII case aside
+        {typed_text_of("????.txt"), kTest + ".txt", true, true},  // a typed '?' is any one
+        {typed_text_of("????.txt"), "abcd.txt", true, false},
+        {typed_text_of("????"), "????", true, true},
+        {typed_text_of("????"), kTest, true, true},  // a typed '?' names one shown as '?'
+        {real_text_of("\xD0\x9F\xD1\x80\xD0\xB8*", false), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2", true,
+         false},  // При* and Прив
+        {real_text_of("\xD0\x9F\xD1\x80\xD0\xB8*", false), "\xD0\x9F\xD1\x80\xD0\xBE", false,
+         false},                                           // При* and Про
+        {real_text_of("abc", true), "ABC", false, false},  // exact: the real text alone
+        {typed_text_of("a*b"), "axxb", true, false},
+        {real_text_of("a*b", true), "a*b", true, true},  // an exact '*' is itself
+        {real_text_of("a*b", true), "axxb", false, false},
+        {typed_text_of("README.*"), "readme", true, false},
+        {real_text_of(kTest + ".*", false), kTest, true, false},
+        {typed_text_of("caf\x82"), "CAF\xC3\x89", false, false},  // é is no ASCII: not É
+        {typed_text_of("caf\x82"), "caf\xC3\xA9", true, true},
+        {typed_text_of("x\x01"), "x\x01", true, true},  // typed ☺ names a raw control character
+    };
+    for (const Case& c : cases) {
+        const RealText name = real_text_of(c.name, true);
+        EXPECT_EQ(c.matches, pattern_matches(c.pattern, name))
+            << marked(c.pattern) << " " << c.name;
+        EXPECT_EQ(c.names, names_entry(c.pattern, name)) << marked(c.pattern) << " " << c.name;
+    }
+}
+
+}  // namespace
