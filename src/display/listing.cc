@@ -1,6 +1,5 @@
 // The framed listing: header, rules, one cell per entry in 1, 2, 4 or 6
 // columns, the fill of a partial last row, then the summary.
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +20,32 @@ constexpr char kSeparator[] = "\xB3";
 
 char rule_segment[46];
 char blank_cell[46];
+
+// The cells are formatted by hand, as printf would format them ("%7lu",
+// "%02u", "%-8.8s"): thousands of cells a listing make printf the largest
+// cost of a run with no terminal.
+
+// `value` in decimal, right-aligned in `width` places filled with `fill`
+// (wider when it needs more); returns the end.
+char* put_decimal(char* at, std::uint64_t value, int width, char fill) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) *at++ = fill;
+    while (n > 0) *at++ = digits[--n];
+    return at;
+}
+
+// `field` left-aligned in `width` places, cut at `width` or at a NUL.
+char* put_field(char* at, const char* field, int width) {
+    int i = 0;
+    for (; i < width && field[i] != '\0'; ++i) *at++ = field[i];
+    for (; i < width; ++i) *at++ = ' ';
+    return at;
+}
 
 Color name_color(const DirEntry& e) {
     Color color = Color::bright_white;
@@ -67,7 +92,7 @@ void write_size_cell(const DirEntry& e) {
     const std::uint64_t size = e.file_size;
     set_text_color(Color::yellow);
     if (options.size_unit == 'B' && size <= 9999999) {
-        std::snprintf(text, sizeof text, "%7" PRIu64, size);
+        *put_decimal(text, size, 7, ' ') = '\0';
     } else {
         // Every cell keeps its seven characters, so that the row never passes
         // 79 and the pause counts what the screen shows: the smallest unit
@@ -81,20 +106,32 @@ void write_size_cell(const DirEntry& e) {
             ++letter;
             count = size / unit + (size % unit != 0 ? 1 : 0);
         }
-        std::snprintf(text, sizeof text, "%6" PRIu64 "%c", count, kUnits[letter]);
+        char* end = put_decimal(text, count, 6, ' ');
+        *end++ = kUnits[letter];
+        *end = '\0';
     }
     write_text(text);
 }
 
 void write_date_and_time(const DirEntry& e) {
     char text[32];
-    set_text_color(Color::red);
-    std::snprintf(text, sizeof text, " %02u/%02u/%04u", date_month(e.write_date),
-                  date_day(e.write_date), date_year(e.write_date));
+    set_text_color(Color::red);  // " %02u/%02u/%04u": month, day, year
+    char* at = text;
+    *at++ = ' ';
+    at = put_decimal(at, date_month(e.write_date), 2, '0');
+    *at++ = '/';
+    at = put_decimal(at, date_day(e.write_date), 2, '0');
+    *at++ = '/';
+    *put_decimal(at, date_year(e.write_date), 4, '0') = '\0';
     write_text(text);
-    set_text_color(Color::green);
-    std::snprintf(text, sizeof text, " %02u:%02u:%02u", time_hours(e.write_time),
-                  time_minutes(e.write_time), 2 * time_twosecs(e.write_time));
+    set_text_color(Color::green);  // " %02u:%02u:%02u": hours, minutes, seconds
+    at = text;
+    *at++ = ' ';
+    at = put_decimal(at, time_hours(e.write_time), 2, '0');
+    *at++ = ':';
+    at = put_decimal(at, time_minutes(e.write_time), 2, '0');
+    *at++ = ':';
+    *put_decimal(at, 2 * time_twosecs(e.write_time), 2, '0') = '\0';
     write_text(text);
 }
 
@@ -113,8 +150,10 @@ void write_attribute_cell(const DirEntry& e) {
 void write_entry(const DirEntry& e) {
     char text[16];
     set_text_color(name_color(e));
-    // The precisions stop at the field ends: name and ext have no terminator.
-    std::snprintf(text, sizeof text, "%-8.8s %-3.3s", e.name, e.ext);
+    // "%-8.8s %-3.3s": name and ext have no terminator, so the widths stop them.
+    char* at = put_field(text, e.name, 8);
+    *at++ = ' ';
+    *put_field(at, e.ext, 3) = '\0';
     write_text(text);
     if (options.columns != 6) write_size_cell(e);
     set_text_color(Color::white);

@@ -130,4 +130,31 @@ TEST(Scale, TwentyThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
     EXPECT_LT(entries_read, 10000);
 }
 
+// The entries that getdents delivered to a traced run, from its strace log.
+long entries_read_in(const std::string& trace) {
+    long entries = 0;
+    std::istringstream lines(read_all(trace));
+    for (std::string line; std::getline(lines, line);) {
+        // getdents64(3, 0x5562 /* 1024 entries */, 32768) = 32752
+        const size_t count = line.find("/* ");
+        if (line.find("getdents") != std::string::npos && count != std::string::npos)
+            entries += std::stol(line.substr(count + 3));
+    }
+    return entries;
+}
+
+TEST(Scale, NamedDirectoryIsFoundWithoutReadingItsParent) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "big", 2000));
+    ASSERT_EQ(0, mkdir(tmp.at("big/empty").c_str(), 0755));
+    const std::string trace = tmp.at("empty.strace");
+    const ProcessResult r = run_command({"strace", "-f", "-o", trace, "-e", "trace=getdents64",
+                                         QV_BINARY, dos_path(tmp.at("big/empty"))});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("0 Files,")) << r.output;
+    // "." and ".." of the empty directory, not the 2,000 entries beside it.
+    EXPECT_LT(entries_read_in(trace), 100);
+}
+
 }  // namespace

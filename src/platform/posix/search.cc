@@ -22,6 +22,11 @@
 struct PosixFileSystem::Search {
     DIR* dir = nullptr;  // null once the directory has been read to its end
     RealText pattern;
+    // Where no character of the pattern is exact, the names' code-page-437
+    // forms decide alone; "*" and "*.*" let every name through unread.
+    bool typed = false;
+    bool every_name = false;
+    std::string shown_pattern;
     USHORT attribute = 0;
     ~Search() {
         if (dir) closedir(dir);
@@ -213,6 +218,10 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         }
     }
 
+    // A directory named without wildcards is the one match, found by its
+    // name: the parent, however large, is not read for it.
+    const bool named_exactly = !holds_wildcard(search->pattern);
+
     const bool from_root = absolute && skipped == 0;
     std::string where = from_root ? "" : ".";
     int fd = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -229,6 +238,23 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         where += "/" + name;
     }
     searched_directory_ = where.empty() ? "/" : where;
+
+    if (named_exactly) {
+        const std::string name = real_form(search->pattern);
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
+            describe(fd, name.c_str(), utf8_to_cp437(name), buffer) == NO_ERROR &&
+            attributes_match(buffer->attrFile, attribute)) {
+            close(fd);
+            return keep_search(std::move(search), dir);
+        }
+    }
+
+    search->typed = std::none_of(search->pattern.begin(), search->pattern.end(),
+                                 [](const RealChar& c) { return c.exact; });
+    search->shown_pattern = shown_form(search->pattern);
+    search->every_name =
+        search->typed && (search->shown_pattern == "*" || search->shown_pattern == "*.*");
 
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
@@ -264,9 +290,11 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
             dir = nullptr;
             return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
         }
-        const RealText name = real_text_of(d->d_name, true);
-        if (!pattern_matches(pattern, name)) continue;
-        const USHORT rc = describe(dirfd(dir), d->d_name, shown_form(name), buffer);
+        const std::string shown = utf8_to_cp437(d->d_name);
+        if (!every_name && !(typed ? pattern_matches(shown_pattern.c_str(), shown.c_str())
+                                   : pattern_matches(pattern, real_text_of(d->d_name, true))))
+            continue;
+        const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer);
         if (rc == ERROR_NO_MORE_FILES) continue;  // removed since it was read
         if (rc != NO_ERROR) return rc;
         if (attributes_match(buffer->attrFile, attribute)) return NO_ERROR;
