@@ -43,9 +43,7 @@ protected:
         tmux.run("./run" + redirect + "; echo status=$?");
     }
 
-    ::testing::AssertionResult shows(const std::string& text) {
-        return screen_shows(tmux, text);
-    }
+    ::testing::AssertionResult shows(const std::string& text) { return screen_shows(tmux, text); }
 
     // Waits until the shell's prompt is the last line on the screen.
     ::testing::AssertionResult shell_prompt_back() {
@@ -68,13 +66,16 @@ protected:
         return -1;
     }
 
-    // Waits `ms`, then whether `text` is still absent: the program waits.
-    bool still_absent(const std::string& text, int ms = 300) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return tmux.capture().joined().find(text) == std::string::npos;
+    // Waits until the program reads a key; then whether `text` is still
+    // absent: it waits for the key before it writes any more.
+    ::testing::AssertionResult waits_for_key_without(const std::string& text) {
+        ::testing::AssertionResult reading = reading_key(tmux);
+        if (!reading) return reading;
+        if (tmux.capture().joined().find(text) == std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << text << "\" shown; the screen:\n"
+                                             << tmux.capture().joined();
     }
-
-
 
     TmuxSession tmux;
 };
@@ -123,12 +124,12 @@ TEST_F(RealTerminalTest, PauseWaitsForOneKeyAnArrowIncluded) {
                 "third line, after the second pause"}));
     ASSERT_TRUE(shows(kPrompt));
     EXPECT_EQ(2, row_of(kPrompt));
-    EXPECT_TRUE(still_absent("second line"));
+    EXPECT_TRUE(waits_for_key_without("second line"));
     tmux.keys("Up");
     ASSERT_TRUE(shows("second line"));
     ASSERT_TRUE(shows(kPrompt));
     // Nothing of the arrow key is left for the second pause.
-    EXPECT_TRUE(still_absent("third line"));
+    EXPECT_TRUE(waits_for_key_without("third line"));
     EXPECT_EQ(3, row_of(kPrompt));
     tmux.keys("x");
     ASSERT_TRUE(shows("status=0"));
@@ -153,6 +154,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
                           "ulimit -c 0");
         tmux.run("./run");
         ASSERT_TRUE(shows(kPrompt));
+        ASSERT_TRUE(reading_key(tmux));  // the signal comes in the key read's mode
         if (*c.keys) {
             tmux.keys(c.keys);
         } else {
@@ -169,7 +171,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const int row = row_of(status);
         const std::size_t at = s.text[row].find(status);
         EXPECT_EQ(std::string(status.size(), '-'), s.colors[row].substr(at));
-        EXPECT_TRUE(still_absent("never shown", 0));
+        EXPECT_EQ(std::string::npos, s.joined().find("never shown"));
         expect_line_modes(tmux);
     }
 }
@@ -179,11 +181,12 @@ TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
                                      "a line after the pause, longer than the prompt"}));
     tmux.run("./run");
     ASSERT_TRUE(shows(kPrompt));
+    ASSERT_TRUE(reading_key(tmux));
     tmux.keys("C-z");
     ASSERT_TRUE(shows("Stopped"));
     expect_line_modes(tmux);
     tmux.run("fg; echo status=$?");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(reading_key(tmux));
     tmux.keys("x");  // not echoed, and enough without Enter
     ASSERT_TRUE(shows("a line after the pause"));
     ASSERT_TRUE(shows("status=0"));
@@ -207,7 +210,7 @@ TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
         EXPECT_EQ("BBBBBB", s.colors[1]);
         EXPECT_EQ(kPrompt, s.text[2]);
         EXPECT_EQ(std::string::npos, s.joined().find("./run"));  // cleared
-        EXPECT_TRUE(still_absent("a line after"));
+        EXPECT_TRUE(waits_for_key_without("a line after"));
         tmux.keys("Enter");
         ASSERT_TRUE(shows("status=0"));
         s = tmux.capture();
