@@ -281,4 +281,15 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     EXPECT_EQ("6B/00", next_key());
 }
 
+// A device on descriptors that are no terminal.
+TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
+    const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(full);
+    device->write_cells(0, 0, "x", 1, 7);
+    device->flush();
+    EXPECT_FALSE(device->finish());
+    close(full);
+}
+
 }  // namespace

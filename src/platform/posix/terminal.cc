@@ -234,7 +234,7 @@ public:
         }
         write_out();
         if (modes_.changed) leave_mode();
-        return ok;
+        return ok && !write_failed_;
     }
 
 private:
@@ -277,7 +277,10 @@ private:
         modes_.colored = 1;
     }
 
-    void send(const char* data, std::size_t size) { write_all(modes_.fd, data, size); }
+    // Every write to the terminal; one that fails makes the run's end fail.
+    void send(const char* data, std::size_t size) {
+        if (!write_all(modes_.fd, data, size)) write_failed_ = true;
+    }
 
     // Standard output first, so that what the program printed there comes
     // before the screen's output; then everything held, in one write.
@@ -381,8 +384,9 @@ private:
 
     TerminalModes modes_;
     bool modes_known_ = false;
-    std::string out_;      // held until a key read, the end or a large write
-    std::string pending_;  // input read ahead: keys typed before the position answer
+    bool write_failed_ = false;  // the listing, or part of it, was not shown
+    std::string out_;            // held until a key read, the end or a large write
+    std::string pending_;        // input read ahead: keys typed before the position answer
     bool late_answer_ = false;
 
     bool size_asked_ = false;

@@ -12,4 +12,5 @@ VideoDevice* open_terminal_device();
 
 /// A device on the terminal `fd` (not owned, not closed), with no signal
 /// handling: for tests that play the terminal's side on a pseudo-terminal.
+/// Its finish() is false when any write to `fd` failed.
 std::unique_ptr<VideoDevice> make_terminal_device(int fd);
