@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -282,6 +284,31 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
 }
 
 // A device on descriptors that are no terminal.
+TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
+    alarm(20);  // a read that waits for a line would hang
+    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0]);
+    // A key is there: a read without the key read's mode would take it.
+    ASSERT_EQ(1, ::write(ends[1], "k", 1));
+    USHORT row = 9, column = 9;
+    device->get_cursor(&row, &column);  // its answer could not be read unseen
+    EXPECT_EQ(24, row);
+    EXPECT_EQ(0, column);
+    KBDKEYINFO key{};
+    EXPECT_FALSE(device->read_key(&key));
+    device->write_cells(0, 0, "x", 1, 7);
+    EXPECT_TRUE(device->finish());
+    std::string out(64, '\0');
+    out.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[1], &out[0], out.size()))));
+    EXPECT_EQ("\x1b[25;1H\x1b[1;1H\x1b[0;37;40mx\x1b[25;1H\x1b[0m", out);
+    char typed;
+    EXPECT_EQ(1, recv(ends[0], &typed, 1, MSG_DONTWAIT));  // the key is still there
+    alarm(0);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
     const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
     ASSERT_GE(full, 0);

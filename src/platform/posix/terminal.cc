@@ -201,7 +201,8 @@ public:
         show_cursor();
         write_out();
         cursor_.moved = false;
-        enter_mode(unseen_bytes_mode(modes_.original, 1));
+        // Without its mode the read would wait for a whole line and show it.
+        if (!enter_mode(unseen_bytes_mode(modes_.original, 1))) return false;
         std::string keystroke;
         bool ok;
         while ((ok = read_keystroke(&keystroke)) && late_answer_ && is_position_answer(keystroke))
@@ -233,7 +234,7 @@ public:
             color_ = -1;
         }
         write_out();
-        if (modes_.changed) leave_mode();
+        if (modes_.changed && !leave_mode()) ok = false;
         return ok && !write_failed_;
     }
 
@@ -292,15 +293,22 @@ private:
     }
 
     // TCSANOW: TCSAFLUSH would throw away keys typed ahead and the answer.
-    void enter_mode(const struct termios& mode) {
+    // False when the mode could not be set.
+    bool enter_mode(const struct termios& mode) {
+        if (!modes_known_) return false;
         modes_.active = mode;
         modes_.changed = 1;  // before the change: a signal during it must restore
-        tcsetattr(modes_.fd, TCSANOW, &mode);
+        if (tcsetattr(modes_.fd, TCSANOW, &mode) == 0) return true;
+        leave_mode();
+        return false;
     }
 
-    void leave_mode() {
-        tcsetattr(modes_.fd, TCSANOW, &modes_.original);
+    // False when the modes as found could not be set again; `changed` then
+    // stays, for the signal handlers and the end of the run to try again.
+    bool leave_mode() {
+        if (tcsetattr(modes_.fd, TCSANOW, &modes_.original) != 0) return false;
         modes_.changed = 0;
+        return true;
     }
 
     // The start position, from the terminal's cursor-position report; where
@@ -310,11 +318,13 @@ private:
         get_mode(&columns, &rows);
         write_out();
         CursorReport report;
-        enter_mode(unseen_bytes_mode(modes_.original, 0));
-        send(kAskPosition, sizeof kAskPosition - 1);
-        const bool answered = take_report(&report);
-        leave_mode();
-        late_answer_ = !answered;
+        // Without the mode the answer would be shown, and held back till a line end.
+        if (enter_mode(unseen_bytes_mode(modes_.original, 0))) {
+            send(kAskPosition, sizeof kAskPosition - 1);
+            const bool answered = take_report(&report);
+            leave_mode();
+            late_answer_ = !answered;
+        }
         if (report.length > 0 && report.row >= 1 && report.column >= 1) {
             cursor_.row = static_cast<USHORT>(report.row <= rows_ ? report.row - 1 : rows_ - 1);
             cursor_.column =
