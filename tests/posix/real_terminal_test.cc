@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,23 @@ namespace {
 
 const std::string kDriver = QV_CONSOLE_DRIVER;
 const std::string kPrompt = "<Press any key to continue>";
+
+// The contents of a file ("" when missing).
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Whether `sig` is in the signal set of /proc/<pid>/status `field` (SigIgn, SigCgt).
+bool in_signal_set(const std::string& status, const std::string& field, int sig) {
+    const std::size_t at = status.find("\n" + field + ":");
+    if (at == std::string::npos) return false;
+    const unsigned long long set =
+        std::strtoull(status.c_str() + at + field.size() + 2, nullptr, 16);
+    return (set >> (sig - 1)) & 1;
+}
 
 // The number of characters (cells) in UTF-8 text.
 std::size_t cells(const std::string& utf8) {
@@ -176,21 +195,83 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     }
 }
 
-TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
-    tmux.write_script("run", driver({"mode", "page", "24", "text", "one", "row", "1", "text",
-                                     "a line after the pause, longer than the prompt"}));
-    tmux.run("./run");
+// Signals the parent left ignored stay ignored, at a pause too; the others
+// are caught.
+TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
+    tmux.write_script("run",
+                      driver({"mode", "page", "24", "text", "one", "row", "1", "text",
+                              "a line after the pause, longer than the prompt"}),
+                      "trap '' INT HUP TSTP");
+    tmux.run("./run; echo status=$?");
     ASSERT_TRUE(shows(kPrompt));
     ASSERT_TRUE(reading_key(tmux));
-    tmux.keys("C-z");
-    ASSERT_TRUE(shows("Stopped"));
-    expect_line_modes(tmux);
-    tmux.run("fg; echo status=$?");
+    const pid_t pid = tmux.foreground_pid();
+    ASSERT_GT(pid, 1);
+    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+    struct Case {
+        int sig;
+        bool ignored;
+    } cases[] = {
+        {SIGINT, true}, {SIGHUP, true}, {SIGTSTP, true}, {SIGTERM, false}, {SIGQUIT, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        EXPECT_EQ(c.ignored, in_signal_set(status, "SigIgn", c.sig)) << status;
+        EXPECT_EQ(!c.ignored, in_signal_set(status, "SigCgt", c.sig)) << status;
+        if (c.ignored) {
+            EXPECT_EQ(0, kill(pid, c.sig));
+        }
+    }
+    // The pause goes on, and the key ends it.
     ASSERT_TRUE(reading_key(tmux));
-    tmux.keys("x");  // not echoed, and enough without Enter
-    ASSERT_TRUE(shows("a line after the pause"));
+    tmux.keys("x");
     ASSERT_TRUE(shows("status=0"));
-    expect_line_modes(tmux);
+    EXPECT_EQ(2, row_of("a line after the pause"));
+}
+
+// Ctrl-Z gives the shell the terminal as found; after fg the program goes on
+// in its own modes and places its cursor anew, since the shell has written
+// on the screen meanwhile.
+TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
+    const std::string after = "a line after the pause, longer than the prompt";
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        bool at_pause;  // stopped by Ctrl-Z in a key read, else while painting
+        std::string row1;
+        std::string row2;
+    } cases[] = {
+        // The prompt ends on the last column: the cursor waits on the next
+        // row, where the line after the pause goes.
+        {"at a pause",
+         driver({"mode", "page", "24", "text", std::string(53, '='), "row", "0", "text", after}),
+         true, std::string(53, '=') + kPrompt, after},
+        {"while painting",
+         driver({"text", "painted", "signal", std::to_string(SIGTSTP), "text", " and more"}), false,
+         "painted and more", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clear_shell_screen(tmux));
+        tmux.write_script("run", c.script);
+        tmux.run("./run");
+        if (c.at_pause) {
+            ASSERT_TRUE(shows(kPrompt));
+            ASSERT_TRUE(reading_key(tmux));
+            tmux.keys("C-z");
+        }
+        ASSERT_TRUE(shows("Stopped"));
+        expect_line_modes(tmux);
+        tmux.run("fg; echo status=$?");
+        if (c.at_pause) {
+            ASSERT_TRUE(reading_key(tmux));
+            tmux.keys("x");  // not echoed, and enough without Enter
+        }
+        ASSERT_TRUE(shows("status=0"));
+        const TmuxScreen s = tmux.capture();
+        EXPECT_EQ(0u, s.text[1].find(c.row1)) << s.joined();
+        EXPECT_EQ(0u, s.text[2].find(c.row2)) << s.joined();
+        expect_line_modes(tmux);
+    }
 }
 
 // With option C the screen is cleared and the listing starts at the top-left
