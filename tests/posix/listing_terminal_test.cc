@@ -189,11 +189,11 @@ TEST_F(ListingOnTerminal, Options) {
 // pause ends, the rest of the listing cannot be shown, and qv says so.
 TEST_F(ListingOnTerminal, HangUpAtAPauseEndsWithStatusOne) {
     for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
-    // Not the interactive shell's job: job control ends its command line
-    // when the terminal is gone.
+    // In place of the interactive shell, which would die of the hang-up,
+    // and whose job control would end the command line with it.
     tmux.write_script("run", {"sh", "-c", "trap '' HUP; \"$0\" \"$@\"; echo $? > status.txt",
                               QV_BINARY, "/1", dir.argument()});
-    tmux.run("./run");
+    tmux.run("exec ./run");
     ASSERT_TRUE(shows(kPrompt));
     ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
     tmux.hang_up();
