@@ -236,18 +236,19 @@ TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
     struct Case {
         const char* name;
         std::vector<std::string> script;
-        bool at_pause;  // stopped by Ctrl-Z in a key read, else while painting
-        std::string row1;
-        std::string row2;
+        bool at_pause;                  // stopped by Ctrl-Z in a key read, else while painting
+        std::vector<std::string> rows;  // how rows 1 on begin
     } cases[] = {
         // The prompt ends on the last column: the cursor waits on the next
         // row, where the line after the pause goes.
         {"at a pause",
          driver({"mode", "page", "24", "text", std::string(53, '='), "row", "0", "text", after}),
-         true, std::string(53, '=') + kPrompt, after},
+         true,
+         {std::string(53, '=') + kPrompt, after}},
         {"while painting",
-         driver({"text", "painted", "signal", std::to_string(SIGTSTP), "text", " and more"}), false,
-         "painted and more", ""},
+         driver({"text", "painted", "signal", std::to_string(SIGTSTP), "text", " and more"}),
+         false,
+         {"painted and more"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +269,8 @@ TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
         }
         ASSERT_TRUE(shows("status=0"));
         const TmuxScreen s = tmux.capture();
-        EXPECT_EQ(0u, s.text[1].find(c.row1)) << s.joined();
-        EXPECT_EQ(0u, s.text[2].find(c.row2)) << s.joined();
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(0u, s.text[1 + r].find(c.rows[r])) << s.joined();
         expect_line_modes(tmux);
     }
 }
