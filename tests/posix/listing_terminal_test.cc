@@ -233,4 +233,19 @@ TEST_F(ListingOnTerminal, Options) {
     expect_line_modes(tmux, kTimeoutMs);
 }
 
+// A terminal that hangs up at a pause, with the hang-up signal ignored: the
+// pause ends, the rest of the listing cannot be shown, and qv says so.
+TEST_F(ListingOnTerminal, HangUpAtAPauseEndsWithStatusOne) {
+    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    // In place of the interactive shell, which would die of the hang-up,
+    // and whose job control would end the command line with it.
+    tmux.write_script("run", {"sh", "-c", "trap '' HUP; \"$0\" \"$@\"; echo $? > status.txt",
+                              QV_BINARY, "/1", dir.argument()});
+    tmux.run("exec ./run");
+    ASSERT_TRUE(shows(kPrompt));
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    tmux.hang_up();
+    EXPECT_EQ("1\n", wait_for_line(tmux, "status.txt", kTimeoutMs));
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,23 @@ namespace {
 
 const std::string kDriver = QV_CONSOLE_DRIVER;
 const std::string kPrompt = "<Press any key to continue>";
+
+// The contents of a file ("" when missing).
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Whether `sig` is in the signal set of /proc/<pid>/status `field` (SigIgn, SigCgt).
+bool in_signal_set(const std::string& status, const std::string& field, int sig) {
+    const std::size_t at = status.find("\n" + field + ":");
+    if (at == std::string::npos) return false;
+    const unsigned long long set =
+        std::strtoull(status.c_str() + at + field.size() + 2, nullptr, 16);
+    return (set >> (sig - 1)) & 1;
+}
 
 // The number of characters (cells) in UTF-8 text.
 std::size_t cells(const std::string& utf8) {
@@ -43,9 +62,7 @@ protected:
         tmux.run("./run" + redirect + "; echo status=$?");
     }
 
-    ::testing::AssertionResult shows(const std::string& text) {
-        return screen_shows(tmux, text);
-    }
+    ::testing::AssertionResult shows(const std::string& text) { return screen_shows(tmux, text); }
 
     // Waits until the shell's prompt is the last line on the screen.
     ::testing::AssertionResult shell_prompt_back() {
@@ -68,13 +85,16 @@ protected:
         return -1;
     }
 
-    // Waits `ms`, then whether `text` is still absent: the program waits.
-    bool still_absent(const std::string& text, int ms = 300) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return tmux.capture().joined().find(text) == std::string::npos;
+    // Waits until the program reads a key; then whether `text` is still
+    // absent: it waits for the key before it writes any more.
+    ::testing::AssertionResult waits_for_key_without(const std::string& text) {
+        ::testing::AssertionResult reading = reading_key(tmux);
+        if (!reading) return reading;
+        if (tmux.capture().joined().find(text) == std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << text << "\" shown; the screen:\n"
+                                             << tmux.capture().joined();
     }
-
-
 
     TmuxSession tmux;
 };
@@ -123,12 +143,12 @@ TEST_F(RealTerminalTest, PauseWaitsForOneKeyAnArrowIncluded) {
                 "third line, after the second pause"}));
     ASSERT_TRUE(shows(kPrompt));
     EXPECT_EQ(2, row_of(kPrompt));
-    EXPECT_TRUE(still_absent("second line"));
+    EXPECT_TRUE(waits_for_key_without("second line"));
     tmux.keys("Up");
     ASSERT_TRUE(shows("second line"));
     ASSERT_TRUE(shows(kPrompt));
     // Nothing of the arrow key is left for the second pause.
-    EXPECT_TRUE(still_absent("third line"));
+    EXPECT_TRUE(waits_for_key_without("third line"));
     EXPECT_EQ(3, row_of(kPrompt));
     tmux.keys("x");
     ASSERT_TRUE(shows("status=0"));
@@ -153,6 +173,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
                           "ulimit -c 0");
         tmux.run("./run");
         ASSERT_TRUE(shows(kPrompt));
+        ASSERT_TRUE(reading_key(tmux));  // the signal comes in the key read's mode
         if (*c.keys) {
             tmux.keys(c.keys);
         } else {
@@ -169,25 +190,89 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const int row = row_of(status);
         const std::size_t at = s.text[row].find(status);
         EXPECT_EQ(std::string(status.size(), '-'), s.colors[row].substr(at));
-        EXPECT_TRUE(still_absent("never shown", 0));
+        EXPECT_EQ(std::string::npos, s.joined().find("never shown"));
         expect_line_modes(tmux);
     }
 }
 
-TEST_F(RealTerminalTest, StopAtAPauseRestoresAndResumesTheRead) {
-    tmux.write_script("run", driver({"mode", "page", "24", "text", "one", "row", "1", "text",
-                                     "a line after the pause, longer than the prompt"}));
-    tmux.run("./run");
+// Signals the parent left ignored stay ignored, at a pause too; the others
+// are caught.
+TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
+    tmux.write_script("run",
+                      driver({"mode", "page", "24", "text", "one", "row", "1", "text",
+                              "a line after the pause, longer than the prompt"}),
+                      "trap '' INT HUP TSTP");
+    tmux.run("./run; echo status=$?");
     ASSERT_TRUE(shows(kPrompt));
-    tmux.keys("C-z");
-    ASSERT_TRUE(shows("Stopped"));
-    expect_line_modes(tmux);
-    tmux.run("fg; echo status=$?");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tmux.keys("x");  // not echoed, and enough without Enter
-    ASSERT_TRUE(shows("a line after the pause"));
+    ASSERT_TRUE(reading_key(tmux));
+    const pid_t pid = tmux.foreground_pid();
+    ASSERT_GT(pid, 1);
+    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+    struct Case {
+        int sig;
+        bool ignored;
+    } cases[] = {
+        {SIGINT, true}, {SIGHUP, true}, {SIGTSTP, true}, {SIGTERM, false}, {SIGQUIT, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        EXPECT_EQ(c.ignored, in_signal_set(status, "SigIgn", c.sig)) << status;
+        EXPECT_EQ(!c.ignored, in_signal_set(status, "SigCgt", c.sig)) << status;
+        if (c.ignored) {
+            EXPECT_EQ(0, kill(pid, c.sig));
+        }
+    }
+    // The pause goes on, and the key ends it.
+    ASSERT_TRUE(reading_key(tmux));
+    tmux.keys("x");
     ASSERT_TRUE(shows("status=0"));
-    expect_line_modes(tmux);
+    EXPECT_EQ(2, row_of("a line after the pause"));
+}
+
+// Ctrl-Z gives the shell the terminal as found; after fg the program goes on
+// in its own modes and places its cursor anew, since the shell has written
+// on the screen meanwhile.
+TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
+    const std::string after = "a line after the pause, longer than the prompt";
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        bool at_pause;                  // stopped by Ctrl-Z in a key read, else while painting
+        std::vector<std::string> rows;  // how rows 1 on begin
+    } cases[] = {
+        // The prompt ends on the last column: the cursor waits on the next
+        // row, where the line after the pause goes.
+        {"at a pause",
+         driver({"mode", "page", "24", "text", std::string(53, '='), "row", "0", "text", after}),
+         true,
+         {std::string(53, '=') + kPrompt, after}},
+        {"while painting",
+         driver({"text", "painted", "signal", std::to_string(SIGTSTP), "text", " and more"}),
+         false,
+         {"painted and more"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clear_shell_screen(tmux));
+        tmux.write_script("run", c.script);
+        tmux.run("./run");
+        if (c.at_pause) {
+            ASSERT_TRUE(shows(kPrompt));
+            ASSERT_TRUE(reading_key(tmux));
+            tmux.keys("C-z");
+        }
+        ASSERT_TRUE(shows("Stopped"));
+        expect_line_modes(tmux);
+        tmux.run("fg; echo status=$?");
+        if (c.at_pause) {
+            ASSERT_TRUE(reading_key(tmux));
+            tmux.keys("x");  // not echoed, and enough without Enter
+        }
+        ASSERT_TRUE(shows("status=0"));
+        const TmuxScreen s = tmux.capture();
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(0u, s.text[1 + r].find(c.rows[r])) << s.joined();
+        expect_line_modes(tmux);
+    }
 }
 
 // With option C the screen is cleared and the listing starts at the top-left
@@ -207,7 +292,7 @@ TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
         EXPECT_EQ("BBBBBB", s.colors[1]);
         EXPECT_EQ(kPrompt, s.text[2]);
         EXPECT_EQ(std::string::npos, s.joined().find("./run"));  // cleared
-        EXPECT_TRUE(still_absent("a line after"));
+        EXPECT_TRUE(waits_for_key_without("a line after"));
         tmux.keys("Enter");
         ASSERT_TRUE(shows("status=0"));
         s = tmux.capture();

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -45,17 +47,39 @@ protected:
         if (master >= 0) close(master);
     }
 
-    // What the device sent so far.
+    // What the device sent so far: all that came before a mark the test
+    // writes after it, on the same terminal.
     std::string sent() {
+        static const std::string kMark = "\x1b_sent\x1b\\";  // APC: the device sends none
+        if (::write(slave, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) {
+            ADD_FAILURE() << "cannot write the mark";
+            return "";
+        }
         std::string out;
         char buffer[4096];
         struct pollfd p = {master, POLLIN, 0};
-        while (poll(&p, 1, 50) > 0) {
+        while (out.size() < kMark.size() ||
+               out.compare(out.size() - kMark.size(), kMark.size(), kMark) != 0) {
+            if (poll(&p, 1, 10000) <= 0) {
+                ADD_FAILURE() << "the mark never came, after: " << out;
+                return out;
+            }
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
             out.append(buffer, n);
         }
-        return out;
+        return out.substr(0, out.size() - kMark.size());
+    }
+
+    // Waits until the device reads a key: the terminal in the key read's mode.
+    ::testing::AssertionResult reading_key(struct termios* mode) {
+        for (int i = 0; i < 10000; ++i) {
+            tcgetattr(slave, mode);
+            if ((mode->c_lflag & ICANON) == 0 && mode->c_cc[VMIN] == 1)
+                return ::testing::AssertionSuccess();
+            usleep(1000);
+        }
+        return ::testing::AssertionFailure() << "no key read; local modes " << mode->c_lflag;
     }
 
     void type(const std::string& keys) {
@@ -179,7 +203,8 @@ TEST_F(TerminalDeviceTest, ReadsOneWholeKeystrokeAtATime) {
          "r",
          {"00/00", "72/00"}},       // Alt+q
         {"\x1b\x1b[D", {"00/00"}},  // Alt+Left
-        {"\x1b", {"1B/01"}},        // a lone Esc
+        {"\x1b", {"1B/01"}},        // a lone Esc: the read waits for no more
+        {"k", {"6B/00"}},           // and a key typed after it is a key of its own
     };
     for (const Case& c : cases) {
         type(c.typed);
@@ -190,24 +215,13 @@ TEST_F(TerminalDeviceTest, ReadsOneWholeKeystrokeAtATime) {
         tcgetattr(slave, &now);
         return now;
     }()));
-
-    // Esc and a key typed well apart are two keys.
-    type("\x1b");
-    std::thread later([&] {
-        usleep(200 * 1000);
-        type("k");
-    });
-    EXPECT_EQ("1B/01", next_key());
-    EXPECT_EQ("6B/00", next_key());
-    later.join();
 }
 
 TEST_F(TerminalDeviceTest, KeyReadIsRawWithoutEchoForTheReadAlone) {
     ASSERT_TRUE(device);
     struct termios during {};
     std::thread player([&] {
-        usleep(100 * 1000);
-        tcgetattr(slave, &during);
+        EXPECT_TRUE(reading_key(&during));
         type("k");
     });
     EXPECT_EQ("6B/00", next_key());
@@ -256,8 +270,9 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(24, row);
     EXPECT_EQ(0, column);
-    EXPECT_GE(waited, std::chrono::milliseconds(450));
-    EXPECT_LT(waited, std::chrono::milliseconds(2000));
+    // Half a second, less the millisecond that the device's clock rounds off;
+    // a wait without end would meet the alarm.
+    EXPECT_GE(waited, std::chrono::milliseconds(499));
     struct termios after;
     tcgetattr(slave, &after);
     EXPECT_TRUE(same_modes(found, after));
@@ -266,6 +281,42 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
         "\x1b[3;4R"
         "k");
     EXPECT_EQ("6B/00", next_key());
+}
+
+// A device on descriptors that are no terminal.
+TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
+    alarm(20);  // a read that waits for a line would hang
+    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0]);
+    // A key is there: a read without the key read's mode would take it.
+    ASSERT_EQ(1, ::write(ends[1], "k", 1));
+    USHORT row = 9, column = 9;
+    device->get_cursor(&row, &column);  // its answer could not be read unseen
+    EXPECT_EQ(24, row);
+    EXPECT_EQ(0, column);
+    KBDKEYINFO key{};
+    EXPECT_FALSE(device->read_key(&key));
+    device->write_cells(0, 0, "x", 1, 7);
+    EXPECT_TRUE(device->finish());
+    std::string out(64, '\0');
+    out.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[1], &out[0], out.size()))));
+    EXPECT_EQ("\x1b[25;1H\x1b[1;1H\x1b[0;37;40mx\x1b[25;1H\x1b[0m", out);
+    char typed;
+    EXPECT_EQ(1, recv(ends[0], &typed, 1, MSG_DONTWAIT));  // the key is still there
+    alarm(0);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
+    const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(full);
+    device->write_cells(0, 0, "x", 1, 7);
+    device->flush();
+    EXPECT_FALSE(device->finish());
+    close(full);
 }
 
 }  // namespace

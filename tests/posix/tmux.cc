@@ -1,7 +1,9 @@
 #include "tmux.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,6 +97,38 @@ char color_char(const Cell& c) {
     return '?';
 }
 
+// The fields of /proc/<pid>/stat after the command's name: [0] the state,
+// [5] the terminal's foreground process group.
+std::vector<std::string> process_stat(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return fields;
+    std::istringstream rest(line.substr(name_end + 1));
+    for (std::string field; rest >> field;) fields.push_back(field);
+    return fields;
+}
+
+// Whether `terminal` is in the key read's mode; its local modes and VMIN in *seen.
+bool in_key_read_mode(const std::string& terminal, std::string* seen) {
+    const int fd = open(terminal.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *seen = "cannot open " + terminal;
+        return false;
+    }
+    struct termios mode {};
+    const bool read = tcgetattr(fd, &mode) == 0;
+    close(fd);
+    if (!read) {
+        *seen = "no modes for " + terminal;
+        return false;
+    }
+    *seen = "lflag " + std::to_string(mode.c_lflag) + ", VMIN " + std::to_string(mode.c_cc[VMIN]);
+    return (mode.c_lflag & (ICANON | ECHO)) == 0 && mode.c_cc[VMIN] == 1;
+}
+
 }  // namespace
 
 std::string TmuxScreen::joined() const {
@@ -128,6 +162,9 @@ TmuxSession::TmuxSession(int columns, int rows) {
         error_ = "tmux new-session failed: " + out;
         return;
     }
+    std::istringstream pane(
+        tmux({"display-message", "-p", "-t", name_, "#{pane_tty} #{pane_pid}"}));
+    pane >> terminal_ >> shell_;
     started_ = true;
     if (!wait_for("$")) {
         error_ = "the shell in tmux did not start";
@@ -184,6 +221,13 @@ void TmuxSession::run(const std::string& command) {
 }
 
 void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", name_, names}); }
+
+void TmuxSession::hang_up() { tmux({"kill-pane", "-t", name_}); }
+
+pid_t TmuxSession::foreground_pid() const {
+    const std::vector<std::string> shell = process_stat(shell_);
+    return shell.size() > 5 ? std::atoi(shell[5].c_str()) : -1;
+}
 
 TmuxScreen TmuxSession::capture() {
     const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", name_});
@@ -250,6 +294,36 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {
     }
     return ::testing::AssertionFailure() << "the screen was not cleared:\n"
                                          << tmux.capture().joined();
+}
+
+::testing::AssertionResult reading_key(TmuxSession& tmux, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::string seen;
+    std::string state;
+    for (;;) {
+        // The mode before and after the program's state: it was asleep in it.
+        if (in_key_read_mode(tmux.terminal(), &seen)) {
+            const std::vector<std::string> stat = process_stat(tmux.foreground_pid());
+            state = stat.empty() ? "gone" : stat[0];
+            if (state == "S" && in_key_read_mode(tmux.terminal(), &seen))
+                return ::testing::AssertionSuccess();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ::testing::AssertionFailure()
+           << "no key read: " << seen << ", program " << state << "; the screen:\n"
+           << tmux.capture().joined();
+}
+
+std::string wait_for_line(const TmuxSession& tmux, const std::string& name, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const std::string content = tmux.read_file(name);
+        if (!content.empty() && content.back() == '\n') return content;
+        if (std::chrono::steady_clock::now() >= deadline) return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void expect_line_modes(TmuxSession& tmux, int timeout_ms) {

@@ -3,6 +3,7 @@
 // interactive sh in a scratch directory, read back with its colours.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -46,6 +47,15 @@ public:
     /// Sends tmux key names (send-keys), e.g. "Up", "C-c", "x".
     void keys(const std::string& names);
 
+    /// Closes the pane's terminal as a hang-up does: its programs read the
+    /// end of input and fail to write. The session ends with it.
+    void hang_up();
+
+    /// The pane's terminal device (the side its programs hold).
+    const std::string& terminal() const { return terminal_; }
+    /// The process id of the pane's foreground job (the shell when none runs).
+    pid_t foreground_pid() const;
+
     TmuxScreen capture();
     /// Waits until `text` is on the screen; false after `timeout_ms`.
     bool wait_for(const std::string& text, int timeout_ms = 10000);
@@ -58,6 +68,8 @@ private:
 
     std::string name_;  // of the session
     std::string directory_;
+    std::string terminal_;
+    pid_t shell_ = -1;
     bool started_ = false;
     std::string error_;
 };
@@ -68,5 +80,12 @@ private:
 /// Has the shell clear its screen and waits until only its prompt is left,
 /// so that what an earlier case showed cannot be waited for.
 ::testing::AssertionResult clear_shell_screen(TmuxSession& tmux, int timeout_ms = 10000);
+/// Waits until the pane's foreground program is reading a key: the terminal
+/// in the key read's mode (no lines, no echo, one byte enough) and that
+/// program asleep. What it saw in the message when that never comes.
+::testing::AssertionResult reading_key(TmuxSession& tmux, int timeout_ms = 10000);
+/// Waits until the file `name` in the session's directory holds a line
+/// ending in a line feed; its contents, or "" after `timeout_ms`.
+std::string wait_for_line(const TmuxSession& tmux, const std::string& name, int timeout_ms = 10000);
 /// Checks that stty shows the line modes of a shell's command line (icanon, echo).
 void expect_line_modes(TmuxSession& tmux, int timeout_ms = 10000);

@@ -12,4 +12,7 @@ VideoDevice* open_terminal_device();
 
 /// A device on the terminal `fd` (not owned, not closed), with no signal
 /// handling: for tests that play the terminal's side on a pseudo-terminal.
+/// Where the modes of `fd` cannot be read or set (no terminal), no key is
+/// read and the position is not asked. finish() is false when any write to
+/// `fd` failed, or its modes as found could not be set again.
 std::unique_ptr<VideoDevice> make_terminal_device(int fd);

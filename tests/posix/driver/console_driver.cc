@@ -9,7 +9,9 @@
 //   key             read_key()
 //   cli ARG         parse_command_line with ARG, as qv would (e.g. /C)
 //   pid FILE        writes the process id to FILE
+//   signal N        raises signal N (e.g. a stop while painting)
 // It ends as qv does: the console finished, standard output flushed.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +90,8 @@ void run_script(int argc, char** argv) {
                 std::fprintf(f, "%ld\n", static_cast<long>(getpid()));
                 std::fclose(f);
             }
+        } else if (command == "signal") {
+            raise(std::atoi(arg));
         } else {
             std::fprintf(stderr, "console_driver: unknown command %s\n", command.c_str());
             std::exit(2);
