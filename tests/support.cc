@@ -40,6 +40,10 @@ std::string colors(const std::string& runs) {
         const size_t star = token.find('*');
         const std::string name = token.substr(0, star);
         const int count = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
+        if (name == "default") {
+            out.append(static_cast<size_t>(count), '-');
+            continue;
+        }
         int index = 0;
         while (index < 16 && name != kNames[index]) ++index;
         EXPECT_LT(index, 16) << "no colour named " << name;

@@ -26,7 +26,8 @@ private:
 
 /// The colours of a row of cells as row_colors() gives them (a hex digit a
 /// cell), from runs of colour names: "yellow*19 white red*12" is 19 yellow
-/// cells, one white and 12 red. An unknown name fails the test.
+/// cells, one white and 12 red; "default" is a cell in the terminal's own
+/// colours ('-' in a tmux capture). An unknown name fails the test.
 std::string colors(const std::string& runs);
 
 /// Runs `body`; the status it ended the program with, or -1 when it returned.

@@ -56,7 +56,7 @@ protected:
                format_thousands(dir.allocated(files)) + " Alloc,  ";
     }
 
-    // The summary on `row`, in 11, with the shell's "status=0" right after
+    // The summary on `row`, in light cyan, with the shell's "status=0" right after
     // "Free" in the terminal's own colours.
     void expect_summary(const TmuxScreen& s, int row, const std::string& start) const {
         const std::string& text = s.text[row];
@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(
             free_figure_between(text.substr(start.size(), figure), free_before, free_after));
         const std::size_t summary = text.size() - 8;  // up to "Free"
-        EXPECT_EQ(std::string(summary, 'B') + "--------", s.colors[row]);
+        EXPECT_EQ(colors("light_cyan*" + std::to_string(summary) + " default*8"), s.colors[row]);
     }
 
     ExampleDirectory dir;

@@ -110,10 +110,10 @@ TEST_F(RealTerminalTest, ColouredTextAndGlyphsInTheirCells) {
     const TmuxScreen s = tmux.capture();
     EXPECT_EQ("$ ./run; echo status=$?", s.text[0]);
     EXPECT_EQ("╔══╗ ab☺►◄ß", s.text[1]);
-    EXPECT_EQ("EEEE333FFFF", s.colors[1]);
+    EXPECT_EQ(colors("yellow*4 cyan*3 bright_white*4"), s.colors[1]);
     // The shell goes on where the listing left the cursor, in its own colours.
     EXPECT_EQ("│─┌┐└┘├┤ endstatus=0", s.text[2]);
-    EXPECT_EQ("CCCCCCCC2222--------", s.colors[2]);
+    EXPECT_EQ(colors("light_red*8 green*4 default*8"), s.colors[2]);
 }
 
 TEST_F(RealTerminalTest, RightEdgeWrapsAndScrollsOnce) {
@@ -189,7 +189,7 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const TmuxScreen s = tmux.capture();
         const int row = row_of(status);
         const std::size_t at = s.text[row].find(status);
-        EXPECT_EQ(std::string(status.size(), '-'), s.colors[row].substr(at));
+        EXPECT_EQ(colors("default*" + std::to_string(status.size())), s.colors[row].substr(at));
         EXPECT_EQ(std::string::npos, s.joined().find("never shown"));
         expect_line_modes(tmux);
     }
@@ -289,7 +289,7 @@ TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
         TmuxScreen s = tmux.capture();
         EXPECT_EQ("", s.text[0]);
         EXPECT_EQ("header", s.text[1]);
-        EXPECT_EQ("BBBBBB", s.colors[1]);
+        EXPECT_EQ(colors("light_cyan*6"), s.colors[1]);
         EXPECT_EQ(kPrompt, s.text[2]);
         EXPECT_EQ(std::string::npos, s.joined().find("./run"));  // cleared
         EXPECT_TRUE(waits_for_key_without("a line after"));
@@ -326,7 +326,7 @@ TEST_F(RealTerminalTest, ControlBytesInTextAreGlyphsAndDoNothing) {
     EXPECT_EQ("kept", s.text[1]);
     const std::string glyphs = "←[2J←[1;1H←[31mX¢2J¢33m•◘○♂♀♫⌂←]0;title•←cend";
     EXPECT_EQ(glyphs + "status=0", s.text[2]);
-    EXPECT_EQ(std::string(cells(glyphs), '2') + "--------", s.colors[2]);
+    EXPECT_EQ(colors("green*" + std::to_string(cells(glyphs)) + " default*8"), s.colors[2]);
 }
 
 // Painting a screenful and pausing costs a handful of writes.
