@@ -125,6 +125,10 @@ std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte) {
 }
 
 std::string utf8_to_cp437(const std::string& text) {
+    // Most names are plain ASCII with no line end: they stay as they are.
+    bool plain = true;
+    for (unsigned char c : text) plain = plain && c < 0x80 && !console_acts_on(c);
+    if (plain) return text;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {

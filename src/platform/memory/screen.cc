@@ -163,7 +163,12 @@ std::string MemoryScreen::text_dump() const {
         const char* chars = end ? &chars_[at(row, 0)] : nullptr;
         while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
         for (std::size_t c = 0; c < end; ++c) {
-            const Glyph& g = glyphs[static_cast<unsigned char>(chars[c])];
+            const auto byte = static_cast<unsigned char>(chars[c]);
+            if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII is its own glyph
+                *p++ = static_cast<char>(byte);
+                continue;
+            }
+            const Glyph& g = glyphs[byte];
             std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
             p += g.length;
         }
