@@ -4,10 +4,14 @@
 # /bin/true, in interleaved rounds; prints medians and paired ratios.
 # Not a test: it prints the figures.
 #
-#   bench/listing.sh [rounds]     (default 25 rounds)
+#   bench/listing.sh [rounds] [baseline-qv]     (default 25 rounds)
+#
+# With a second qv binary (an earlier build, say), it is timed in the same
+# rounds, as "base /1" and so on, against the same floor.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-25}
+baseline=${2:-}
 build=$top/build-bench
 
 cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -49,15 +53,25 @@ for n in 10 100 1000 2000; do
     printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
     printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
     printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$spec"
+    if [ -n "$baseline" ]; then
+        printf 'base /1 %s\t%s\t/1\tC:%s\n' "$n" "$baseline" "$d" >>"$spec"
+        printf 'base /4 %s\t%s\t/4\tC:%s\n' "$n" "$baseline" "$d" >>"$spec"
+    fi
 done
 printf 'qv /?\t%s\t/?\n' "$qv" >>"$spec"
 printf 'true\t%s\n' "$(type -P true)" >>"$spec"
+[ -z "$baseline" ] || printf 'base /?\t%s\t/?\n' "$baseline" >>"$spec"
 for n in 10 100 1000 2000; do
     printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$spec"
     printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$spec"
     printf '=\tfloor %s\tls -l %s\n' "$n" "$n" >>"$spec"
+    if [ -n "$baseline" ]; then
+        printf '=\tbase /1 %s\tfloor %s\n=\tbase /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$spec"
+        printf '=\tbase /1 %s\tls -l %s\n=\tbase /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$spec"
+    fi
 done
 printf '=\tqv /?\ttrue\n' >>"$spec"
+[ -z "$baseline" ] || printf '=\tbase /?\ttrue\n' >>"$spec"
 
 # Each listing must be whole before it is timed.
 for n in 10 100 1000 2000; do
