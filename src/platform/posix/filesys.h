@@ -35,7 +35,3 @@ bool posix_current_dir(std::string* out);
 /// file-system queries answer for the file system that holds it.
 const std::string& posix_searched_directory();
 void note_posix_searched_directory(const std::string& directory);
-
-/// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
-/// sectors per unit and units available, whose product is the free space.
-void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);
