@@ -1,5 +1,6 @@
 #include "platform/native.h"
 
+#include "platform/win32/console.h"
 #include "platform/win32/filesys.h"
 
 FileSystem& native_file_system() {
@@ -7,5 +8,4 @@ FileSystem& native_file_system() {
     return win32;
 }
 
-// The listing goes to standard output as text until the console side comes.
-VideoDevice* open_native_console() { return nullptr; }
+VideoDevice* open_native_console() { return open_console_device(); }
