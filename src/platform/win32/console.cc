@@ -33,10 +33,12 @@ void restore_input_mode() {
 }
 
 // Ctrl-C, Ctrl-Break, a closed window, a logoff or a shutdown: the mode
-// back, then the system's own handler ends the process with the status that
-// the shell expects of it.
-BOOL WINAPI on_control_event(DWORD) {
+// back first. Ctrl-C and Ctrl-Break then end the program as Windows' own
+// handler does, with STATUS_CONTROL_C_EXIT for the shell (wine's would give
+// 0); the other events go on to the system, which ends the process.
+BOOL WINAPI on_control_event(DWORD event) {
     restore_input_mode();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 
