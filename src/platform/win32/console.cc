@@ -21,23 +21,19 @@ constexpr DWORD kReadModeOff = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WI
 constexpr int kMaxCellsPerCall = 8000;
 constexpr WORD kBlankAttribute = 7;
 
-// The input mode as found, for the control handler, which runs on a thread
-// of its own while the pause waits.
+// The input mode as found while a pause has it changed, for the control
+// handler, which runs on a thread of its own while the pause waits.
 HANDLE handled_input = INVALID_HANDLE_VALUE;
 DWORD found_input_mode = 0;
 volatile LONG input_mode_changed = 0;
-
-void restore_input_mode() {
-    if (InterlockedExchange(&input_mode_changed, 0))
-        SetConsoleMode(handled_input, found_input_mode);
-}
 
 // Ctrl-C, Ctrl-Break, a closed window, a logoff or a shutdown: the mode
 // back first. Ctrl-C and Ctrl-Break then end the program as Windows' own
 // handler does, with STATUS_CONTROL_C_EXIT for the shell (wine's would give
 // 0); the other events go on to the system, which ends the process.
 BOOL WINAPI on_control_event(DWORD event) {
-    restore_input_mode();
+    if (InterlockedExchange(&input_mode_changed, 0) && handled_input != INVALID_HANDLE_VALUE)
+        SetConsoleMode(handled_input, found_input_mode);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
@@ -88,8 +84,8 @@ void describe_key(const KEY_EVENT_RECORD& event, KBDKEYINFO* key) {
 
 class Console : public VideoDevice {
 public:
-    Console(HANDLE out, HANDLE in, const CONSOLE_SCREEN_BUFFER_INFO& info)
-        : out_(out), in_(in), buffer_width_(info.dwSize.X), buffer_height_(info.dwSize.Y) {
+    Console(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info)
+        : calls_(calls), buffer_width_(info.dwSize.X), buffer_height_(info.dwSize.Y) {
         const SMALL_RECT& window = info.srWindow;
         columns_ = static_cast<USHORT>(window.Right - window.Left + 1);
         rows_ = static_cast<USHORT>(window.Bottom - window.Top + 1);
@@ -178,22 +174,18 @@ public:
             *key = repeated_;
             return true;
         }
-        if (in_ == INVALID_HANDLE_VALUE) return false;
         DWORD mode = 0;
-        if (GetConsoleMode(in_, &mode)) {
-            const DWORD wanted = (mode & ~kReadModeOff) | ENABLE_PROCESSED_INPUT;
-            if (wanted != mode) {
-                handled_input = in_;
-                found_input_mode = mode;
-                InterlockedExchange(&input_mode_changed, 1);
-                SetConsoleMode(in_, wanted);
-            }
+        if (!calls_->get_input_mode(&mode)) return false;  // no keyboard
+        const DWORD wanted = (mode & ~kReadModeOff) | ENABLE_PROCESSED_INPUT;
+        if (wanted != mode) {
+            found_input_mode = mode;
+            InterlockedExchange(&input_mode_changed, 1);
+            calls_->set_input_mode(wanted);
         }
         bool ok = false;
         for (;;) {
             INPUT_RECORD record;
-            DWORD count = 0;
-            if (!ReadConsoleInputW(in_, &record, 1, &count) || count == 0) break;
+            if (!calls_->read_input(&record)) break;
             if (record.EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
             if (!event.bKeyDown || is_modifier(event.wVirtualKeyCode)) continue;
@@ -241,6 +233,10 @@ public:
     }
 
 private:
+    void restore_input_mode() {
+        if (InterlockedExchange(&input_mode_changed, 0)) calls_->set_input_mode(found_input_mode);
+    }
+
     struct Line {
         std::vector<CHAR_INFO> cells;
         bool dirty = false;
@@ -263,9 +259,9 @@ private:
             SMALL_RECT region = {left_, static_cast<SHORT>(top_ + first),
                                  static_cast<SHORT>(left_ + columns_ - 1),
                                  static_cast<SHORT>(top_ + first + count - 1)};
-            if (!ReadConsoleOutputW(out_, cells.data(),
-                                    {static_cast<SHORT>(columns_), static_cast<SHORT>(count)},
-                                    {0, 0}, &region))
+            if (!calls_->read_output(cells.data(),
+                                     {static_cast<SHORT>(columns_), static_cast<SHORT>(count)},
+                                     &region))
                 continue;  // kept blank
             for (int r = 0; r < count; ++r)
                 for (int c = 0; c < columns_; ++c)
@@ -280,6 +276,7 @@ private:
     void advance(const CHAR_INFO& blank) {
         if (top_ + rows_ < buffer_height_) {
             ++top_;
+            cursor_moved_ = true;  // it keeps its place on the screen
         } else {
             ++pending_scroll_;
             --lines_top_;
@@ -301,9 +298,9 @@ private:
             SMALL_RECT region = {left_, static_cast<SHORT>(lines_top_ + static_cast<int>(from)),
                                  static_cast<SHORT>(left_ + columns_ - 1),
                                  static_cast<SHORT>(lines_top_ + static_cast<int>(to))};
-            WriteConsoleOutputW(out_, cells.data(),
-                                {static_cast<SHORT>(columns_), static_cast<SHORT>(to - from + 1)},
-                                {0, 0}, &region);
+            calls_->write_output(cells.data(),
+                                 {static_cast<SHORT>(columns_), static_cast<SHORT>(to - from + 1)},
+                                 &region);
         }
     }
 
@@ -318,7 +315,7 @@ private:
                     const SMALL_RECT moved = {0, static_cast<SHORT>(pending_scroll_),
                                               static_cast<SHORT>(buffer_width_ - 1), bottom};
                     const CHAR_INFO blank = cell_of(' ', kBlankAttribute);
-                    ScrollConsoleScreenBufferW(out_, &moved, nullptr, {0, 0}, &blank);
+                    calls_->scroll(moved, {0, 0}, blank);
                 }
                 pending_scroll_ = 0;
             }
@@ -342,18 +339,17 @@ private:
             const SMALL_RECT window = {left_, static_cast<SHORT>(top_),
                                        static_cast<SHORT>(left_ + columns_ - 1),
                                        static_cast<SHORT>(top_ + rows_ - 1)};
-            SetConsoleWindowInfo(out_, TRUE, &window);
+            calls_->set_window(window);
             shown_top_ = top_;
         }
         if (cursor_moved_) {
-            SetConsoleCursorPosition(out_, {static_cast<SHORT>(left_ + cursor_column_),
-                                            static_cast<SHORT>(top_ + cursor_row_)});
+            calls_->set_cursor({static_cast<SHORT>(left_ + cursor_column_),
+                                static_cast<SHORT>(top_ + cursor_row_)});
             cursor_moved_ = false;
         }
     }
 
-    HANDLE out_;
-    HANDLE in_;
+    ConsoleCalls* calls_;
     int buffer_width_;
     int buffer_height_;
     USHORT columns_ = 80;
@@ -379,7 +375,43 @@ private:
     bool skip_low_surrogate_ = false;
 };
 
+// The calls on the console's own handles.
+class Win32ConsoleCalls : public ConsoleCalls {
+public:
+    Win32ConsoleCalls(HANDLE out, HANDLE in) : out_(out), in_(in) {}
+    bool read_output(CHAR_INFO* cells, COORD size, SMALL_RECT* region) override {
+        return ReadConsoleOutputW(out_, cells, size, {0, 0}, region);
+    }
+    bool write_output(const CHAR_INFO* cells, COORD size, SMALL_RECT* region) override {
+        return WriteConsoleOutputW(out_, cells, size, {0, 0}, region);
+    }
+    bool scroll(const SMALL_RECT& moved, COORD destination, const CHAR_INFO& fill) override {
+        return ScrollConsoleScreenBufferW(out_, &moved, nullptr, destination, &fill);
+    }
+    bool set_window(const SMALL_RECT& window) override {
+        return SetConsoleWindowInfo(out_, TRUE, &window);
+    }
+    bool set_cursor(COORD position) override { return SetConsoleCursorPosition(out_, position); }
+    bool get_input_mode(DWORD* mode) override {
+        return in_ != INVALID_HANDLE_VALUE && GetConsoleMode(in_, mode);
+    }
+    bool set_input_mode(DWORD mode) override { return SetConsoleMode(in_, mode); }
+    bool read_input(INPUT_RECORD* record) override {
+        DWORD count = 0;
+        return ReadConsoleInputW(in_, record, 1, &count) && count == 1;
+    }
+
+private:
+    HANDLE out_;
+    HANDLE in_;
+};
+
 }  // namespace
+
+std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,
+                                                 const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return std::make_unique<Console>(calls, info);
+}
 
 VideoDevice* open_console_device() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -392,7 +424,8 @@ VideoDevice* open_console_device() {
     // The keyboard, also when standard input is redirected.
     HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    handled_input = in;
     SetConsoleCtrlHandler(on_control_event, TRUE);
-    // Lives, with its handles, for the rest of the run.
-    return new Console(out, in, info);
+    // Live, with their handles, for the rest of the run.
+    return new Console(new Win32ConsoleCalls(out, in), info);
 }
