@@ -159,6 +159,32 @@ TEST_F(WineTerminal, SixtyEntriesPauseAndEachPauseTakesOneKey) {
     expect_line_modes(tmux, kTimeoutMs);
 }
 
+// Standard output redirected in a console: the listing goes there as text
+// (Windows line ends), nothing is painted and nothing waits for a key.
+TEST_F(WineTerminal, RedirectedOutputGetsTheListingAsText) {
+    for (int i = 1; i <= 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        dir.make_file(name, static_cast<unsigned long long>(i), 2020, 1, 1, 12, 0, 0);
+    }
+    start_qv({"/1", "/F", dir.dos() + "\\F*.TXT"}, " > out.txt; echo status=$?");
+    ASSERT_TRUE(shows("status=0"));
+    const std::string screen = tmux.capture().joined();
+    EXPECT_EQ(std::string::npos, screen.find("F01")) << screen;
+    EXPECT_EQ(std::string::npos, screen.find(kPrompt)) << screen;
+    const std::string text = tmux.read_file("out.txt");
+    const std::string first = "Vol: QV TEST   Filespec: " + dir.dos() + "\\F*.TXT\r\n" +
+                              "─────────────────────────────────────────────\r\n" +
+                              "F01      TXT      1 01/01/2020 12:00:00 ---A\r\n";
+    EXPECT_EQ(first, text.substr(0, first.size()));
+    EXPECT_NE(std::string::npos, text.find("F60      TXT     60 01/01/2020 12:00:00 ---A\r\n"));
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(64u, lines);  // header, rule, 60 rows, rule, summary
+}
+
 TEST_F(WineTerminal, ControlCAtAPauseLeavesTheConsoleUsable) {
     for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
     start_qv({"/1", dir.dos()});
