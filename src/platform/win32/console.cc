@@ -17,7 +17,8 @@ namespace {
 // or window events, no escape sequences for keys; Ctrl-C ends the program.
 constexpr DWORD kReadModeOff = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
                                ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
-// The console refuses a call's buffer past 64 KiB: CHAR_INFO is 4 bytes.
+// Cells a call carries at most, well below the 64 KiB buffer that the
+// console refuses to go past (CHAR_INFO is 4 bytes).
 constexpr int kMaxCellsPerCall = 8000;
 constexpr WORD kBlankAttribute = 7;
 

@@ -1,11 +1,10 @@
 #pragma once
 // The Windows console as the screen and keyboard.
 
-#include "platform/win32/windows_api.h"
-
 #include <memory>
 
 #include "platform/video.h"
+#include "platform/win32/windows_api.h"
 
 /// The console calls the device makes, so that a test can play the console.
 class ConsoleCalls {
@@ -19,9 +18,11 @@ public:
     virtual bool scroll(const SMALL_RECT& moved, COORD destination, const CHAR_INFO& fill) = 0;
     /// SetConsoleWindowInfo, absolute.
     virtual bool set_window(const SMALL_RECT& window) = 0;
+    /// SetConsoleCursorPosition.
     virtual bool set_cursor(COORD position) = 0;
     /// The input mode of the keyboard; false when there is no keyboard.
     virtual bool get_input_mode(DWORD* mode) = 0;
+    /// SetConsoleMode on the keyboard.
     virtual bool set_input_mode(DWORD mode) = 0;
     /// ReadConsoleInputW of one record, waiting; false when the read failed.
     virtual bool read_input(INPUT_RECORD* record) = 0;

@@ -10,6 +10,8 @@
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 
+/// The services on the drives and network shares Windows has: searches by
+/// handle, the queries for a drive or the share the last search was on.
 class Win32FileSystem : public FileSystem {
 public:
     Win32FileSystem();
