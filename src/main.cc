@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
     guard_standard_streams();
-    return qv_main(argc, argv);
+    char** args = program_arguments(&argc, argv);
+    return qv_main(argc, args);
 }

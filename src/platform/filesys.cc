@@ -7,8 +7,19 @@
 #include "platform/real_text.h"
 
 namespace {
+
 FileSystem* installed = nullptr;
+
+constexpr ULONGLONG kMaxUlong = 0xFFFFFFFFu;
+
+// The smallest factor of n from 2 to 65536, or 0 when it has none there.
+ULONGLONG small_factor(ULONGLONG n) {
+    for (ULONGLONG d = 2; d <= 65536 && d < n; ++d)
+        if (n % d == 0) return d;
+    return 0;
 }
+
+}  // namespace
 
 FileSystem& file_system() { return installed ? *installed : native_file_system(); }
 
@@ -27,6 +38,26 @@ void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_le
     std::memcpy(buffer->achName, name, n);
     buffer->achName[n] = '\0';
     buffer->cchName = static_cast<BYTE>(n);
+}
+
+void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc) {
+    // 512-byte sectors where the block size allows, as disks had them.
+    const ULONGLONG sector = block_size % 512 == 0 ? 512 : 1;
+    ULONGLONG per_unit = block_size / sector;
+    ULONGLONG units = blocks;
+    // Hand factors of the unit count over while it does not fit 32 bits.
+    while (units > kMaxUlong) {
+        const ULONGLONG d = units % 2 == 0 ? 2 : small_factor(units);
+        if (d == 0 || d > kMaxUlong / per_unit) break;
+        units /= d;
+        per_unit *= d;
+    }
+    // Past 2^32 units with no factor to hand over, the figure is only close.
+    if (units > kMaxUlong) units = kMaxUlong;
+    if (per_unit > kMaxUlong) per_unit = kMaxUlong;
+    alloc->cbSector = static_cast<USHORT>(sector);
+    alloc->cSectorUnit = static_cast<ULONG>(per_unit);
+    alloc->cUnitAvail = static_cast<ULONG>(units);
 }
 
 USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,

@@ -49,6 +49,10 @@ void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_le
                       ULONGLONG size, ULONGLONG allocated, USHORT attributes, USHORT date,
                       USHORT time);
 
+/// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
+/// sectors per unit and units available, whose product is the free space.
+void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);
+
 constexpr HDIR HDIR_CREATE = 0xFFFF;
 constexpr USHORT FSIL_ALLOC = 1;
 constexpr USHORT FSIL_VOLSER = 2;
@@ -77,8 +81,7 @@ public:
                               FILEFINDBUF* buffer) = 0;
     virtual USHORT find_next(HDIR dir, FILEFINDBUF* buffer) = 0;
     virtual USHORT find_close(HDIR dir) = 0;
-    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer,
-                                 USHORT buffer_size) = 0;
+    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) = 0;
     virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
 };

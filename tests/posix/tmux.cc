@@ -236,13 +236,15 @@ TmuxScreen TmuxSession::capture() {
     int fg = -1, bg = -1;
     auto end_row = [&] {
         while (!row.empty() && row.back().ch == " ") row.pop_back();
-        std::string text, colors;
+        std::string text, colors, foregrounds;
         for (const Cell& c : row) {
             text += c.ch;
             colors += color_char(c);
+            foregrounds += c.fg >= 0 ? "0123456789ABCDEF"[c.fg] : c.fg == -1 ? '-' : '?';
         }
         screen.text.push_back(text);
         screen.colors.push_back(colors);
+        screen.foregrounds.push_back(foregrounds);
         row.clear();
     };
     for (std::size_t i = 0; i < raw.size();) {

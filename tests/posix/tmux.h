@@ -16,6 +16,10 @@ struct TmuxScreen {
     /// of a character on black, '-' for the terminal's own colours, '?' for
     /// anything else (another background, a colour outside the 16).
     std::vector<std::string> colors;
+    /// One character per cell of text[row]: the PC palette index (hex
+    /// digit) of the character's foreground whatever its background, '-'
+    /// for the terminal's own foreground, '?' for a colour outside the 16.
+    std::vector<std::string> foregrounds;
     /// The whole screen as plain text, one line a row.
     std::string joined() const;
 };

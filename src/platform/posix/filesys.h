@@ -39,7 +39,3 @@ USHORT os2_error_of(int error);
 /// The working directory's names from the root down, as they are on the
 /// disk (none for '/'). False when it cannot be read.
 bool posix_current_dir(std::vector<std::string>* segments);
-
-/// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
-/// sectors per unit and units available, whose product is the free space.
-void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);

@@ -19,13 +19,6 @@ namespace {
 
 constexpr ULONGLONG kMaxUlong = 0xFFFFFFFFu;
 
-// The smallest factor of n from 2 to 65536, or 0 when it has none there.
-ULONGLONG small_factor(ULONGLONG n) {
-    for (ULONGLONG d = 2; d <= 65536 && d < n; ++d)
-        if (n % d == 0) return d;
-    return 0;
-}
-
 USHORT query_allocation(const std::string& directory, FSALLOCATE* alloc) {
     struct statvfs vfs;
     if (statvfs(directory.c_str(), &vfs) != 0) return os2_error_of(errno);
@@ -53,26 +46,6 @@ USHORT query_label(const std::string& directory, FSINFO* info) {
 }
 
 }  // namespace
-
-void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc) {
-    // 512-byte sectors where the block size allows, as disks had them.
-    const ULONGLONG sector = block_size % 512 == 0 ? 512 : 1;
-    ULONGLONG per_unit = block_size / sector;
-    ULONGLONG units = blocks;
-    // Hand factors of the unit count over while it does not fit 32 bits.
-    while (units > kMaxUlong) {
-        const ULONGLONG d = units % 2 == 0 ? 2 : small_factor(units);
-        if (d == 0 || d > kMaxUlong / per_unit) break;
-        units /= d;
-        per_unit *= d;
-    }
-    // Past 2^32 units with no factor to hand over, the figure is only close.
-    if (units > kMaxUlong) units = kMaxUlong;
-    if (per_unit > kMaxUlong) per_unit = kMaxUlong;
-    alloc->cbSector = static_cast<USHORT>(sector);
-    alloc->cSectorUnit = static_cast<ULONG>(per_unit);
-    alloc->cUnitAvail = static_cast<ULONG>(units);
-}
 
 USHORT PosixFileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
                                       USHORT buffer_size) {

@@ -1,7 +1,7 @@
+#include "platform/process.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "platform/process.h"
 
 void guard_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -13,3 +13,7 @@ void guard_standard_streams() {
         }
     }
 }
+
+// The bytes as they came: a name need not be UTF-8, and the conversion
+// into code page 437 deals with what is not.
+char** program_arguments(int*, char** argv) { return argv; }

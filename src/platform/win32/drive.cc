@@ -1,0 +1,63 @@
+// The current drive and directories over the Win32 API: the drives are
+// those GetLogicalDrives reports, the current one the process's, and each
+// keeps a current directory of its own (the shell's "=X:" variables, which
+// GetFullPathName reads).
+#include <cstring>
+#include <string>
+
+#include "platform/win32/filesys.h"
+
+namespace {
+
+std::wstring process_directory() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring dir(size, L'\0');
+    size = GetCurrentDirectoryW(size, &dir[0]);
+    dir.resize(size);
+    return dir;
+}
+
+// The drive number (1 = A:) of a path that begins with its letter, else 0.
+USHORT drive_of(const std::wstring& path) {
+    if (path.size() < 2 || path[1] != L':') return 0;
+    const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - L'a' + L'A' : path[0];
+    return letter >= L'A' && letter <= L'Z' ? static_cast<USHORT>(letter - L'A' + 1) : 0;
+}
+
+}  // namespace
+
+std::wstring full_path(const std::wstring& path) {
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    full.resize(size);
+    return full;
+}
+
+USHORT Win32FileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
+    // A network name as the current directory leaves no current drive: 0.
+    *drive = drive_of(process_directory());
+    if (drive_map) *drive_map = GetLogicalDrives();
+    return NO_ERROR;
+}
+
+USHORT Win32FileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
+    if (drive == 0) drive = drive_of(process_directory());
+    if (drive < 1 || drive > 26 || !(GetLogicalDrives() & (1u << (drive - 1))))
+        return ERROR_INVALID_DRIVE;
+    const wchar_t letter = static_cast<wchar_t>(L'A' + drive - 1);
+    // "X:" alone names the current directory of that drive.
+    const std::wstring full = full_path(std::wstring{letter, L':'});
+    if (full.size() < 3 || drive_of(full) != drive || full[2] != L'\\') return ERROR_PATH_NOT_FOUND;
+    std::string dir = wide_to_cp437(full.substr(3));
+    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    if (dir.size() + 1 > *length) {
+        *length = static_cast<USHORT>(dir.size() + 1 > 0xFFFF ? 0xFFFF : dir.size() + 1);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(path, dir.c_str(), dir.size() + 1);
+    *length = static_cast<USHORT>(dir.size() + 1);
+    return NO_ERROR;
+}

@@ -1,0 +1,313 @@
+// The directory search over the Win32 API. A search on C:\a\b\pat reads
+// C:\a\b for the names that match pat by the program's own rules, which are
+// not those of FindFirstFile (short names, '?' at the end, "*.*").
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "platform/cp437.h"
+#include "platform/find_match.h"
+#include "platform/win32/filesys.h"
+
+struct Win32FileSystem::Search {
+    HANDLE find = INVALID_HANDLE_VALUE;  // closed once the directory has been read to its end
+    WIN32_FIND_DATAW data{};
+    bool data_unread = false;  // `data` holds the entry FindFirstFileExW found
+    std::string pattern;
+    USHORT attribute = 0;
+    ULONGLONG cluster = 0;
+    ~Search() { close(); }
+    void close() {
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        find = INVALID_HANDLE_VALUE;
+    }
+    /// The next entry that the pattern and the mask let through.
+    USHORT next_match(FILEFINDBUF* buffer);
+};
+
+namespace {
+
+constexpr USHORT kAttributeBits = 0x37;  // read-only, hidden, system, directory, archive
+constexpr std::size_t kMaxNameLength = 255;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    return true;
+}
+
+bool is_directory(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The start of a filespec: "X:\" or "X:" with its drive, "\\server\share\",
+// "\" or nothing. The rest are the directory's components and the pattern.
+struct Filespec {
+    std::wstring root;
+    USHORT drive = 0;  // 1 = A:, 0 when the filespec names none
+    std::vector<std::string> components;
+    std::string pattern;
+};
+
+// False, with *rc set, when the filespec names a drive that cannot be.
+bool parse_filespec(const char* p, Filespec* spec, USHORT* rc) {
+    if (is_separator(p[0]) && is_separator(p[1])) {
+        // A network name: its root runs to the separator after the share.
+        spec->root = L"\\\\";
+        p += 2;
+        for (int separators = 0; *p && separators < 2; ++p) {
+            if (is_separator(*p)) {
+                spec->root += L'\\';
+                ++separators;
+            } else {
+                spec->root += cp437_to_wide(std::string(1, *p));
+            }
+        }
+    } else if (p[0] && p[1] == ':') {
+        if (!is_letter(p[0])) {
+            *rc = ERROR_INVALID_DRIVE;
+            return false;
+        }
+        spec->drive = static_cast<USHORT>(upper_ascii(p[0]) - 'A' + 1);
+        spec->root = {static_cast<wchar_t>(upper_ascii(p[0])), L':'};
+        p += 2;
+        if (is_separator(*p)) {
+            spec->root += L'\\';
+            ++p;
+        }
+    } else if (is_separator(p[0])) {
+        spec->root = L"\\";
+        ++p;
+    }
+    std::vector<std::string> segments(1);
+    for (; *p; ++p) {
+        if (is_separator(*p))
+            segments.emplace_back();
+        else
+            segments.back() += *p;
+    }
+    spec->pattern = segments.back();
+    segments.pop_back();
+    for (std::string& s : segments)
+        if (!s.empty()) spec->components.push_back(std::move(s));
+    return true;
+}
+
+// `prefix` followed by one more character of a path, so that `prefix`+name
+// names an entry inside it.
+std::wstring inside(const std::wstring& directory) {
+    if (directory.empty() || directory.back() == L'\\' || directory.back() == L':')
+        return directory;
+    return directory + L'\\';
+}
+
+// The entry of the directory `prefix` whose code-page-437 name is
+// `component`, ASCII case aside, as it is named on the disk; the first such
+// name wins. Empty when there is none.
+std::wstring find_by_cp437_name(const std::wstring& prefix, const std::string& component) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return std::wstring();
+    std::wstring match;
+    do {
+        if (same_ignoring_case(wide_to_cp437(data.cFileName), component)) {
+            match = data.cFileName;
+            break;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return match;
+}
+
+// The directory that the components name below the root. Each component is
+// taken as written first; where no such entry is, the parent is searched for
+// a name whose code-page-437 form it is, so that a name shown with '?' for
+// a character code page 437 lacks still leads into its directory.
+bool resolve_directory(const Filespec& spec, std::wstring* directory, USHORT* rc) {
+    std::wstring path = spec.root;
+    for (std::size_t i = 0; i < spec.components.size(); ++i) {
+        if (i > 0) path += L'\\';
+        path += cp437_to_wide(spec.components[i]);
+    }
+    if (spec.components.empty() || is_directory(GetFileAttributesW(path.c_str()))) {
+        *directory = path;
+        return true;
+    }
+    std::wstring prefix = spec.root;
+    for (const std::string& component : spec.components) {
+        std::wstring next = prefix + cp437_to_wide(component);
+        DWORD attributes = GetFileAttributesW(next.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const USHORT error = search_error(GetLastError());
+            if (error != ERROR_PATH_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+                *rc = error;
+                return false;
+            }
+            const std::wstring name = find_by_cp437_name(prefix, component);
+            if (!name.empty()) {
+                next = prefix + name;
+                attributes = GetFileAttributesW(next.c_str());
+            }
+        }
+        if (!is_directory(attributes)) {
+            *rc = ERROR_PATH_NOT_FOUND;
+            return false;
+        }
+        prefix = next + L'\\';
+    }
+    prefix.pop_back();
+    *directory = prefix;
+    return true;
+}
+
+// The root of the volume that holds `directory`, as the volume queries
+// want it: "C:\", "\\server\share\". Empty when it cannot be told.
+std::wstring volume_root(const std::wstring& directory) {
+    const std::wstring full = full_path(directory.empty() ? L"." : directory);
+    if (full.size() >= 2 && full[1] == L':') return full.substr(0, 2) + L"\\";
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') {
+        std::size_t end = 2;
+        for (int separators = 0; end < full.size() && separators < 2; ++end)
+            if (full[end] == L'\\') ++separators;
+        std::wstring root = full.substr(0, end);
+        if (root.back() != L'\\') root += L'\\';
+        return root;
+    }
+    return std::wstring();
+}
+
+ULONGLONG cluster_size(const std::wstring& root) {
+    DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+    if (root.empty() || !GetDiskFreeSpaceW(root.c_str(), &sectors_per_cluster, &bytes_per_sector,
+                                           &free_clusters, &clusters))
+        return 0;
+    return static_cast<ULONGLONG>(sectors_per_cluster) * bytes_per_sector;
+}
+
+}  // namespace
+
+USHORT search_error(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_NO_MORE_FILES:
+            return ERROR_NO_MORE_FILES;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return ERROR_PATH_NOT_FOUND;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return ERROR_NO_MORE_SEARCH_HANDLES;
+        default:
+            // The codes below 300 are OS/2's own, and the others are
+            // reported by number: nothing is gained by folding them into one.
+            return error <= 0xFFFF && error != 0 ? static_cast<USHORT>(error) : ERROR_GEN_FAILURE;
+    }
+}
+
+void pack_file_time(const FILETIME& utc, USHORT* date, USHORT* time) {
+    SYSTEMTIME universal, local;
+    bool low = false, high = false;
+    if (!FileTimeToSystemTime(&utc, &universal)) {
+        high = true;  // past the year 30827
+    } else {
+        if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) local = universal;
+        low = local.wYear < 1980;
+        high = local.wYear > 2107;
+    }
+    if (low) {
+        *date = pack_date(1980, 1, 1);
+        *time = pack_time(0, 0, 0);
+    } else if (high) {
+        *date = pack_date(2107, 12, 31);
+        *time = pack_time(23, 59, 58);
+    } else {
+        *date = pack_date(local.wYear, local.wMonth, local.wDay);
+        *time = pack_time(local.wHour, local.wMinute, local.wSecond > 59 ? 59 : local.wSecond);
+    }
+}
+
+ULONGLONG round_to_cluster(ULONGLONG size, ULONGLONG cluster) {
+    if (cluster == 0 || size % cluster == 0) return size;
+    const ULONGLONG more = cluster - size % cluster;
+    return size > ~0ull - more ? ~0ull : size + more;
+}
+
+Win32FileSystem::Win32FileSystem() = default;
+
+Win32FileSystem::~Win32FileSystem() = default;
+
+USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                                   FILEFINDBUF* buffer) {
+    if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
+    Filespec spec;
+    USHORT rc = NO_ERROR;
+    if (!parse_filespec(filespec, &spec, &rc)) return rc;
+    if (spec.drive != 0 && !(GetLogicalDrives() & (1u << (spec.drive - 1))))
+        return ERROR_INVALID_DRIVE;
+    if (spec.pattern.size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+    std::wstring directory;
+    if (!resolve_directory(spec, &directory, &rc)) return rc;
+    // The queries answer for the volume of this directory.
+    searched_root_ = volume_root(directory);
+
+    auto search = std::make_unique<Search>();
+    search->find =
+        FindFirstFileExW((inside(directory) + L"*").c_str(), FindExInfoBasic, &search->data,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search->find == INVALID_HANDLE_VALUE) return search_error(GetLastError());
+    search->data_unread = true;
+    search->pattern = spec.pattern;
+    search->attribute = attribute;
+    search->cluster = cluster_size(searched_root_);
+    rc = search->next_match(buffer);
+    if (rc != NO_ERROR) return rc;
+
+    if (*dir == HDIR_CREATE) {
+        while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
+            ++next_handle_;
+        *dir = next_handle_++;
+    }
+    searches_[*dir] = std::move(search);
+    return NO_ERROR;
+}
+
+USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
+    while (find != INVALID_HANDLE_VALUE) {
+        if (!data_unread && !FindNextFileW(find, &data)) {
+            const DWORD error = GetLastError();
+            close();
+            return search_error(error);
+        }
+        data_unread = false;
+        const std::string name = wide_to_cp437(data.cFileName);
+        if (!pattern_matches(pattern.c_str(), name.c_str())) continue;
+        const auto attributes = static_cast<USHORT>(data.dwFileAttributes & kAttributeBits);
+        if (!attributes_match(attributes, attribute)) continue;
+        const ULONGLONG size =
+            (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        USHORT date, time;
+        pack_file_time(data.ftLastWriteTime, &date, &time);
+        fill_find_buffer(buffer, name.data(), name.size(), size, round_to_cluster(size, cluster),
+                         attributes, date, time);
+        return NO_ERROR;
+    }
+    return ERROR_NO_MORE_FILES;
+}
+
+USHORT Win32FileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
+    auto it = searches_.find(dir);
+    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
+    return it->second->next_match(buffer);
+}
+
+USHORT Win32FileSystem::find_close(HDIR dir) {
+    return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}

@@ -1,0 +1,94 @@
+// The drives over the Win32 API under wine: C: (the prefix's drive_c) and
+// Z: (the Linux root), each with its current directory of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/filesys.h"
+#include "win32_support.h"
+
+namespace {
+
+constexpr USHORT kC = 3;
+constexpr USHORT kZ = 26;
+
+class Win32Drives : public ::testing::Test {
+protected:
+    Win32Drives() {
+        wchar_t cwd[MAX_PATH];
+        saved_cwd_.assign(cwd, GetCurrentDirectoryW(MAX_PATH, cwd));
+        wchar_t z[MAX_PATH];
+        const DWORD n = GetEnvironmentVariableW(L"=Z:", z, MAX_PATH);
+        saved_z_.assign(z, n);
+    }
+    ~Win32Drives() override {
+        SetCurrentDirectoryW(saved_cwd_.c_str());
+        SetEnvironmentVariableW(L"=Z:", saved_z_.empty() ? nullptr : saved_z_.c_str());
+    }
+
+    std::string current_dir(USHORT drive, USHORT* rc = nullptr) {
+        char path[MAX_PATH];
+        USHORT length = sizeof path;
+        const USHORT code = fs.query_current_dir(drive, path, &length);
+        if (rc) *rc = code;
+        return code == NO_ERROR ? std::string(path) : std::string();
+    }
+
+    Win32FileSystem fs;
+    ScratchDir dir;
+    std::wstring saved_cwd_;
+    std::wstring saved_z_;
+};
+
+TEST_F(Win32Drives, CurrentDriveAndTheMapOfDrives) {
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.path().c_str()));
+    USHORT drive = 0;
+    ULONG map = 0;
+    EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, &map));
+    EXPECT_EQ(kC, drive);
+    EXPECT_EQ(GetLogicalDrives(), map);
+    EXPECT_TRUE(map & (1u << (kC - 1)));
+    EXPECT_TRUE(map & (1u << (kZ - 1)));
+    ASSERT_TRUE(SetCurrentDirectoryW(L"Z:\\tmp"));
+    EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, nullptr));
+    EXPECT_EQ(kZ, drive);
+}
+
+TEST_F(Win32Drives, EachDriveHasItsOwnCurrentDirectory) {
+    // The process is on C:; the shell keeps Z:'s in "=Z:".
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.path().c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"=Z:", L"Z:\\tmp"));
+    const std::string below_root = dir.dos().substr(3);  // "qv-test-…"
+    EXPECT_EQ(below_root, current_dir(0));
+    EXPECT_EQ(below_root, current_dir(kC));
+    EXPECT_EQ("tmp", current_dir(kZ));
+    // With none kept, a drive's current directory is its root.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"=Z:", nullptr));
+    USHORT rc = 0xFFFF;
+    EXPECT_EQ("", current_dir(kZ, &rc));
+    EXPECT_EQ(NO_ERROR, rc);
+    // No current directory for a drive that is not there.
+    EXPECT_EQ("", current_dir(missing_drive(), &rc));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, rc);
+    EXPECT_EQ("", current_dir(27, &rc));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, rc);
+}
+
+TEST_F(Win32Drives, CurrentDirectoryInCodePage437AndTheSizeItNeeds) {
+    dir.make_dir(L"caf\u00e9 \u65e5");
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.at(L"caf\u00e9 \u65e5").c_str()));
+    const std::string expected = dir.dos().substr(3) + "\\caf\x82 ?";
+    EXPECT_EQ(expected, current_dir(0));
+    char small[4];
+    USHORT length = sizeof small;
+    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_current_dir(kC, small, &length));
+    EXPECT_EQ(expected.size() + 1, length);
+    // The directory it names is the one the search then finds.
+    HDIR h = HDIR_CREATE;
+    FILEFINDBUF found;
+    const std::string spec = "C:\\" + expected + "\\*.*";
+    EXPECT_EQ(NO_ERROR, fs.find_first(spec.c_str(), &h, 0x37, &found));
+    EXPECT_EQ(NO_ERROR, fs.find_close(h));
+}
+
+}  // namespace

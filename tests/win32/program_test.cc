@@ -1,0 +1,135 @@
+// The real qv.exe under wine, with no console: the listing of real folders
+// as text on standard output, the drives and their current directories,
+// and the error names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32_support.h"
+
+namespace {
+
+std::string rule(std::size_t cells) {
+    std::string out;
+    for (std::size_t i = 0; i < cells; ++i) out += "\u2500";
+    return out;
+}
+
+class Win32Program : public ::testing::Test {
+protected:
+    // Runs qv and splits its output into lines.
+    std::vector<std::string> lines_of(
+        const std::vector<std::string>& arguments, const std::wstring& directory = L"",
+        const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
+        DWORD status = 0) {
+        const ProgramRun run = run_qv(arguments, directory, environment);
+        EXPECT_EQ(status, run.status) << run.output;
+        std::vector<std::string> lines;
+        EXPECT_TRUE(split_lines(run.output, &lines));
+        return lines;
+    }
+
+    // The header line's filespec of a listing.
+    std::string filespec_of(const std::vector<std::string>& lines) {
+        const std::string marker = "   Filespec: ";
+        if (lines.empty()) return "(no output)";
+        const std::size_t at = lines[0].find(marker);
+        return at == std::string::npos ? lines[0] : lines[0].substr(at + marker.size());
+    }
+
+    ScratchDir dir;
+};
+
+// The attribute letters are the file system's own, hidden and system files
+// are listed, and the header shows the drive's label.
+TEST_F(Win32Program, OneColumnOfRealFiles) {
+    dir.make_file(L"PLAIN.TXT", 12345, FILE_ATTRIBUTE_ARCHIVE);
+    dir.make_file(L"HIDDEN.DAT", 0, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    dir.make_file(L"SYSTEM.SYS", 7, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    dir.make_file(L"SETUP.EXE", 40960, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    dir.make_dir(L"SRC");
+    dir.set_time(L"SRC", 1990, 2, 11, 9, 30, 0);
+    const std::vector<std::string> lines = lines_of({"/1", dir.dos()});
+    ASSERT_EQ(9u, lines.size());
+    EXPECT_EQ("Vol: QV TEST   Filespec: " + dir.dos() + "\\*.*", lines[0]);
+    EXPECT_EQ(rule(45), lines[1]);
+    EXPECT_EQ("HIDDEN   DAT      0 06/15/2021 13:45:30 -H-A", lines[2]);
+    EXPECT_EQ("PLAIN    TXT  12345 06/15/2021 13:45:30 ---A", lines[3]);
+    EXPECT_EQ("SETUP    EXE  40960 06/15/2021 13:45:30 R--A", lines[4]);
+    EXPECT_EQ("SRC           <dir> 02/11/1990 09:30:00 ----", lines[5]);
+    EXPECT_EQ("SYSTEM   SYS      7 06/15/2021 13:45:30 --SA", lines[6]);
+    EXPECT_EQ(rule(45), lines[7]);
+    EXPECT_EQ(0u, lines[8].find("5 Files,  53,312 Used,  ")) << lines[8];
+}
+
+TEST_F(Win32Program, ErrorNamesAndStatus) {
+    dir.make_file(L"FILE.TXT");
+    const char missing = static_cast<char>('A' + missing_drive() - 1);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {{dir.dos() + "\\MISSING\\*.*"}, "ERROR_PATH_NOT_FOUND"},
+        {{dir.dos() + "\\NOTHING*"}, "ERROR_NO_MORE_FILES"},
+        {{std::string(1, missing) + ":\\"}, "Undefined Error 15"},
+        {{std::string(1, missing) + ":relative"}, "Invalid path\r\n"},  // no current directory
+        {{"C:\\.."}, "Invalid path\r\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = run_qv(c.arguments);
+        EXPECT_EQ(1u, run.status) << c.arguments[0];
+        EXPECT_EQ(c.output, run.output) << c.arguments[0];
+    }
+}
+
+// C: and Z: each keep a current directory: the process's for the drive it
+// is on, the shell's "=Z:" for the other.
+TEST_F(Win32Program, EachDriveWithItsCurrentDirectory) {
+    dir.make_dir(L"SUB");
+    dir.make_file(L"SUB\\INSIDE.TXT");
+    const std::vector<std::pair<std::wstring, std::wstring>> z_at_tmp = {{L"=Z:", L"Z:\\tmp"}};
+    const std::vector<std::pair<std::wstring, std::wstring>> z_at_root = {{L"=Z:", L""}};
+    struct Case {
+        std::string argument;
+        std::vector<std::pair<std::wstring, std::wstring>> environment;
+        std::string filespec;
+    } cases[] = {
+        {"", z_at_tmp, dir.dos() + "\\*.*"},
+        {"SUB", z_at_tmp, dir.dos() + "\\SUB\\*.*"},
+        {"C:SUB\\*.TXT", z_at_tmp, dir.dos() + "\\SUB\\*.TXT"},
+        {"\\", z_at_tmp, "C:\\*.*"},
+        {"Z:", z_at_tmp, "Z:\\tmp\\*.*"},
+        {"Z:..", z_at_tmp, "Z:\\*.*"},
+        {"Z:tmp", z_at_root, "Z:\\tmp\\*.*"},  // relative to Z:'s root
+        {"z:/tmp", z_at_tmp, "z:\\tmp\\*.*"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/6"};
+        if (!c.argument.empty()) arguments.push_back(c.argument);
+        const std::vector<std::string> lines = lines_of(arguments, dir.path(), c.environment);
+        EXPECT_EQ(c.filespec, filespec_of(lines)) << "qv " << c.argument;
+    }
+}
+
+// Arguments come from the wide command line, so a name outside the ANSI
+// code page reaches the program whole.
+TEST_F(Win32Program, ArgumentsBeyondTheAnsiCodePage) {
+    dir.make_file(L"caf\u00e9.txt", 5);
+    dir.make_file(L"\u263a.txt", 6);
+    struct Case {
+        std::string name;  // UTF-8
+        std::string row;
+    } cases[] = {
+        {"café.txt", "café     txt      5 06/15/2021 13:45:30 ---A"},
+        {"☺.txt", "☺        txt      6 06/15/2021 13:45:30 ---A"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = lines_of({"/1", dir.dos() + "\\" + c.name});
+        ASSERT_GE(lines.size(), 3u) << c.name;
+        EXPECT_EQ(dir.dos() + "\\" + c.name, filespec_of(lines));
+        EXPECT_EQ(c.row, lines[2]);
+    }
+}
+
+}  // namespace

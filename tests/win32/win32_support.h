@@ -1,0 +1,69 @@
+#pragma once
+// Fixtures for the Windows side's tests (run under wine): scratch folders of
+// real files, UTF-16 and UTF-8 text, and the real program run with its
+// standard output on a pipe.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/filesys.h"
+#include "platform/win32/windows_api.h"
+
+/// UTF-8 as UTF-16, and back.
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& wide);
+
+/// A folder of its own under `parent`, removed with all it holds at the end.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::wstring& parent = L"C:\\");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    /// The folder, with no '\' at the end ("C:\qv-test-12-3").
+    const std::wstring& path() const { return path_; }
+    /// The path of `name` inside it.
+    std::wstring at(const std::wstring& name) const { return path_ + L"\\" + name; }
+    /// The folder as the program names it (code page 437 is ASCII here).
+    std::string dos() const { return narrow(path_); }
+
+    /// Makes a file of `size` bytes (sparse where the disk allows) with the
+    /// attribute bits given and a last-write time of 2021-06-15 13:45:30.
+    void make_file(const std::wstring& name, ULONGLONG size = 0,
+                   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE);
+    /// Makes a folder with the attribute bits given besides the directory bit.
+    void make_dir(const std::wstring& name, DWORD attributes = 0);
+    /// Sets the last-write time of `name` to a local date and time.
+    void set_time(const std::wstring& name, int year, int month, int day, int hours, int minutes,
+                  int seconds);
+
+private:
+    std::wstring path_;
+};
+
+/// The local date and time as the FILETIME (UTC) of that moment.
+FILETIME local_file_time(int year, int month, int day, int hours, int minutes, int seconds);
+
+/// What a run of the real program left.
+struct ProgramRun {
+    DWORD status = 0xFFFFFFFF;
+    std::string output;  // standard output, as written (UTF-8, CR LF)
+};
+
+/// Runs qv.exe, which sits beside this test program, with `arguments`
+/// (UTF-8) in `directory` (empty: this one), with no console, standard
+/// input from NUL and standard output on a pipe. `environment` is set for
+/// it (e.g. "=Z:", a drive's current directory) and put back afterwards.
+ProgramRun run_qv(const std::vector<std::string>& arguments, const std::wstring& directory = L"",
+                  const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
+
+/// The lines of a run's output, the CR LF of each removed; false (with the
+/// output in the message) when a line does not end in CR LF.
+::testing::AssertionResult split_lines(const std::string& output, std::vector<std::string>* lines);
+
+/// A drive letter (1 = A:) that names no drive here.
+USHORT missing_drive();
