@@ -268,7 +268,7 @@ protected:
     }
 
     // Lines of the listing through the program's own console, "LINE nnn"
-    // in colour 14, with a key waiting for every pause.
+    // in yellow, with a key waiting for every pause.
     void paint(FakeConsole& console, int lines) {
         device_ = make_console_device(&console, console.info());
         reset_console();
@@ -279,9 +279,9 @@ protected:
         for (int i = 1; i <= lines; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "LINE %03d", i);
-            set_text_color(14);
+            set_text_color(Color::yellow);
             write_text(text);
-            end_row(1);
+            end_row(true);
         }
         finish_console();
     }
