@@ -15,6 +15,7 @@ constexpr USHORT kZ = 26;
 class Win32Drives : public ::testing::Test {
 protected:
     Win32Drives() {
+        forget_real_texts();
         wchar_t cwd[MAX_PATH];
         saved_cwd_.assign(cwd, GetCurrentDirectoryW(MAX_PATH, cwd));
         wchar_t z[MAX_PATH];

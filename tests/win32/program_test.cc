@@ -3,6 +3,7 @@
 // and the error names.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,79 @@ TEST_F(Win32Program, ArgumentsBeyondTheAnsiCodePage) {
         ASSERT_GE(lines.size(), 3u) << c.name;
         EXPECT_EQ(dir.dos() + "\\" + c.name, filespec_of(lines));
         EXPECT_EQ(c.row, lines[2]);
+    }
+}
+
+// Siblings whose names show alike: тест and абвг both show as "????", and a
+// '?' that stands for a Cyrillic letter names that letter alone. Each file
+// has a size of its own, so that the rows tell apart names that show alike.
+TEST_F(Win32Program, NamesShownWithQuestionMarksReachTheirOwnEntries) {
+    dir.make_dir(L"\u0442\u0435\u0441\u0442");  // тест
+    dir.make_dir(L"\u0430\u0431\u0432\u0433");  // абвг
+    dir.make_dir(L"Data");
+    dir.make_file(L"\u0442\u0435\u0441\u0442\\ONE.TXT", 11);
+    dir.make_file(L"\u0430\u0431\u0432\u0433\\TWO.TXT", 22);
+    dir.make_file(L"Data\\THREE.TXT", 33);
+    dir.make_file(L"\u0442\u0435\u0441\u0442.txt", 1);  // тест.txt
+    dir.make_file(L"\u0430\u0431\u0432\u0433.txt", 2);  // абвг.txt
+    dir.make_file(L"abcd.txt", 3);
+    dir.make_file(L"\u041f\u0440\u0438\u0432\u0435\u0442.txt", 4);  // Привет.txt
+    dir.make_file(L"\u041f\u0440\u0438\u0432\u0435\u0442\u0441\u0442\u0432\u0438\u0435",
+                  5);  // Приветствие
+    dir.make_file(L"\u041f\u0440\u0438\u0432\u0435\u0442\u0438\u043a", 6);  // Приветик
+    dir.make_file(L"\u041f\u043e\u043a\u0430\u0432\u0441\u0435", 7);        // Покавсе
+    dir.make_file(L"abcdefgh", 8);
+    const std::wstring test = dir.at(L"\u0442\u0435\u0441\u0442");
+    const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
+    const std::string kAbvg = "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3";  // абвг
+    const std::string kPrivet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    struct Case {
+        std::wstring directory;
+        std::vector<std::string> arguments;
+        std::string filespec;
+        std::multiset<std::string> rows;  // name, extension and size
+    } cases[] = {
+        {test, {}, dir.dos() + "\\????\\*.*", {"ONE      TXT     11"}},
+        {dir.at(L"\u0430\u0431\u0432\u0433"),
+         {},
+         dir.dos() + "\\????\\*.*",
+         {"TWO      TXT     22"}},
+        {dir.path(), {kTest}, dir.dos() + "\\????\\*.*", {"ONE      TXT     11"}},
+        {dir.path(), {dir.dos() + "/" + kTest}, dir.dos() + "\\????\\*.*", {"ONE      TXT     11"}},
+        {test, {"../" + kAbvg}, dir.dos() + "\\????\\*.*", {"TWO      TXT     22"}},
+        {test, {"..\\" + kTest + ".txt"}, dir.dos() + "\\????.txt", {"????     txt      1"}},
+        {dir.path(), {kTest + ".txt"}, dir.dos() + "\\????.txt", {"????     txt      1"}},
+        {dir.path(),
+         {kPrivet + "*"},
+         dir.dos() + "\\??????*",
+         {"??????   txt      4", "???????? ???      5", "????????          6"}},
+        // Typed, each '?' is any one character, also one that shows as '?'.
+        {dir.path(),
+         {"????.txt"},
+         dir.dos() + "\\????.txt",
+         {"????     txt      1", "????     txt      2", "abcd     txt      3"}},
+        // A typed wildcard is never completed: the folders are its entries.
+        {dir.path(),
+         {"????"},
+         dir.dos() + "\\????",
+         {"????          <dir>", "????          <dir>", "Data          <dir>"}},
+        // The current directory named in another case than on the disk.
+        {dir.at(L"\u0422\u0415\u0421\u0422"),
+         {},
+         dir.dos() + "\\????\\*.*",
+         {"ONE      TXT     11"}},
+        {dir.at(L"DATA"), {}, dir.dos() + "\\DATA\\*.*", {"THREE    TXT     33"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/1"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string what =
+            "in " + narrow(c.directory) + ": qv " + (c.arguments.empty() ? "" : c.arguments[0]);
+        const std::vector<std::string> lines = lines_of(arguments, c.directory);
+        EXPECT_EQ(c.filespec, filespec_of(lines)) << what;
+        std::multiset<std::string> rows;
+        for (std::size_t i = 2; i + 2 < lines.size(); ++i) rows.insert(lines[i].substr(0, 19));
+        EXPECT_EQ(c.rows, rows) << what;
     }
 }
 

@@ -16,6 +16,7 @@ constexpr USHORT kAll = 0x37;  // what the scan asks for
 
 class Win32Search : public ::testing::Test {
 protected:
+    Win32Search() { forget_real_texts(); }
     ~Win32Search() override {
         for (HDIR h : open_) fs.find_close(h);
     }

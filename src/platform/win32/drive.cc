@@ -4,7 +4,9 @@
 // GetFullPathName reads).
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/real_text.h"
 #include "platform/win32/filesys.h"
 
 namespace {
@@ -51,8 +53,16 @@ USHORT Win32FileSystem::query_current_dir(USHORT drive, char* path, USHORT* leng
     // "X:" alone names the current directory of that drive.
     const std::wstring full = full_path(std::wstring{letter, L':'});
     if (full.size() < 3 || drive_of(full) != drive || full[2] != L'\\') return ERROR_PATH_NOT_FOUND;
-    std::string dir = wide_to_cp437(full.substr(3));
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    std::vector<std::string> segments;
+    for (std::size_t at = 3; at < full.size();) {
+        std::size_t end = full.find(L'\\', at);
+        if (end == std::wstring::npos) end = full.size();
+        if (end > at) segments.push_back(wide_to_real(full.data() + at, end - at));
+        at = end + 1;
+    }
+    // The real text is kept, so that the search reaches this very directory
+    // though its name shows '?' for characters code page 437 lacks.
+    const std::string dir = current_dir_to_cp437(drive, segments);
     if (dir.size() + 1 > *length) {
         *length = static_cast<USHORT>(dir.size() + 1 > 0xFFFF ? 0xFFFF : dir.size() + 1);
         return ERROR_BUFFER_OVERFLOW;

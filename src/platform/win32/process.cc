@@ -1,8 +1,11 @@
 // The process around the program on Windows.
 #include "platform/process.h"
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 
+#include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 
 // Nothing to guard: the console and the files are reached through handles
@@ -19,9 +22,10 @@ char** program_arguments(int* argc, char** argv) {
     // Kept for the rest of the run, as argv is.
     char** args = new char*[count + 1];
     for (int i = 0; i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        args[i] = new char[size > 0 ? size : 1]();
-        if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, args[i], size, nullptr, nullptr);
+        // As real text, so that even a lone half of a pair reaches its name.
+        const std::string arg = wide_to_real(wide[i], std::wcslen(wide[i]));
+        args[i] = new char[arg.size() + 1];
+        std::memcpy(args[i], arg.c_str(), arg.size() + 1);
     }
     args[count] = nullptr;
     LocalFree(wide);

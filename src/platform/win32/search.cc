@@ -1,19 +1,25 @@
 // The directory search over the Win32 API. A search on C:\a\b\pat reads
 // C:\a\b for the names that match pat by the program's own rules, which are
 // not those of FindFirstFile (short names, '?' at the end, "*.*").
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
 #include "platform/cp437.h"
 #include "platform/find_match.h"
+#include "platform/real_text.h"
 #include "platform/win32/filesys.h"
 
 struct Win32FileSystem::Search {
     HANDLE find = INVALID_HANDLE_VALUE;  // closed once the directory has been read to its end
     WIN32_FIND_DATAW data{};
     bool data_unread = false;  // `data` holds the entry FindFirstFileExW found
-    std::string pattern;
+    RealText pattern;          // its exact characters in upper case
+    // Where no character of the pattern is exact, the names' code-page-437
+    // forms decide alone.
+    bool typed = false;
+    std::string shown_pattern;
     USHORT attribute = 0;
     ULONGLONG cluster = 0;
     ~Search() { close(); }
@@ -30,14 +36,8 @@ namespace {
 constexpr USHORT kAttributeBits = 0x37;  // read-only, hidden, system, directory, archive
 constexpr std::size_t kMaxNameLength = 255;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
+bool is_letter(const RealChar& c) {
+    return !c.exact && ((c.shown >= 'A' && c.shown <= 'Z') || (c.shown >= 'a' && c.shown <= 'z'));
 }
 
 bool is_directory(DWORD attributes) {
@@ -45,54 +45,58 @@ bool is_directory(DWORD attributes) {
 }
 
 // The start of a filespec: "X:\" or "X:" with its drive, "\\server\share\",
-// "\" or nothing. The rest are the directory's components and the pattern.
+// "\" or nothing. The rest are the directory's components and the pattern,
+// with the real text behind each character.
 struct Filespec {
     std::wstring root;
     USHORT drive = 0;  // 1 = A:, 0 when the filespec names none
-    std::vector<std::string> components;
-    std::string pattern;
+    std::vector<RealText> components;
+    RealText pattern;
 };
 
 // False, with *rc set, when the filespec names a drive that cannot be.
-bool parse_filespec(const char* p, Filespec* spec, USHORT* rc) {
-    if (is_separator(p[0]) && is_separator(p[1])) {
+bool parse_filespec(const char* filespec, Filespec* spec, USHORT* rc) {
+    // A '?' that stands for a character code page 437 lacks names that
+    // character alone, here as on every platform.
+    const RealText path = real_text_behind(filespec);
+    std::size_t at = 0;
+    if (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1])) {
         // A network name: its root runs to the separator after the share.
         spec->root = L"\\\\";
-        p += 2;
-        for (int separators = 0; *p && separators < 2; ++p) {
-            if (is_separator(*p)) {
-                spec->root += L'\\';
+        at = 2;
+        RealText part;
+        for (int separators = 0; at < path.size() && separators < 2; ++at) {
+            if (is_path_separator(path[at])) {
+                spec->root += wide_of(part) + L'\\';
+                part.clear();
                 ++separators;
             } else {
-                spec->root += cp437_to_wide(std::string(1, *p));
+                part.push_back(path[at]);
             }
         }
-    } else if (p[0] && p[1] == ':') {
-        if (!is_letter(p[0])) {
+        spec->root += wide_of(part);
+    } else if (path.size() >= 2 && !path[1].exact && path[1].shown == ':') {
+        if (!is_letter(path[0])) {
             *rc = ERROR_INVALID_DRIVE;
             return false;
         }
-        spec->drive = static_cast<USHORT>(upper_ascii(p[0]) - 'A' + 1);
-        spec->root = {static_cast<wchar_t>(upper_ascii(p[0])), L':'};
-        p += 2;
-        if (is_separator(*p)) {
+        const char letter = upper_ascii(path[0].shown);
+        spec->drive = static_cast<USHORT>(letter - 'A' + 1);
+        spec->root = {static_cast<wchar_t>(letter), L':'};
+        at = 2;
+        if (at < path.size() && is_path_separator(path[at])) {
             spec->root += L'\\';
-            ++p;
+            ++at;
         }
-    } else if (is_separator(p[0])) {
+    } else if (!path.empty() && is_path_separator(path[0])) {
         spec->root = L"\\";
-        ++p;
+        at = 1;
     }
-    std::vector<std::string> segments(1);
-    for (; *p; ++p) {
-        if (is_separator(*p))
-            segments.emplace_back();
-        else
-            segments.back() += *p;
-    }
-    spec->pattern = segments.back();
+    std::vector<RealText> segments =
+        path_segments(RealText(path.begin() + static_cast<std::ptrdiff_t>(at), path.end()));
+    spec->pattern = std::move(segments.back());
     segments.pop_back();
-    for (std::string& s : segments)
+    for (RealText& s : segments)
         if (!s.empty()) spec->components.push_back(std::move(s));
     return true;
 }
@@ -105,17 +109,18 @@ std::wstring inside(const std::wstring& directory) {
     return directory + L'\\';
 }
 
-// The entry of the directory `prefix` whose code-page-437 name is
-// `component`, ASCII case aside, as it is named on the disk; the first such
-// name wins. Empty when there is none.
-std::wstring find_by_cp437_name(const std::wstring& prefix, const std::string& component) {
+// The entry of the directory `prefix` that `component` names (in either
+// case, a typed '?' naming a character shown as '?'), as it is named on
+// the disk; the first such name wins. Empty when there is none.
+std::wstring find_by_shown_name(const std::wstring& prefix, const RealText& component) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) return std::wstring();
+    const RealText folded = fold_case(component);
     std::wstring match;
     do {
-        if (same_ignoring_case(wide_to_cp437(data.cFileName), component)) {
+        if (names_entry(folded, fold_case(real_name(data.cFileName)))) {
             match = data.cFileName;
             break;
         }
@@ -125,22 +130,22 @@ std::wstring find_by_cp437_name(const std::wstring& prefix, const std::string& c
 }
 
 // The directory that the components name below the root. Each component is
-// taken as written first; where no such entry is, the parent is searched for
-// a name whose code-page-437 form it is, so that a name shown with '?' for
-// a character code page 437 lacks still leads into its directory.
+// taken by its real text first; where no such entry is, the parent is
+// searched for a name that it names, so that a name typed as it shows
+// (with '?' for a character code page 437 lacks) still leads into its directory.
 bool resolve_directory(const Filespec& spec, std::wstring* directory, USHORT* rc) {
     std::wstring path = spec.root;
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         if (i > 0) path += L'\\';
-        path += cp437_to_wide(spec.components[i]);
+        path += wide_of(spec.components[i]);
     }
     if (spec.components.empty() || is_directory(GetFileAttributesW(path.c_str()))) {
         *directory = path;
         return true;
     }
     std::wstring prefix = spec.root;
-    for (const std::string& component : spec.components) {
-        std::wstring next = prefix + cp437_to_wide(component);
+    for (const RealText& component : spec.components) {
+        std::wstring next = prefix + wide_of(component);
         DWORD attributes = GetFileAttributesW(next.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const USHORT error = search_error(GetLastError());
@@ -148,7 +153,7 @@ bool resolve_directory(const Filespec& spec, std::wstring* directory, USHORT* rc
                 *rc = error;
                 return false;
             }
-            const std::wstring name = find_by_cp437_name(prefix, component);
+            const std::wstring name = find_by_shown_name(prefix, component);
             if (!name.empty()) {
                 next = prefix + name;
                 attributes = GetFileAttributesW(next.c_str());
@@ -252,7 +257,7 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     if (!parse_filespec(filespec, &spec, &rc)) return rc;
     if (spec.drive != 0 && !(GetLogicalDrives() & (1u << (spec.drive - 1))))
         return ERROR_INVALID_DRIVE;
-    if (spec.pattern.size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+    if (wide_of(spec.pattern).size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
     std::wstring directory;
     if (!resolve_directory(spec, &directory, &rc)) return rc;
     // The queries answer for the volume of this directory.
@@ -264,7 +269,10 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search->find == INVALID_HANDLE_VALUE) return search_error(GetLastError());
     search->data_unread = true;
-    search->pattern = spec.pattern;
+    search->typed = std::none_of(spec.pattern.begin(), spec.pattern.end(),
+                                 [](const RealChar& c) { return c.exact; });
+    search->shown_pattern = shown_form(spec.pattern);
+    search->pattern = fold_case(std::move(spec.pattern));
     search->attribute = attribute;
     search->cluster = cluster_size(searched_root_);
     rc = search->next_match(buffer);
@@ -287,8 +295,11 @@ USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
             return search_error(error);
         }
         data_unread = false;
-        const std::string name = wide_to_cp437(data.cFileName);
-        if (!pattern_matches(pattern.c_str(), name.c_str())) continue;
+        const std::string real = wide_to_real(data.cFileName);
+        const std::string name = utf8_to_cp437(real);
+        if (!(typed ? pattern_matches(shown_pattern.c_str(), name.c_str())
+                    : pattern_matches(pattern, fold_case(real_text_of(real, true)))))
+            continue;
         const auto attributes = static_cast<USHORT>(data.dwFileAttributes & kAttributeBits);
         if (!attributes_match(attributes, attribute)) continue;
         const ULONGLONG size =

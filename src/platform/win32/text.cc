@@ -2,6 +2,7 @@
 #include "platform/win32/text.h"
 
 #include "platform/cp437.h"
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ void append_utf8(std::string& out, char32_t cp) {
 bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-}  // namespace
-
-std::string wide_to_cp437(const wchar_t* text, std::size_t length) {
-    // Through UTF-8, so that both sides of the program share one table.
+// UTF-16 as UTF-8, each lone half of a pair as `lone` gives it.
+template <class Lone>
+std::string to_utf8(const wchar_t* text, std::size_t length, Lone lone) {
     std::string utf8;
     utf8.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -39,12 +39,29 @@ std::string wide_to_cp437(const wchar_t* text, std::size_t length) {
                                   (static_cast<char32_t>(text[i + 1]) - 0xDC00));
             ++i;
         } else if (is_high_surrogate(c) || is_low_surrogate(c)) {
-            utf8 += '?';  // a lone half of a pair names no character
+            lone(utf8, c);
         } else {
             append_utf8(utf8, static_cast<char32_t>(c));
         }
     }
-    return utf8_to_cp437(utf8);
+    return utf8;
+}
+
+void append_wide(std::wstring& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out += static_cast<wchar_t>(cp);
+    } else {
+        out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+}
+
+}  // namespace
+
+std::string wide_to_cp437(const wchar_t* text, std::size_t length) {
+    // Through UTF-8, so that both sides of the program share one table; a
+    // lone half of a pair names no character.
+    return utf8_to_cp437(to_utf8(text, length, [](std::string& out, wchar_t) { out += '?'; }));
 }
 
 std::string wide_to_cp437(const std::wstring& text) {
@@ -62,4 +79,91 @@ std::wstring cp437_to_wide(const std::string& text) {
             out += static_cast<wchar_t>(cp437_glyph(byte));
     }
     return out;
+}
+
+std::string wide_to_real(const wchar_t* text, std::size_t length) {
+    return to_utf8(text, length,
+                   [](std::string& out, wchar_t c) { append_utf8(out, static_cast<char32_t>(c)); });
+}
+
+std::string wide_to_real(const std::wstring& text) {
+    return wide_to_real(text.data(), text.size());
+}
+
+std::wstring real_to_wide(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::wstring out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        std::size_t len = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            len = 1;
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool valid = len != 0 && i + len <= n;
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        // The halves of pairs are let through: wide_to_real wrote them.
+        static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (cp < kMin[len] || cp > 0x10FFFF)) valid = false;
+        if (!valid) {
+            out += static_cast<wchar_t>(0xFFFD);
+            ++i;
+            continue;
+        }
+        append_wide(out, cp);
+        i += len;
+    }
+    return out;
+}
+
+std::wstring wide_of(const RealText& text) {
+    std::wstring out;
+    std::string exact;  // a run of exact characters: a lone half spans three
+    for (const RealChar& c : text) {
+        if (c.exact) {
+            exact += c.real;
+            continue;
+        }
+        out += real_to_wide(exact);
+        exact.clear();
+        out += cp437_to_wide(std::string(1, c.shown));
+    }
+    return out + real_to_wide(exact);
+}
+
+RealText real_name(const std::wstring& name) { return real_text_of(wide_to_real(name), true); }
+
+RealText fold_case(RealText text) {
+    for (RealChar& c : text) {
+        if (!c.exact || c.real.empty()) continue;
+        if (c.real.size() == 1) {
+            c.real[0] = upper_ascii(c.real[0]);  // ASCII, or one byte of a lone half
+            continue;
+        }
+        std::wstring wide = real_to_wide(c.real);
+        wchar_t upper[2];
+        const int n = wide.size() <= 2 ? LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
+                                                       wide.data(), static_cast<int>(wide.size()),
+                                                       upper, 2, nullptr, nullptr, 0)
+                                       : 0;
+        if (n > 0) c.real = wide_to_real(upper, static_cast<std::size_t>(n));
+    }
+    return text;
 }

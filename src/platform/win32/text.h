@@ -1,8 +1,11 @@
 #pragma once
-// UTF-16, the text of the Win32 API, in code page 437 and back.
+// UTF-16, the text of the Win32 API, in code page 437 and back, and as the
+// real text that the platform keeps behind what it converted.
 
 #include <cstddef>
 #include <string>
+
+#include "platform/real_text.h"
 
 /// UTF-16 text (a name, a path, a label, a key) in code page 437, as
 /// utf8_to_cp437 has it: '?' for a character code page 437 lacks and for a
@@ -13,3 +16,25 @@ std::string wide_to_cp437(const std::wstring& text);
 /// Code-page-437 text of a path as UTF-16: ASCII as it is, and every byte
 /// that a Windows name cannot hold as such (0x01-0x1F, 0x80-0xFF) as its glyph.
 std::wstring cp437_to_wide(const std::string& text);
+
+/// UTF-16 text as real text: UTF-8, a lone half of a surrogate pair as the
+/// three bytes UTF-8 would give its code point, so that every name comes
+/// back whole. Each such half shows as three '?', one for each byte.
+std::string wide_to_real(const wchar_t* text, std::size_t length);
+std::string wide_to_real(const std::wstring& text);
+
+/// Real text as UTF-16, the inverse of wide_to_real; a byte that neither
+/// UTF-8 nor a lone half explains becomes U+FFFD.
+std::wstring real_to_wide(const std::string& text);
+
+/// A path for the Win32 API: each exact character as its real text, every
+/// other as cp437_to_wide has its byte.
+std::wstring wide_of(const RealText& text);
+
+/// The name `name` as real text, every character exact.
+RealText real_name(const std::wstring& name);
+
+/// `text` with the real text of each exact character in upper case, locale
+/// aside: compared so, an exact character names its letter in either case,
+/// as a name does on Windows.
+RealText fold_case(RealText text);
