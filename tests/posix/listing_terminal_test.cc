@@ -56,19 +56,20 @@ protected:
                format_thousands(dir.allocated(files)) + " Alloc,  ";
     }
 
-    // The summary on `row`, in 11, with the shell's "status=0" right after
-    // "Free" in the terminal's own colours.
+    // The summary on `row`, whole, in 11; the shell's "status=0" on the
+    // line below, in the terminal's own colours.
     void expect_summary(const TmuxScreen& s, int row, const std::string& start) const {
         const std::string& text = s.text[row];
         ASSERT_EQ(start, text.substr(0, start.size())) << text;
-        const std::string end = " Freestatus=0";
+        const std::string end = " Free";
         ASSERT_GT(text.size(), start.size() + end.size()) << text;
         const std::size_t figure = text.size() - start.size() - end.size();
         ASSERT_EQ(end, text.substr(start.size() + figure)) << text;
         EXPECT_TRUE(
             free_figure_between(text.substr(start.size(), figure), free_before, free_after));
-        const std::size_t summary = text.size() - 8;  // up to "Free"
-        EXPECT_EQ(std::string(summary, 'B') + "--------", s.colors[row]);
+        EXPECT_EQ(colors("light_cyan*" + std::to_string(text.size())), s.colors[row]);
+        EXPECT_EQ("status=0", s.text[row + 1]);
+        EXPECT_EQ("--------", s.colors[row + 1]);  // the terminal's own colours
     }
 
     ExampleDirectory dir;
@@ -102,7 +103,7 @@ TEST_F(ListingOnTerminal, TwoColumnsOfRealFiles) {
         EXPECT_EQ(colors(rows[i].colors), s.colors[3 + i]) << "row " << 3 + i;
     }
     expect_summary(s, 8, summary_start(6, "159,396"));
-    EXPECT_EQ("$", s.text[9]);
+    EXPECT_EQ("$", s.text[10]);
     expect_line_modes(tmux, kTimeoutMs);
 }
 
@@ -135,13 +136,13 @@ TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
     tmux.keys("Space");
     ASSERT_TRUE(ended_well());
     // The last 14 rows, the bottom rule and the summary with no further
-    // pause, then the shell's prompt on the bottom row.
+    // pause, then the shell's lines below it.
     s = tmux.capture();
     EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
-    EXPECT_EQ("F47      TXT     47 01/01/2020 12:00:00 ---A", s.text[8]);
-    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[21]);
-    EXPECT_EQ("─────────────────────────────────────────────", s.text[22]);
-    expect_summary(s, 23, summary_start(60, "1,830", "F*.TXT"));
+    EXPECT_EQ("F47      TXT     47 01/01/2020 12:00:00 ---A", s.text[7]);
+    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[20]);
+    EXPECT_EQ("─────────────────────────────────────────────", s.text[21]);
+    expect_summary(s, 22, summary_start(60, "1,830", "F*.TXT"));
     EXPECT_EQ("$", s.text[24]);
     expect_line_modes(tmux, kTimeoutMs);
 }
@@ -185,9 +186,9 @@ TEST_F(ListingOnTerminal, FortyRowsOfTheWidestSizesPauseWithTheHeaderOnTheFirstP
         tmux.keys("x");
         ASSERT_TRUE(shows("status=0"));
         s = tmux.capture();
-        for (int r = 18; r < 40; ++r) EXPECT_EQ(rows[r], s.text[r - 18]) << "row " << r + 1;
+        for (int r = 19; r < 40; ++r) EXPECT_EQ(rows[r], s.text[r - 19]) << "row " << r + 1;
         EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
-        EXPECT_EQ(0u, s.text[23].find(std::to_string(40 * columns) + " Files,  ")) << s.text[23];
+        EXPECT_EQ(0u, s.text[22].find(std::to_string(40 * columns) + " Files,  ")) << s.text[22];
     }
     expect_line_modes(tmux, kTimeoutMs);
 }

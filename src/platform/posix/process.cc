@@ -13,3 +13,8 @@ void guard_standard_streams() {
         }
     }
 }
+
+bool stream_is_terminal(std::FILE* stream) {
+    const int fd = fileno(stream);
+    return fd >= 0 && isatty(fd);
+}
