@@ -166,7 +166,11 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     struct Case {
         int sig;
         const char* keys;  // typed, or empty: sent with kill
-    } cases[] = {{SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""}};
+    } cases[] = {
+        {SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""},    {SIGPIPE, ""},
+        {SIGALRM, ""},   {SIGUSR1, ""},     {SIGUSR2, ""}, {SIGVTALRM, ""}, {SIGPROF, ""},
+        {SIGXCPU, ""},   {SIGXFSZ, ""},     {SIGPOLL, ""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
         ASSERT_TRUE(clear_shell_screen(tmux));
@@ -194,6 +198,8 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const std::size_t at = s.text[row].find(status);
         EXPECT_EQ(std::string(status.size(), '-'), s.colors[row].substr(at));
         EXPECT_EQ(std::string::npos, s.joined().find("never shown"));
+        // What the shell says of the signal comes on a line of its own.
+        EXPECT_EQ(kPrompt, s.text[row_of(kPrompt)]) << s.joined();
         expect_line_modes(tmux);
     }
 }
@@ -204,7 +210,7 @@ TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
     tmux.write_script("run",
                       driver({"mode", "page", "24", "text", "one", "row", "1", "text",
                               "a line after the pause, longer than the prompt"}),
-                      "trap '' INT HUP TSTP");
+                      "trap '' INT HUP TSTP PIPE USR1");
     tmux.run("./run; echo status=$?");
     ASSERT_TRUE(shows(kPrompt));
     ASSERT_TRUE(reading_key(tmux));
@@ -215,7 +221,10 @@ TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
         int sig;
         bool ignored;
     } cases[] = {
-        {SIGINT, true}, {SIGHUP, true}, {SIGTSTP, true}, {SIGTERM, false}, {SIGQUIT, false}};
+        {SIGINT, true},   {SIGHUP, true},   {SIGTSTP, true},   {SIGPIPE, true},
+        {SIGUSR1, true},  {SIGTERM, false}, {SIGQUIT, false},  {SIGUSR2, false},
+        {SIGALRM, false}, {SIGXFSZ, false}, {SIGWINCH, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
         EXPECT_EQ(c.ignored, in_signal_set(status, "SigIgn", c.sig)) << status;

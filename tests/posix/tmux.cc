@@ -224,6 +224,10 @@ void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", name
 
 void TmuxSession::hang_up() { tmux({"kill-pane", "-t", name_}); }
 
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 pid_t TmuxSession::foreground_pid() const {
     const std::vector<std::string> shell = process_stat(shell_);
     return shell.size() > 5 ? std::atoi(shell[5].c_str()) : -1;

@@ -52,6 +52,10 @@ public:
     /// end of input and fail to write. The session ends with it.
     void hang_up();
 
+    /// Gives the window another size, as a user resizing it does: its
+    /// foreground programs get SIGWINCH.
+    void resize(int columns, int rows);
+
     /// The pane's terminal device (the side its programs hold).
     const std::string& terminal() const { return terminal_; }
     /// The process id of the pane's foreground job (the shell when none runs).

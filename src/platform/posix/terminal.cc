@@ -229,6 +229,9 @@ public:
                is_position_answer(keystroke))
             modes_.answer_due = 0;  // the late answer to the position query
         settle_mode();
+        // The window may have changed while the key was awaited, the signal
+        // still on its way: the size is asked again.
+        size_current_ = false;
         if (modes_.resumed) {
             // Stopped after the key: the shell has written on the screen.
             modes_.resumed = 0;
@@ -262,12 +265,13 @@ public:
     }
 
 private:
-    // The window's size, asked the first time and again after SIGWINCH. On
-    // a change the painted cells keep their place from the bottom, as
-    // terminals keep the cursor's line, and the position is asked anew.
+    // The window's size, asked the first time, after SIGWINCH and after a
+    // key read. On a change the painted cells keep their place from the
+    // bottom, as terminals keep the cursor's line, and the position is
+    // asked anew.
     void refresh_size() {
-        if (size_asked_ && !modes_.resized) return;
-        size_asked_ = true;
+        if (size_current_ && !modes_.resized) return;
+        size_current_ = true;
         modes_.resized = 0;  // before the query: a change during it is noted again
         USHORT columns = kDefaultColumns, rows = kDefaultRows;
         struct winsize size {};
@@ -509,7 +513,7 @@ private:
     std::string out_;            // held until a key read, the end or a large write
     std::string pending_;        // input read ahead: keys typed before the position answer
 
-    bool size_asked_ = false;
+    bool size_current_ = false;  // columns_ and rows_ are the window's since it last changed
     USHORT columns_ = kDefaultColumns;
     USHORT rows_ = kDefaultRows;
     std::deque<PaintedRow> painted_;  // rows_ rows of columns_ cells
