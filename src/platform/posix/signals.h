@@ -19,10 +19,10 @@ struct TerminalModes {
     // prompt would follow it there.
     volatile sig_atomic_t line_open = 0;
     // The answer to the position query is still to come, until the
-    // monotonic clock reaches `answer_deadline_ms` (set before the flag);
-    // meanwhile `active` shows no input.
+    // monotonic clock reaches `answer_deadline_ms` (set before the flag, and
+    // volatile so that it stays before it); meanwhile `active` shows no input.
     volatile sig_atomic_t answer_due = 0;
-    long long answer_deadline_ms = 0;
+    volatile long long answer_deadline_ms = 0;
 };
 
 /// From now on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
