@@ -23,7 +23,7 @@ struct TmuxScreen {
 class TmuxSession {
 public:
     /// Starts the session at columns x rows, the shell's prompt "$ ", TERM
-/// set to tmux's own "screen" and nothing else of the test's environment.
+    /// set to tmux's own "screen" and nothing else of the test's environment.
     explicit TmuxSession(int columns = 80, int rows = 25);
     /// Kills the server and removes the scratch directory.
     ~TmuxSession();

@@ -26,8 +26,7 @@ const char kResetColor[] = "\x1b[0m";   // SGR 0: the terminal's own colours aga
 const char kEraseScreen[] = "\x1b[2J";  // ED 2: every cell blank, the cursor stays
 const char kAskPosition[] = "\x1b[6n";  // DSR 6: answered by ESC [ row ; column R
 const char kNextLine[] = "\r\n";        // column 0 of the next row; scrolls on the bottom row
-
-const char kEraseLine[] = "\x1b[2K";   // EL 2: the cursor's row blank, the cursor stays
+const char kEraseLine[] = "\x1b[2K";    // EL 2: the cursor's row blank, the cursor stays
 
 constexpr int kAnswerWaitMs = 500;  // a remote terminal answers within its round trip
 // How long after the query an answer that came late is still waited for,
