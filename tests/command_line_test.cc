@@ -7,7 +7,9 @@
 
 #include "cli/cli.h"
 #include "core/records.h"
+#include "doubles/memory_disk.h"
 #include "platform/filesys.h"
+#include "platform/real_text.h"
 #include "support.h"
 
 namespace {
@@ -24,6 +26,7 @@ public:
     USHORT find_next(HDIR, FILEFINDBUF*) override { return ERROR_NO_MORE_FILES; }
     USHORT find_close(HDIR) override { return NO_ERROR; }
     USHORT query_fs_info(USHORT, USHORT, void*, USHORT) override { return ERROR_INVALID_DRIVE; }
+    USHORT query_file_mode(const char*, USHORT*) override { return ERROR_FILE_NOT_FOUND; }
     USHORT query_current_disk(USHORT* drive, ULONG* map) override {
         *drive = current_drive;
         *map = 0;
@@ -166,27 +169,110 @@ TEST_F(CommandLineTest, HelpStopsBeforeLaterOptionsAndAnInvalidFilespec) {
     EXPECT_EQ('\0', catalog.filespec[0]);
 }
 
-TEST_F(CommandLineTest, VersionActsAtOnceInOrder) {
+// Which arguments are options and which the filespec, on a disk of
+// C:\ETC (with HOSTS), C:\USR\LIB and C:\TMP, and in some cases an entry
+// C:\D named like an option; the current directory is C:\WORK\SRC.
+TEST_F(CommandLineTest, ArgumentRules) {
+    const std::string usage = kUsage;
     const std::string version = "qv " QV_VERSION "\n";
+    const char* const kHere = "C:\\WORK\\SRC";
+    enum RootEntry { kNone, kDirectoryD, kFileD };
     struct Case {
         std::vector<std::string> args;
-        std::string output;
+        RootEntry root_entry;
+        int status;            // -1: the parse returned
+        const char* filespec;  // resolved, when it returned
+        const char* options;   // size_unit, show_filter, columns, newest_only, sort_key
+        std::string messages;
     } cases[] = {
-        {{"--version"}, version},
-        {{"--version", "C:\\..", "/?"}, version},  // nothing after it is read
-        {{"/C", "--version"}, "\n\n" + version},
-        {{"/?", "--version"}, kUsage},
+        // An argument beginning with '/' that names an existing path.
+        {{"/etc"}, kNone, -1, "C:\\etc", "BB4 F", ""},
+        {{"/ETC"}, kNone, -1, "C:\\ETC", "BB4 F", ""},  // found as DOS names are
+        {{"/etc/hosts"}, kNone, -1, "C:\\etc\\hosts", "BB4 F", ""},
+        {{"/usr/lib"}, kNone, -1, "C:\\usr\\lib", "BB4 F", ""},
+        {{"/usr/lib/"}, kNone, -1, "C:\\usr\\lib", "BB4 F", ""},
+        {{"/etc/*.conf"}, kNone, -1, "C:\\etc\\*.conf", "BB4 F", ""},
+        {{"/etc/missing"}, kNone, -1, "C:\\etc\\missing", "BB4 F", ""},
+        {{"/etc", "/2", "/usr/lib"}, kNone, -1, "C:\\usr\\lib", "BB2 F", ""},  // the last wins
+        {{"/D"}, kDirectoryD, -1, "C:\\D", "BB4 F", ""},
+        {{"/D"}, kFileD, -1, "C:\\D", "BB4 F", ""},
+        {{"/D/N"}, kDirectoryD, -1, "C:\\D\\N", "BB4 F", ""},
+        // Every other argument beginning with '/' or '-' is options.
+        {{"/D/N"}, kNone, -1, kHere, "BB4ND", ""},
+        {{"/D/N"}, kFileD, -1, kHere, "BB4ND", ""},  // D is no directory
+        {{"/OS2"}, kNone, -1, kHere, "BS2 F", ""},
+        {{"/missing/k"}, kNone, -1, kHere, "KS4NF", ""},  // M I S S I N G / K
+        {{"/e*"}, kNone, -1, kHere, "BB4 F", ""},         // a pattern names no path
+        {{"-2k"}, kNone, -1, kHere, "KB2 F", ""},
+        {{"-etc"}, kNone, -1, kHere, "BB4 F", "\n\n"},  // C clears the screen
+        {{"/", "-"}, kNone, -1, kHere, "BB4 F", ""},    // alone: nothing at all
+        {{"/?"}, kNone, 0, "", "", usage},
+        // "--" ends the options.
+        {{"--", "-2k"}, kNone, -1, "C:\\WORK\\SRC\\-2k", "BB4 F", ""},
+        {{"/2", "--", "/K", "/D/N"}, kNone, -1, "C:\\D\\N", "BB2 F", ""},
+        {{"--", "--"}, kNone, -1, "C:\\WORK\\SRC\\--", "BB4 F", ""},
+        {{"--", "--help", "--version"}, kNone, -1, "C:\\WORK\\SRC\\--version", "BB4 F", ""},
+        // The words act at once, in order.
+        {{"--help"}, kNone, 0, "", "", usage},
+        {{"--help", "C:\\..", "--version"}, kNone, 0, "", "", usage},
+        {{"/C", "--help"}, kNone, 0, "", "", "\n\n" + usage},
+        {{"--version"}, kNone, 0, "", "", version},
+        {{"--version", "C:\\..", "/?"}, kNone, 0, "", "", version},
+        {{"/C", "--version"}, kNone, 0, "", "", "\n\n" + version},
+        {{"/?", "--version"}, kNone, 0, "", "", usage},
+        {{"--versions", "--helper"}, kNone, -1, kHere, "BS4NF", ""},  // letters: S, N
+        {{"-", "-help"}, kNone, -1, kHere, "BB4 F", ""},
     };
     for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined + "/ root entry " + std::to_string(c.root_entry));
         reset_run_records();
+        forget_real_texts();
+        MemoryDisk disk;
+        disk.current_dir = "WORK\\SRC";
+        disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
+        disk.add_directory("C:\\", "ETC");
+        disk.add_directory("C:\\", "USR");
+        disk.add_directory("C:\\USR", "LIB");
+        if (c.root_entry == kDirectoryD) disk.add_directory("C:\\", "D");
+        if (c.root_entry == kFileD) disk.add("C:\\", MemoryDisk::Entry{"D"});
+        install_file_system(&disk);
         CapturedMessages output;
-        EXPECT_EQ(0, parse(c.args)) << c.args[0];
-        EXPECT_EQ(c.output, output.text()) << c.args[0];
-        EXPECT_EQ('\0', catalog.filespec[0]) << c.args[0];
+        EXPECT_EQ(c.status, parse(c.args));
+        EXPECT_EQ(c.messages, output.text());
+        if (c.status == -1) {
+            EXPECT_STREQ(c.filespec, catalog.filespec);
+            EXPECT_EQ(c.options, options_text());
+        } else {
+            EXPECT_EQ('\0', catalog.filespec[0]);  // never resolved
+        }
+        install_file_system(&drives);
     }
-    EXPECT_EQ(-1, parse({"--versions"}));  // not the word: option letters, S among them
-    EXPECT_EQ('S', options.show_filter);
-    EXPECT_EQ("", messages.text());
+}
+
+// The existence query of an argument that turns out to be options leaves
+// the real text of the filespec before it for the search.
+TEST_F(CommandLineTest, PathQueryKeepsTheRealTextOfTheFilespec) {
+    MemoryDisk disk;
+    disk.add_directory("C:\\", "TMP");
+    install_file_system(&disk);
+    struct Case {
+        std::vector<std::string> args;
+        const char* real;  // of the resolved filespec
+    } cases[] = {
+        {{"C:/tmp/\xD0\xB6", "/D/N"}, "C:\\tmp\\\xD0\xB6"},           // ж, then options
+        {{"/tmp/\xD0\xB6", "/N"}, "C:\\tmp\\\xD0\xB6"},               // taken by the path rule
+        {{"/tmp/\xD0\xB6", "/tmp/\xD0\xB6/x"}, "C:\\tmp\\\xD0\xB6"},  // ж is no directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        reset_run_records();
+        forget_real_texts();
+        EXPECT_EQ(-1, parse(c.args));
+        EXPECT_STREQ("C:\\tmp\\?", catalog.filespec);
+        EXPECT_EQ(c.real, real_form(real_text_behind(catalog.filespec)));
+    }
 }
 
 TEST_F(CommandLineTest, ClearBeforeHelpClearsFirst) {

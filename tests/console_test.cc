@@ -2,6 +2,7 @@
 // newline rule, colours, clearing, and the screenful pause.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -179,13 +180,35 @@ TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
     EXPECT_EQ("a line after the pause, longer than the prompt", screen.row_text(24));
 }
 
-TEST_F(PagingTest, NoScreenRowsPausesAtEveryRowEnd) {
-    screen.fail_mode_query();
+// A screen that tells no size, or 0 rows (a terminal nobody sized), counts
+// as 25 rows: a pause at every row end would show one line at a time.
+TEST_F(PagingTest, UnknownOrNoScreenRowsCountAs25) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failed query" : "0 rows");
+        reset_console();
+        if (fails)
+            screen.fail_mode_query();
+        else
+            screen.report_mode(0, 0);
+        for (int i = 0; i < 3; ++i) screen.push_key('x');
+        query_screen_mode();
+        EXPECT_EQ(25, screen_rows);
+        EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
+    }
+}
+
+// A window that changes its size at a pause: the next page is as long as
+// the window is then, and the position is asked anew.
+TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
     for (int i = 0; i < 3; ++i) screen.push_key('x');
+    screen.set_cursor(2, 0);
     query_screen_mode();
-    EXPECT_EQ(0, screen_rows);
-    EXPECT_EQ((std::vector<int>{1, 2, 3}), pauses_over(3));
-    EXPECT_EQ(1, page_row);
+    screen.resize_at_next_key(80, 15);
+    EXPECT_EQ((std::vector<int>{22, 36, 50}), pauses_over(50));
+    EXPECT_EQ(15, screen_rows);
+    // The prompt on the bottom row of the smaller window.
+    EXPECT_EQ("<Press any key to continue>", screen.row_text(14));
+    EXPECT_EQ("line 50 of the listing, longer than the prompt", screen.row_text(13));
 }
 
 TEST_F(PagingTest, FailedKeyReadEndsThePauseAtOnce) {
@@ -213,17 +236,74 @@ TEST_F(PagingTest, ArrowKeyEndsOnePauseOnly) {
     EXPECT_EQ(2, screen.keys_read());
 }
 
-TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewline) {
-    screen.push_key('x');
-    screen.set_cursor(10, 0);
-    query_screen_mode();
-    page_row = 24;
-    write_text("  1 Files  2,048 Bytes Free");
-    end_row(false);
-    EXPECT_EQ("  1 Files  2,048 Bytes Free<Press any key to continue>", screen.row_text(10));
-    EXPECT_EQ(10, screen.cursor_row());
-    EXPECT_EQ(0, screen.cursor_column());
-    EXPECT_EQ(1, page_row);
+// The prompt follows the last text on its line, and goes after the key:
+// that text stays whole, and the write position is after it again.
+TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewlineAndGoesAfterTheKey) {
+    struct Case {
+        USHORT row;  // where the text starts
+        int width;
+        USHORT text_row;  // where it stands in the end
+        USHORT cursor_row;
+        USHORT cursor_column;
+    } cases[] = {
+        {10, 27, 10, 10, 27},
+        {10, 70, 10, 10, 70},  // the prompt runs on into the next row
+        {24, 70, 23, 23, 70},  // and from the bottom row scrolls the screen
+        {10, 80, 10, 11, 0},   // the text fills its row: the prompt starts the next
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        reset_console();
+        screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
+        screen.push_key('x');
+        screen.set_cursor(c.row, 0);
+        query_screen_mode();
+        page_row = 24;
+        const std::string text =
+            ("  1 Files  2,048 Bytes Free" + std::string(80, '.')).substr(0, c.width);
+        write_text(text.c_str());
+        const int keys_before = screen.keys_read();
+        end_row(false);
+        EXPECT_EQ(keys_before + 1, screen.keys_read());  // the pause came
+        EXPECT_EQ(text, screen.row_text(c.text_row));
+        EXPECT_EQ("", screen.row_text(c.text_row + 1));  // nothing of the prompt left
+        EXPECT_EQ(c.cursor_row, screen.cursor_row());
+        EXPECT_EQ(c.cursor_column, screen.cursor_column());
+        EXPECT_EQ(1, page_row);
+    }
+}
+
+// The run's end leaves the cursor at column 0 of a line of its own, below
+// the last text, so that the shell's prompt does not join it.
+TEST_F(PagingTest, EndOfTheRunEndsAnOpenLine) {
+    struct Case {
+        const char* text;
+        USHORT row;  // where it starts
+        USHORT text_row;
+        USHORT end_row;
+    } cases[] = {
+        {"6 Files,  159,396 Used", 10, 10, 11},
+        {"6 Files,  159,396 Used", 24, 23, 24},  // the bottom row scrolls
+        {"ended\n", 10, 10, 11},                 // ended already: no empty line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_console();
+        screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
+        screen.set_cursor(c.row, 0);
+        write_text(c.text);
+        EXPECT_TRUE(finish_console());
+        EXPECT_EQ(std::string(c.text).substr(0, std::strcspn(c.text, "\n")),
+                  screen.row_text(c.text_row));
+        EXPECT_EQ(c.end_row, screen.cursor_row());
+        EXPECT_EQ(0, screen.cursor_column());
+    }
+    // A console that was never used writes nothing.
+    reset_console();
+    screen.set_cursor(5, 7);
+    EXPECT_TRUE(finish_console());
+    EXPECT_EQ(5, screen.cursor_row());
+    EXPECT_EQ(7, screen.cursor_column());
 }
 
 }  // namespace

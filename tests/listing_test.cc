@@ -411,11 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The summary covers the prompt of the bottom rule.
         PauseCase{"AtBottomRule", 1, 4, kPrompt, "white*27",
                   "4 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44},
-        // A prompt after the summary stays, with the cursor at column 0.
+        // A prompt after the summary is taken off after the key: the
+        // summary stays whole, with the cursor after it.
         PauseCase{"AtSummary", 1, 3,
                   "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-                  "light_cyan*44 white*27",
-                  "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>", 0}),
+                  "light_cyan*44 white*27", "3 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,8 +24,11 @@ struct ProgramExit {
 int qv_main(int argc, char** argv);
 
 /// Reads the options into `options` and resolves the filespec argument into
-/// catalog.filespec and catalog.drive_number. Ends the program after the
-/// usage text (status 0) and after "Invalid path\n" (status 1).
+/// catalog.filespec and catalog.drive_number. An argument that begins with
+/// '/' and names an existing path (DosQFileMode) is a filespec, and so is
+/// every argument after "--". Ends the program after the usage text (/? or
+/// --help) and the version (--version) with status 0, and after "Invalid
+/// path\n" with status 1.
 void parse_command_line(int argc, char** argv);
 
 /// Writes the usage text to message_stream.

@@ -1,11 +1,11 @@
 // The command line and the usage text.
-#include <cstring>
 #include <string>
 
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/cp437.h"
+#include "platform/filesys.h"
 #include "platform/real_text.h"
 
 namespace {
@@ -32,6 +32,21 @@ void act_on_option(char letter) {
             end_program(0);
         default: break;  // unknown letters, 3 and 5 are ignored
     }
+}
+
+// Whether `arg`, which begins with '/', names an existing path rather than
+// options: the whole of it when it holds no other '/', else the directory
+// before its last '/'. Either way it is resolved as the filespec would be.
+bool names_existing_path(const std::string& arg) {
+    const std::size_t last = arg.rfind('/');
+    const bool whole = last == 0;
+    char full[FULL_PATH_CAPACITY];
+    // The real text of what is asked for, kept as the filespec's would be.
+    const std::string named = argument_to_cp437(whole ? arg : arg.substr(0, last));
+    if (!resolve_full_path(full, named.c_str(), sizeof full)) return false;
+    USHORT attribute = 0;
+    if (DosQFileMode(full, &attribute) != NO_ERROR) return false;
+    return whole || (attribute & 0x10) != 0;
 }
 
 }  // namespace
@@ -66,19 +81,40 @@ std::uint16_t drive_number(const char* filespec) {
 
 void parse_command_line(int argc, char** argv) {
     std::string filespec_argument;
+    std::string filespec_real;  // as given, UTF-8
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--version") == 0) {
-            // At once, as '?' acts: nothing after it is read.
-            std::fputs("qv " QV_VERSION "\n", message_stream);
-            end_program(0);
+        const std::string arg = argv[i];
+        bool is_filespec = options_ended || (arg[0] != '/' && arg[0] != '-');
+        if (!options_ended) {
+            // The words act at once, as '?' does: nothing after them is read.
+            if (arg == "--version") {
+                std::fputs("qv " QV_VERSION "\n", message_stream);
+                end_program(0);
+            }
+            if (arg == "--help") {
+                print_usage();
+                end_program(0);
+            }
+            if (arg == "--") {
+                options_ended = true;
+                continue;
+            }
+            // An absolute path as the shell hands it over (qv /etc, qv ~).
+            if (arg[0] == '/' && arg.size() > 1) {
+                is_filespec = names_existing_path(arg);
+                // The query kept the real text of what it asked for; the
+                // search is to reach the filespec so far.
+                if (!is_filespec) argument_to_cp437(filespec_real);
+            }
         }
-        if (arg[0] == '/' || arg[0] == '-') {
-            for (const char* p = arg + 1; *p; ++p) act_on_option(*p);
-        } else {
+        if (is_filespec) {
             // Text inside the program is code page 437, as names and paths
             // are; the platform keeps the real text for the search.
             filespec_argument = argument_to_cp437(arg);
+            filespec_real = arg;
+        } else {
+            for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k]);
         }
     }
     if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), FULL_PATH_CAPACITY)) {

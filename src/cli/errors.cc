@@ -1,5 +1,6 @@
 // Names of the operating-system error codes that end a run.
 #include "cli/cli.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -29,10 +30,12 @@ void report_os_error(USHORT code) {
     const char* name = nullptr;
     for (const ErrorName& e : kErrorNames)
         if (e.code == code) name = e.name;
-    // No line end: the shell's prompt follows on the same line.
+    // No line end of its own: a file or a pipe gets the name alone. On a
+    // terminal the line is ended, so that the shell's prompt has one of its own.
     if (name)
         std::fputs(name, message_stream);
     else
         std::fprintf(message_stream, "Undefined Error %d", code);
+    if (stream_is_terminal(message_stream)) std::fputc('\n', message_stream);
     end_program(1);
 }

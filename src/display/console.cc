@@ -1,6 +1,7 @@
 // The console: a write position and colour of its own over the video
 // services, the newline rule, and the screenful pause.
 #include <cstring>
+#include <string>
 
 #include "display/display.h"
 #include "platform/video.h"
@@ -13,12 +14,15 @@ namespace {
 
 constexpr HVIO kVio = 0;
 constexpr HKBD kKbd = 0;
+constexpr USHORT kDefaultColumns = 80;  // where the mode query gives no size
+constexpr USHORT kDefaultRows = 25;
+const char kPrompt[] = "<Press any key to continue>";
 
 struct Console {
     bool started = false;         // screen size known
     bool position_known = false;  // write position taken from the cursor
-    USHORT columns = 80;
-    USHORT rows = 25;
+    USHORT columns = kDefaultColumns;
+    USHORT rows = kDefaultRows;
     USHORT row = 0;
     USHORT column = 0;
     BYTE color = static_cast<BYTE>(Color::white);
@@ -58,6 +62,36 @@ void newline() {
 }
 
 void place_cursor() { VioSetCurPos(console.row, console.column, kVio); }
+
+// After a pause the screen may have another size: the pages that follow
+// are as long as it is now, and the position is taken anew, since the
+// terminal has moved its lines.
+void follow_screen_size() {
+    VIOMODEINFO mode{};
+    mode.cb = sizeof mode;
+    if (VioGetMode(&mode, kVio) != 0 || mode.col == 0 || mode.row == 0) return;
+    screen_rows = mode.row;
+    if (mode.col == console.columns && mode.row == console.rows) return;
+    console.columns = mode.col;
+    console.rows = mode.row;
+    console.position_known = false;
+}
+
+// The prompt that followed the last text on its line goes once the key is
+// in: that text stays whole and the write position is back after it.
+void take_prompt_off() {
+    take_position();
+    const std::size_t length = sizeof kPrompt - 1;
+    const std::size_t end = std::size_t{console.row} * console.columns + console.column;
+    const std::size_t start = end > length ? end - length : 0;
+    console.row = static_cast<USHORT>(start / console.columns);
+    console.column = static_cast<USHORT>(start % console.columns);
+    const std::string blanks(end - start, ' ');
+    write_text(blanks.c_str());
+    console.row = static_cast<USHORT>(start / console.columns);
+    console.column = static_cast<USHORT>(start % console.columns);
+    place_cursor();
+}
 
 }  // namespace
 
@@ -114,8 +148,10 @@ int read_key() {
 void query_screen_mode() {
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
-    VioGetMode(&mode, kVio);
-    screen_rows = mode.row;
+    // A screen of unknown or no rows counts as 25: a pause at every row end
+    // would show one line at a time.
+    const bool known = VioGetMode(&mode, kVio) == 0 && mode.row > 0;
+    screen_rows = known ? mode.row : kDefaultRows;
 }
 
 void end_row(bool newline_first) {
@@ -123,13 +159,23 @@ void end_row(bool newline_first) {
     current_column = 1;
     ++page_row;
     if (page_row < screen_rows) return;
-    write_text("<Press any key to continue>");
+    write_text(kPrompt);
     read_key();
-    write_text("\r");
+    follow_screen_size();
+    // At the start of a line the next line covers the prompt; after the
+    // last text (the summary) nothing would.
+    if (newline_first)
+        write_text("\r");
+    else
+        take_prompt_off();
     page_row = 1;
 }
 
-bool finish_console() { return finish_video_device(); }
+bool finish_console() {
+    // The shell's prompt starts a line of its own.
+    if (console.position_known && console.column != 0) write_text("\n");
+    return finish_video_device();
+}
 
 void reset_console() {
     console = Console{};

@@ -81,6 +81,10 @@ USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) 
     return file_system().query_fs_info(drive, level, buffer, buffer_size);
 }
 
+USHORT DosQFileMode(const char* path, USHORT* attribute) {
+    return file_system().query_file_mode(path, attribute);
+}
+
 USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map) {
     return file_system().query_current_disk(drive, drive_map);
 }

@@ -62,6 +62,10 @@ USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDB
 USHORT DosFindNext(HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count);
 USHORT DosFindClose(HDIR dir);
 USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size);
+/// Whether `path` (code page 437, a full path or one relative to the current
+/// directory) names an existing entry: 0 with its attribute word in
+/// *attribute, else an error code. A segment holding a wildcard names none.
+USHORT DosQFileMode(const char* path, USHORT* attribute);
 /// True when the last segment of the full `filespec` holds a wildcard, a
 /// '*' or a '?' typed as such; a '?' that stands for a character code page
 /// 437 lacks (in a name the platform converted) is none.
@@ -81,7 +85,9 @@ public:
                               FILEFINDBUF* buffer) = 0;
     virtual USHORT find_next(HDIR dir, FILEFINDBUF* buffer) = 0;
     virtual USHORT find_close(HDIR dir) = 0;
-    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) = 0;
+    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer,
+                                 USHORT buffer_size) = 0;
+    virtual USHORT query_file_mode(const char* path, USHORT* attribute) = 0;
     virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The process around the program.
 
+#include <cstdio>
+
 /// Puts /dev/null, opened read-only, on standard input, output and error
 /// where they are closed: the terminal opened later must not land on one of
 /// them, and a write to a closed standard output must still fail.
@@ -10,3 +12,7 @@ void guard_standard_streams();
 /// itself where the system passes UTF-8 (or bytes) already; rebuilt from the
 /// system's own form where it does not. *argc follows.
 char** program_arguments(int* argc, char** argv);
+
+/// True when `stream` writes to a terminal (a console), where the shell's
+/// prompt follows whatever the program wrote last.
+bool stream_is_terminal(std::FILE* stream);

@@ -100,6 +100,31 @@ USHORT MemoryDisk::query_fs_info(USHORT drive, USHORT level, void* buffer, USHOR
     return ERROR_INVALID_PARAMETER;
 }
 
+USHORT MemoryDisk::query_file_mode(const char* path, USHORT* attribute) {
+    file_mode_queries.push_back(path);
+    const std::string key = dir_key(path);
+    if (key.find_first_of("*?") != std::string::npos) return ERROR_FILE_NOT_FOUND;
+    if (key.size() < 3 || key.compare(1, 2, ":\\") != 0) return ERROR_PATH_NOT_FOUND;
+    if (key[0] != 'C') return ERROR_INVALID_DRIVE;
+    if (key.size() == 3) {
+        *attribute = 0x10;  // the root
+        return NO_ERROR;
+    }
+    const size_t cut = key.rfind('\\');
+    auto parent = dirs_.find(dir_key(key.substr(0, cut + 1)));
+    if (parent == dirs_.end()) return ERROR_PATH_NOT_FOUND;
+    const std::string name = key.substr(cut + 1);
+    for (const Entry& e : parent->second) {
+        std::string upper = e.name;
+        for (char& c : upper) c = upper_ascii(c);
+        if (upper == name && name != "." && name != "..") {
+            *attribute = e.attributes;
+            return NO_ERROR;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
 USHORT MemoryDisk::query_current_disk(USHORT* drive, ULONG* drive_map) {
     *drive = 3;
     if (drive_map) *drive_map = 1u << 2;

@@ -52,12 +52,15 @@ public:
     int closes = 0;
     long find_next_calls = 0;
     std::vector<USHORT> fs_info_drives;  // the drive of each file-system query
+    std::vector<std::string> file_mode_queries;  // the path of each DosQFileMode
 
     USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
                       FILEFINDBUF* buffer) override;
     USHORT find_next(HDIR dir, FILEFINDBUF* buffer) override;
     USHORT find_close(HDIR dir) override;
     USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) override;
+    /// C:\ and the entries added (ASCII case aside); nothing on another drive.
+    USHORT query_file_mode(const char* path, USHORT* attribute) override;
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
 

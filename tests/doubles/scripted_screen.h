@@ -1,6 +1,6 @@
 #pragma once
 // The in-memory screen with a keyboard that tests script: keys, failing
-// reads and a failing mode query.
+// reads, and a mode query that fails or reports another size.
 
 #include <deque>
 
@@ -11,7 +11,11 @@ public:
     using MemoryScreen::MemoryScreen;
 
     bool get_mode(USHORT* columns, USHORT* rows) override {
-        return !mode_fails_ && MemoryScreen::get_mode(columns, rows);
+        if (mode_fails_) return false;
+        if (reported_rows_ < 0) return MemoryScreen::get_mode(columns, rows);
+        *columns = static_cast<USHORT>(reported_columns_);
+        *rows = static_cast<USHORT>(reported_rows_);
+        return true;
     }
 
     /// The next scripted key; an unscripted read fails, as nothing waits.
@@ -21,6 +25,10 @@ public:
         keys_.pop_front();
         ++keys_read_;
         if (k.fails) return false;
+        if (resize_rows_ >= 0) {
+            report_mode(static_cast<USHORT>(resize_columns_), static_cast<USHORT>(resize_rows_));
+            resize_rows_ = -1;
+        }
         *key = k.info;
         return true;
     }
@@ -44,6 +52,17 @@ public:
     }
 
     void fail_mode_query() { mode_fails_ = true; }
+    /// The mode query reports this size from now on (the cells stay as they are).
+    void report_mode(USHORT columns, USHORT rows) {
+        reported_columns_ = columns;
+        reported_rows_ = rows;
+    }
+    /// The next successful key read first makes the mode query report this
+    /// size: the window changed while the pause waited.
+    void resize_at_next_key(USHORT columns, USHORT rows) {
+        resize_columns_ = columns;
+        resize_rows_ = rows;
+    }
     void fail_finish() { finish_fails_ = true; }
     int keys_read() const { return keys_read_; }
     int finishes() const { return finishes_; }
@@ -56,6 +75,10 @@ private:
     std::deque<Key> keys_;
     int keys_read_ = 0;
     bool mode_fails_ = false;
+    int reported_columns_ = -1;  // -1: the screen's own size
+    int reported_rows_ = -1;
+    int resize_columns_ = -1;
+    int resize_rows_ = -1;
     bool finish_fails_ = false;
     int finishes_ = 0;
 };

@@ -1,7 +1,7 @@
 // parse_command_line on argument vectors made from the input: it acts on
 // the options as a plain reading of them does, and either returns with a
-// resolved filespec or ends with the usage text (status 0) or "Invalid
-// path\n" (status 1), after the line ends of each option C.
+// resolved filespec or ends with the usage text or the version (status 0)
+// or "Invalid path\n" (status 1), after the line ends of each option C.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,8 +52,23 @@ const std::string& usage_text() {
     return text;
 }
 
-// The options read plainly: each letter after the '/' or '-' acts in turn,
-// and '?' or "--version" stops everything.
+// Whether an argument that begins with '/' names a path on `disk`: all of
+// it, or the directory before its last '/'.
+bool names_path(MemoryDisk& disk, const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '/') return false;
+    const std::size_t last = arg.rfind('/');
+    char full[kPathCapacity];
+    if (!resolve_full_path(full, utf8_to_cp437(last == 0 ? arg : arg.substr(0, last)).c_str(),
+                           kPathCapacity))
+        return false;
+    USHORT attribute = 0;
+    return disk.query_file_mode(full, &attribute) == NO_ERROR &&
+           (last == 0 || (attribute & 0x10) != 0);
+}
+
+// The options read plainly: each letter after the '/' or '-' acts in turn;
+// '?', "--help" or "--version" stops everything; after "--", and where it
+// names a path on the disk, an argument is the filespec.
 struct Expected {
     RunOptions options;
     int clears = 0;
@@ -62,14 +77,24 @@ struct Expected {
     std::string filespec_argument;
 };
 
-Expected read_plainly(const std::vector<std::string>& arguments) {
+Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& arguments) {
     Expected e;
+    bool options_ended = false;
     for (const std::string& arg : arguments) {
-        if (arg == "--version") {
+        if (!options_ended && arg == "--version") {
             e.version = true;
             return e;
         }
-        if (arg.empty() || (arg[0] != '/' && arg[0] != '-')) {
+        if (!options_ended && arg == "--help") {
+            e.usage = true;
+            return e;
+        }
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg.empty() || (arg[0] != '/' && arg[0] != '-') ||
+            names_path(disk, arg)) {
             e.filespec_argument = arg;
             continue;
         }
@@ -135,6 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemoryDisk disk;
     disk.current_dir = dirs[data[0] % dirs.size()];
+    // Paths that an argument beginning with '/' may name, some like options.
+    disk.add_directory("C:\\", "ETC");
+    disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
+    disk.add_directory("C:\\", "USR");
+    disk.add_directory("C:\\USR", "LIB");
+    disk.add_directory("C:\\", "D");
+    disk.add("C:\\", MemoryDisk::Entry{"K"});
     install_file_system(&disk);
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
@@ -163,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string messages = capture.text();
     message_stream = saved_stream;
 
-    const Expected e = read_plainly(arguments);
+    const Expected e = read_plainly(disk, arguments);
     char resolved[kPathCapacity];
     const bool resolves =
         resolve_full_path(resolved, utf8_to_cp437(e.filespec_argument).c_str(), kPathCapacity);

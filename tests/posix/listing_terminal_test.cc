@@ -1,11 +1,18 @@
 // The real program on a real terminal (tmux at 80x25): the listing of real
 // files with its colours, the pauses, the options, and the terminal left as
 // it was found.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +25,15 @@
 namespace {
 
 const std::string kPrompt = "<Press any key to continue>";
+
+// A listing with the free figure of its summary taken out: it changes as
+// other programs write.
+std::string same_but_free(std::string listing) {
+    const std::size_t alloc = listing.rfind(" Alloc,  ");
+    const std::size_t free = listing.rfind(" Free");
+    if (alloc == std::string::npos || free == std::string::npos || free < alloc) return listing;
+    return listing.replace(alloc + 9, free - alloc - 9, "#");
+}
 const int kTimeoutMs = 30000;  // qv under the sanitizers, with the other tests running
 
 class ListingOnTerminal : public ::testing::Test {
@@ -29,14 +45,25 @@ protected:
     // Runs qv with `args` at the shell, which then reports the status. The
     // shell in tmux starts with an empty environment: the test's time zone
     // goes along, so that both read the modification times alike.
-    void run_qv_at_shell(const std::vector<std::string>& args) {
+    // `before` and `after` go around ./run on the command line.
+    void run_qv_at_shell(const std::vector<std::string>& args, const std::string& before = "",
+                         const std::string& after = "") {
         std::vector<std::string> argv = {QV_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         const char* zone = std::getenv("TZ");
         tmux.write_script("run", argv,
                           zone ? "TZ=" + TmuxSession::quote(zone) + "; export TZ" : "");
         free_before = dir.available();
-        tmux.run("./run; echo status=$?");
+        tmux.run(before + "./run" + after + "; echo status=$?");
+    }
+
+    // Files F01.TXT and on of 1, 2, ... bytes, for listings that pause.
+    void make_files(int count) {
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%02d.TXT", i);
+            dir.make_file(name, i, 2020, 1, 1, 12, 0, 0);
+        }
     }
 
     ::testing::AssertionResult shows(const std::string& text) {
@@ -56,19 +83,36 @@ protected:
                format_thousands(dir.allocated(files)) + " Alloc,  ";
     }
 
-    // The summary on `row`, in light cyan, with the shell's "status=0" right after
-    // "Free" in the terminal's own colours.
+    // The summary on `row`, whole, in light cyan; the shell's "status=0" on the
+    // line below, in the terminal's own colours.
     void expect_summary(const TmuxScreen& s, int row, const std::string& start) const {
         const std::string& text = s.text[row];
         ASSERT_EQ(start, text.substr(0, start.size())) << text;
-        const std::string end = " Freestatus=0";
+        const std::string end = " Free";
         ASSERT_GT(text.size(), start.size() + end.size()) << text;
         const std::size_t figure = text.size() - start.size() - end.size();
         ASSERT_EQ(end, text.substr(start.size() + figure)) << text;
         EXPECT_TRUE(
             free_figure_between(text.substr(start.size(), figure), free_before, free_after));
-        const std::size_t summary = text.size() - 8;  // up to "Free"
-        EXPECT_EQ(colors("light_cyan*" + std::to_string(summary) + " default*8"), s.colors[row]);
+        EXPECT_EQ(colors("light_cyan*" + std::to_string(text.size())), s.colors[row]);
+        EXPECT_EQ("status=0", s.text[row + 1]);
+        EXPECT_EQ(colors("default*8"), s.colors[row + 1]);  // the terminal's own colours
+    }
+
+    // Resizes the window to `rows` and waits until its terminal has that
+    // size (and its programs have been sent SIGWINCH).
+    ::testing::AssertionResult resized(int rows) {
+        tmux.resize(80, rows);
+        const int fd = open(tmux.terminal().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << tmux.terminal();
+        struct winsize size {};
+        for (int i = 0; i < 1000; ++i) {
+            if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row == rows) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(fd);
+        if (size.ws_row == rows) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the terminal has " << size.ws_row << " rows";
     }
 
     ExampleDirectory dir;
@@ -102,16 +146,12 @@ TEST_F(ListingOnTerminal, TwoColumnsOfRealFiles) {
         EXPECT_EQ(colors(rows[i].colors), s.colors[3 + i]) << "row " << 3 + i;
     }
     expect_summary(s, 8, summary_start(6, "159,396"));
-    EXPECT_EQ("$", s.text[9]);
+    EXPECT_EQ("$", s.text[10]);
     expect_line_modes(tmux, kTimeoutMs);
 }
 
 TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
-    for (int i = 1; i <= 60; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%02d.TXT", i);
-        dir.make_file(name, i, 2020, 1, 1, 12, 0, 0);
-    }
+    make_files(60);
     run_qv_at_shell({"/1", "/F", dir.argument() + "/F*.TXT"});
     // The prompt on the bottom row, in the attribute cell's colour; above it
     // the header, the top rule and 22 entries.
@@ -135,13 +175,13 @@ TEST_F(ListingOnTerminal, SixtyEntriesInOneColumnPauseTwice) {
     tmux.keys("Space");
     ASSERT_TRUE(ended_well());
     // The last 14 rows, the bottom rule and the summary with no further
-    // pause, then the shell's prompt on the bottom row.
+    // pause, then the shell's lines below it.
     s = tmux.capture();
     EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
-    EXPECT_EQ("F47      TXT     47 01/01/2020 12:00:00 ---A", s.text[8]);
-    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[21]);
-    EXPECT_EQ("─────────────────────────────────────────────", s.text[22]);
-    expect_summary(s, 23, summary_start(60, "1,830", "F*.TXT"));
+    EXPECT_EQ("F47      TXT     47 01/01/2020 12:00:00 ---A", s.text[7]);
+    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[20]);
+    EXPECT_EQ("─────────────────────────────────────────────", s.text[21]);
+    expect_summary(s, 22, summary_start(60, "1,830", "F*.TXT"));
     EXPECT_EQ("$", s.text[24]);
     expect_line_modes(tmux, kTimeoutMs);
 }
@@ -185,9 +225,9 @@ TEST_F(ListingOnTerminal, FortyRowsOfTheWidestSizesPauseWithTheHeaderOnTheFirstP
         tmux.keys("x");
         ASSERT_TRUE(shows("status=0"));
         s = tmux.capture();
-        for (int r = 18; r < 40; ++r) EXPECT_EQ(rows[r], s.text[r - 18]) << "row " << r + 1;
+        for (int r = 19; r < 40; ++r) EXPECT_EQ(rows[r], s.text[r - 19]) << "row " << r + 1;
         EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
-        EXPECT_EQ(0u, s.text[23].find(std::to_string(40 * columns) + " Files,  ")) << s.text[23];
+        EXPECT_EQ(0u, s.text[22].find(std::to_string(40 * columns) + " Files,  ")) << s.text[22];
     }
     expect_line_modes(tmux, kTimeoutMs);
 }
@@ -230,6 +270,231 @@ TEST_F(ListingOnTerminal, Options) {
                   s.text[bottom]);
         expect_summary(s, bottom + 1, c.summary_start);
     }
+    expect_line_modes(tmux, kTimeoutMs);
+}
+
+// Standard output that is no terminal, and a terminal that cannot place the
+// cursor, get the listing as plain text, as with no terminal at all: no
+// colour, no cursor movement, no pause, nothing painted on the screen.
+TEST_F(ListingOnTerminal, PlainTextWhereStandardOutputIsNoTerminalOrTermIsDumb) {
+    make_files(30);  // more rows than the screen: no pause either
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string before, after;
+        bool to_file;  // else through the screen
+    } cases[] = {
+        {"a file, option C too", {"/C", "/1", dir.argument()}, "", " > out.txt", true},
+        {"a pipe", {"/1", dir.argument()}, "", " | cat", false},
+        {"TERM=dumb", {"/1", dir.argument()}, "TERM=dumb ", "", false},
+        {"TERM empty", {"/1", dir.argument()}, "TERM= ", "", false},
+        {"TERM unset", {"/1", dir.argument()}, "env -u TERM ", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        const ProcessResult plain = run_qv(c.args);  // with no terminal at all
+        ASSERT_EQ(0, plain.status);
+        run_qv_at_shell(c.args, c.before, c.after);
+        ASSERT_TRUE(ended_well());
+        const TmuxScreen s = tmux.capture();
+        EXPECT_EQ(std::string::npos, s.joined().find(kPrompt));
+        for (const std::string& colours : s.colors)
+            EXPECT_EQ(std::string(colours.size(), '-'), colours);
+        if (c.to_file) {
+            EXPECT_EQ(same_but_free(plain.output), same_but_free(tmux.read_file("out.txt")));
+            EXPECT_EQ(0u, s.joined().find("$ ./run > out.txt"));  // not cleared
+            EXPECT_EQ(std::string::npos, s.joined().find("Vol:"));
+            continue;
+        }
+        // As many of the listing's last lines as the screen holds, right
+        // above the shell's.
+        std::vector<std::string> lines;
+        std::istringstream in(plain.output);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        const std::size_t status =
+            std::find(s.text.begin(), s.text.end(), "status=0") - s.text.begin();
+        ASSERT_GE(status, 20u) << s.joined();
+        for (std::size_t k = 1; k <= status; ++k)
+            EXPECT_EQ(same_but_free(lines[lines.size() - k]), same_but_free(s.text[status - k]));
+    }
+}
+
+// NO_COLOR: the listing on the terminal as ever, frame, layout and pauses,
+// in the terminal's own colours.
+TEST_F(ListingOnTerminal, NoColorKeepsTheListingButItsColours) {
+    make_files(30);
+    run_qv_at_shell({"/1", dir.argument()}, "NO_COLOR=1 ");
+    ASSERT_TRUE(shows(kPrompt));
+    TmuxScreen s = tmux.capture();
+    EXPECT_EQ(dir.header(), s.text[0]);
+    EXPECT_EQ("─────────────────────────────────────────────", s.text[1]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    tmux.keys("x");
+    ASSERT_TRUE(ended_well());
+    s = tmux.capture();
+    for (const std::string& colours : s.colors)
+        EXPECT_EQ(std::string(colours.size(), '-'), colours) << s.joined();
+    EXPECT_NE(std::string::npos, s.joined().find("36 Files,  "));
+}
+
+// Whatever the run wrote last, the shell's prompt starts a line of its own;
+// a file keeps the bytes exactly.
+TEST_F(ListingOnTerminal, ShellPromptGetsALineOfItsOwn) {
+    make_files(14);  // 20 entries: in one column the summary's row end is the 22nd, a pause
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string after;
+        std::vector<std::string> rows;  // rows 1 on
+    } cases[] = {
+        {"an error name", {"C:/no/such/dir"}, "", {"ERROR_PATH_NOT_FOUND", "status=1", "$"}},
+        {"an error name after option C",
+         {"/C", "C:/no/such/dir"},
+         "",
+         {"", "ERROR_PATH_NOT_FOUND", "status=1", "$"}},
+        {"an error name in a file", {"C:/no/such/dir"}, " > out.txt", {"status=1", "$"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell(c.args, "", c.after);
+        ASSERT_TRUE(shows("status=1\n$\n"));
+        const TmuxScreen s = tmux.capture();
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(c.rows[r], s.text[1 + r]) << s.joined();
+    }
+    EXPECT_EQ("ERROR_PATH_NOT_FOUND", tmux.read_file("out.txt"));
+
+    // A pause after the summary: after the key the prompt goes, the summary
+    // stays whole, and the shell's lines follow below.
+    ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+    run_qv_at_shell({"/1", dir.argument()});
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    const TmuxScreen paused = tmux.capture();
+    // Right after "Free", running on into the bottom row.
+    EXPECT_NE(std::string::npos, (paused.text[23] + paused.text[24]).find(" Free" + kPrompt))
+        << paused.joined();
+    tmux.keys("x");
+    ASSERT_TRUE(ended_well());
+    const TmuxScreen s = tmux.capture();
+    EXPECT_EQ(std::string::npos, s.joined().find("<Press"));
+    EXPECT_EQ("SRC           <dir> 02/11/1990 09:30:00 ----", s.text[20]);
+    expect_summary(s, 22, summary_start(20, "159,501"));
+    EXPECT_EQ("$", s.text[24]);
+}
+
+// Keys typed before qv starts, while the shell waits for a command, are the
+// shell's: they reach it once qv has ended.
+TEST_F(ListingOnTerminal, KeysTypedBeforeQvReachTheShell) {
+    tmux.write_script("nap", {"sleep", "2"});
+    run_qv_at_shell({"/1", dir.argument()}, "./nap; ");
+    // Typed only once the nap runs: the shell must not read them itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::ifstream comm("/proc/" + std::to_string(tmux.foreground_pid()) + "/comm");
+        std::string name;
+        comm >> name;
+        if (name == "sleep") break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the nap never ran";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    tmux.run("echo TYP''ED");  // echoed as typed; only the command prints TYPED
+    ASSERT_TRUE(ended_well());
+    EXPECT_TRUE(shows("status=0\n$ TYPED\n$\n"));
+}
+
+// Ctrl-Z at a pause gives the shell the terminal; after fg the page is
+// painted again as it stood, the prompt on the bottom row, and a key goes on.
+TEST_F(ListingOnTerminal, FgAtAPauseShowsThePageAgain) {
+    make_files(60);
+    run_qv_at_shell({"/1", "/F", dir.argument() + "/F*.TXT"});
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    const TmuxScreen page = tmux.capture();
+    ASSERT_EQ(kPrompt, page.text[24]);
+    tmux.keys("C-z");
+    ASSERT_TRUE(shows("Stopped"));
+    expect_line_modes(tmux, kTimeoutMs);
+    tmux.run("fg; echo status=$?");
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    // The shell's lines were written over it; all of the page is back.
+    TmuxScreen again;
+    for (int i = 0; i < 500; ++i) {
+        again = tmux.capture();
+        if (again.text == page.text) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(page.text, again.text);
+    EXPECT_EQ(page.colors, again.colors);
+    tmux.keys("x");
+    ASSERT_TRUE(shows("F46      TXT"));
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    const TmuxScreen s = tmux.capture();
+    EXPECT_EQ("F23      TXT     23 01/01/2020 12:00:00 ---A", s.text[0]);
+    EXPECT_EQ("F46      TXT     46 01/01/2020 12:00:00 ---A", s.text[23]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    tmux.keys("x");
+    ASSERT_TRUE(ended_well());
+    expect_line_modes(tmux, kTimeoutMs);
+}
+
+// A window resized at a pause: the next page is as long as the window is
+// then, smaller or larger, so that no row scrolls away unseen.
+TEST_F(ListingOnTerminal, PageAfterAResizeFollowsTheWindow) {
+    make_files(60);
+    run_qv_at_shell({"/1", "/F", dir.argument() + "/F*.TXT"});
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    ASSERT_TRUE(resized(15));
+    tmux.keys("x");
+    ASSERT_TRUE(shows("F36      TXT"));
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    TmuxScreen s = tmux.capture();
+    ASSERT_EQ(15u, s.text.size());
+    EXPECT_EQ("F23      TXT     23 01/01/2020 12:00:00 ---A", s.text[0]);
+    EXPECT_EQ("F36      TXT     36 01/01/2020 12:00:00 ---A", s.text[13]);
+    EXPECT_EQ(kPrompt, s.text[14]);
+
+    ASSERT_TRUE(resized(25));
+    tmux.keys("x");
+    ASSERT_TRUE(shows("F60      TXT"));
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    s = tmux.capture();
+    ASSERT_EQ(25u, s.text.size());
+    EXPECT_EQ("F37      TXT     37 01/01/2020 12:00:00 ---A", s.text[0]);
+    EXPECT_EQ("F60      TXT     60 01/01/2020 12:00:00 ---A", s.text[23]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    tmux.keys("x");
+    ASSERT_TRUE(ended_well());
+}
+
+// A write into a pipe that nobody reads any more, and a signal at a pause:
+// either way the shell gets the terminal in its line modes, with its own
+// colours, and its prompt on a line of its own.
+TEST_F(ListingOnTerminal, SignalsLeaveTheTerminalAsFound) {
+    make_files(30);
+    // The reader is gone before qv writes: SIGPIPE.
+    run_qv_at_shell({"/C", "/1", dir.argument()}, "{ sleep 0.2; ",
+                    "; echo qv=$? > qv.txt; } | true");
+    ASSERT_TRUE(shows("status=0"));
+    EXPECT_EQ("qv=141\n", wait_for_line(tmux, "qv.txt", kTimeoutMs));
+    EXPECT_EQ(0u, tmux.capture().joined().find("$ { sleep 0.2; ./run"));  // not cleared
+    expect_line_modes(tmux, kTimeoutMs);
+
+    ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+    run_qv_at_shell({"/1", dir.argument()});
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    ASSERT_EQ(0, kill(tmux.foreground_pid(), SIGUSR1));
+    ASSERT_TRUE(shows("status=138"));
+    const TmuxScreen s = tmux.capture();
+    // The shell's words on the line below the prompt, not after it.
+    const auto prompt = std::find_if(s.text.begin(), s.text.end(), [](const std::string& row) {
+        return row.find("<Press") != std::string::npos;
+    });
+    ASSERT_NE(s.text.end(), prompt) << s.joined();
+    EXPECT_EQ(kPrompt, *prompt) << s.joined();
+    const auto status = std::find(s.text.begin(), s.text.end(), "status=138");
+    ASSERT_NE(s.text.end(), status);
+    EXPECT_EQ(colors("default*10"), s.colors[status - s.text.begin()]);
     expect_line_modes(tmux, kTimeoutMs);
 }
 

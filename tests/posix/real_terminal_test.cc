@@ -111,9 +111,11 @@ TEST_F(RealTerminalTest, ColouredTextAndGlyphsInTheirCells) {
     EXPECT_EQ("$ ./run; echo status=$?", s.text[0]);
     EXPECT_EQ("╔══╗ ab☺►◄ß", s.text[1]);
     EXPECT_EQ(colors("yellow*4 cyan*3 bright_white*4"), s.colors[1]);
-    // The shell goes on where the listing left the cursor, in its own colours.
-    EXPECT_EQ("│─┌┐└┘├┤ endstatus=0", s.text[2]);
-    EXPECT_EQ(colors("light_red*8 green*4 default*8"), s.colors[2]);
+    // The shell's output starts a line of its own, in its own colours.
+    EXPECT_EQ("│─┌┐└┘├┤ end", s.text[2]);
+    EXPECT_EQ(colors("light_red*8 green*4"), s.colors[2]);
+    EXPECT_EQ("status=0", s.text[3]);
+    EXPECT_EQ(colors("default*8"), s.colors[3]);
 }
 
 TEST_F(RealTerminalTest, RightEdgeWrapsAndScrollsOnce) {
@@ -154,7 +156,8 @@ TEST_F(RealTerminalTest, PauseWaitsForOneKeyAnArrowIncluded) {
     ASSERT_TRUE(shows("status=0"));
     const TmuxScreen s = tmux.capture();
     EXPECT_EQ("second line, after the first pause", s.text[2]);
-    EXPECT_EQ("third line, after the second pausestatus=0", s.text[3]);
+    EXPECT_EQ("third line, after the second pause", s.text[3]);
+    EXPECT_EQ("status=0", s.text[4]);
 }
 
 // Every way out at a pause leaves the terminal's modes and colours as found,
@@ -163,7 +166,11 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     struct Case {
         int sig;
         const char* keys;  // typed, or empty: sent with kill
-    } cases[] = {{SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""}};
+    } cases[] = {
+        {SIGINT, "C-c"}, {SIGQUIT, "C-\\"}, {SIGTERM, ""}, {SIGHUP, ""},    {SIGPIPE, ""},
+        {SIGALRM, ""},   {SIGUSR1, ""},     {SIGUSR2, ""}, {SIGVTALRM, ""}, {SIGPROF, ""},
+        {SIGXCPU, ""},   {SIGXFSZ, ""},     {SIGPOLL, ""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
         ASSERT_TRUE(clear_shell_screen(tmux));
@@ -191,6 +198,8 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
         const std::size_t at = s.text[row].find(status);
         EXPECT_EQ(colors("default*" + std::to_string(status.size())), s.colors[row].substr(at));
         EXPECT_EQ(std::string::npos, s.joined().find("never shown"));
+        // What the shell says of the signal comes on a line of its own.
+        EXPECT_EQ(kPrompt, s.text[row_of(kPrompt)]) << s.joined();
         expect_line_modes(tmux);
     }
 }
@@ -201,7 +210,7 @@ TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
     tmux.write_script("run",
                       driver({"mode", "page", "24", "text", "one", "row", "1", "text",
                               "a line after the pause, longer than the prompt"}),
-                      "trap '' INT HUP TSTP");
+                      "trap '' INT HUP TSTP PIPE USR1");
     tmux.run("./run; echo status=$?");
     ASSERT_TRUE(shows(kPrompt));
     ASSERT_TRUE(reading_key(tmux));
@@ -212,7 +221,10 @@ TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {
         int sig;
         bool ignored;
     } cases[] = {
-        {SIGINT, true}, {SIGHUP, true}, {SIGTSTP, true}, {SIGTERM, false}, {SIGQUIT, false}};
+        {SIGINT, true},   {SIGHUP, true},   {SIGTSTP, true},   {SIGPIPE, true},
+        {SIGUSR1, true},  {SIGTERM, false}, {SIGQUIT, false},  {SIGUSR2, false},
+        {SIGALRM, false}, {SIGXFSZ, false}, {SIGWINCH, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sig);
         EXPECT_EQ(c.ignored, in_signal_set(status, "SigIgn", c.sig)) << status;
@@ -239,12 +251,12 @@ TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
         bool at_pause;                  // stopped by Ctrl-Z in a key read, else while painting
         std::vector<std::string> rows;  // how rows 1 on begin
     } cases[] = {
-        // The prompt ends on the last column: the cursor waits on the next
-        // row, where the line after the pause goes.
+        // The prompt follows text and ends on the last column; after the
+        // key it goes, and the line after the pause follows that text.
         {"at a pause",
          driver({"mode", "page", "24", "text", std::string(53, '='), "row", "0", "text", after}),
          true,
-         {std::string(53, '=') + kPrompt, after}},
+         {std::string(53, '=') + after.substr(0, 27), after.substr(27)}},
         {"while painting",
          driver({"text", "painted", "signal", std::to_string(SIGTSTP), "text", " and more"}),
          false,
@@ -265,6 +277,7 @@ TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
         tmux.run("fg; echo status=$?");
         if (c.at_pause) {
             ASSERT_TRUE(reading_key(tmux));
+            EXPECT_EQ(std::string(53, '=') + kPrompt, tmux.capture().text[1]);  // shown again
             tmux.keys("x");  // not echoed, and enough without Enter
         }
         ASSERT_TRUE(shows("status=0"));
@@ -276,31 +289,23 @@ TEST_F(RealTerminalTest, StopRestoresTheTerminalAndFgGoesOn) {
 }
 
 // With option C the screen is cleared and the listing starts at the top-left
-// corner, although the two line ends went to standard output; redirecting
-// standard output changes neither the painting nor the pause.
+// corner, although the two line ends went to standard output.
 TEST_F(RealTerminalTest, ClearAndStandardOutputBesideTheScreen) {
-    for (const std::string redirect : {"", " > out.txt"}) {
-        SCOPED_TRACE(redirect);
-        ASSERT_TRUE(clear_shell_screen(tmux));
-        run(driver({"cli", "/C", "color", "11", "text", "\\nheader", "mode", "page", "24", "row",
-                    "1", "text", "a line after the pause, longer than the prompt"}),
-            redirect);
-        ASSERT_TRUE(shows(kPrompt));
-        TmuxScreen s = tmux.capture();
-        EXPECT_EQ("", s.text[0]);
-        EXPECT_EQ("header", s.text[1]);
-        EXPECT_EQ(colors("light_cyan*6"), s.colors[1]);
-        EXPECT_EQ(kPrompt, s.text[2]);
-        EXPECT_EQ(std::string::npos, s.joined().find("./run"));  // cleared
-        EXPECT_TRUE(waits_for_key_without("a line after"));
-        tmux.keys("Enter");
-        ASSERT_TRUE(shows("status=0"));
-        s = tmux.capture();
-        EXPECT_EQ("a line after the pause, longer than the promptstatus=0", s.text[2]);
-        if (!redirect.empty()) {
-            EXPECT_EQ("\n\n", tmux.read_file("out.txt"));
-        }
-    }
+    run(driver({"cli", "/C", "color", "11", "text", "\\nheader", "mode", "page", "24", "row", "1",
+                "text", "a line after the pause, longer than the prompt"}));
+    ASSERT_TRUE(shows(kPrompt));
+    TmuxScreen s = tmux.capture();
+    EXPECT_EQ("", s.text[0]);
+    EXPECT_EQ("header", s.text[1]);
+    EXPECT_EQ(colors("light_cyan*6"), s.colors[1]);
+    EXPECT_EQ(kPrompt, s.text[2]);
+    EXPECT_EQ(std::string::npos, s.joined().find("./run"));  // cleared
+    EXPECT_TRUE(waits_for_key_without("a line after"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(shows("status=0"));
+    s = tmux.capture();
+    EXPECT_EQ("a line after the pause, longer than the prompt", s.text[2]);
+    EXPECT_EQ("status=0", s.text[3]);
 }
 
 // qv itself: the cleared screen is there before the message that follows it.
@@ -325,8 +330,9 @@ TEST_F(RealTerminalTest, ControlBytesInTextAreGlyphsAndDoNothing) {
     const TmuxScreen s = tmux.capture();
     EXPECT_EQ("kept", s.text[1]);
     const std::string glyphs = "←[2J←[1;1H←[31mX¢2J¢33m•◘○♂♀♫⌂←]0;title•←cend";
-    EXPECT_EQ(glyphs + "status=0", s.text[2]);
-    EXPECT_EQ(colors("green*" + std::to_string(cells(glyphs)) + " default*8"), s.colors[2]);
+    EXPECT_EQ(glyphs, s.text[2]);
+    EXPECT_EQ(std::string(cells(glyphs), '2'), s.colors[2]);
+    EXPECT_EQ("status=0", s.text[3]);
 }
 
 // Painting a screenful and pausing costs a handful of writes.

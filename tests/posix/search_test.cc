@@ -174,6 +174,36 @@ TEST_F(PosixSearchTest, ErrorCodes) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_next(dir, &buf));
 }
 
+TEST_F(PosixSearchTest, FileModeSaysWhetherAPathExists) {
+    make_file(tmp.at("README"));
+    ASSERT_EQ(0, mkdir(tmp.at("sub").c_str(), 0555));
+    ASSERT_EQ(0, symlink("nowhere", tmp.at("dangling").c_str()));
+    struct Case {
+        std::string path;
+        int result;  // the attribute word, or -(error code)
+    } cases[] = {
+        {dos_path(tmp.path()), 0x10},
+        {in_tmp("README"), 0x20},
+        {in_tmp("readme"), 0x20},    // by its code-page form, case aside
+        {in_tmp("SUB\\"), 0x11},     // read-only directory
+        {in_tmp("dangling"), 0x00},  // the link itself
+        {in_tmp("nosuch"), -ERROR_FILE_NOT_FOUND},
+        {in_tmp("nosuch\\README"), -ERROR_PATH_NOT_FOUND},
+        {in_tmp("README\\x"), -ERROR_PATH_NOT_FOUND},
+        {in_tmp("READ?E"), -ERROR_FILE_NOT_FOUND},  // a pattern names no entry
+        {in_tmp("*"), -ERROR_FILE_NOT_FOUND},
+        {"C:\\", 0x10},
+        {"c:/", 0x10},
+        {"D:\\", -ERROR_INVALID_DRIVE},
+        {"\\\\server\\share", -ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        USHORT attribute = 0xFFFF;
+        const USHORT rc = fs.query_file_mode(c.path.c_str(), &attribute);
+        EXPECT_EQ(c.result, rc == NO_ERROR ? attribute : -rc) << c.path;
+    }
+}
+
 // Runs `body` in a child as the user and group nobody; its exit status, or
 // -1 when the identity cannot be taken.
 int as_nobody(const std::function<int()>& body) {
@@ -408,6 +438,14 @@ TEST_F(PosixSearchTest, NamesOutsideAsciiCanBeNamedOnTheCommandLine) {
     EXPECT_NE(std::string::npos, r.output.find("Filespec: " + dos_path(dir) + "\\*.*\n"))
         << r.output;
     EXPECT_NE(std::string::npos, r.output.find("caf\xC3\xA9     txt      7")) << r.output;
+
+    // Named as the shell hands over an absolute path.
+    r = run_qv({dir + "/caf\xC3\xA9.txt", "/1"});
+    EXPECT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos,
+              r.output.find("Filespec: " + dos_path(dir) + "\\caf\xC3\xA9.txt\n"))
+        << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("1 Files,  7 Used")) << r.output;
 
     r = run_qv({"/1", "caf\xC3\xA9.TXT"}, Stdout::Capture, dir);
     EXPECT_EQ(0, r.status) << r.output;

@@ -242,24 +242,84 @@ TEST_F(TerminalDeviceTest, HangUpEndsTheKeyReadAtOnce) {
     EXPECT_EQ("fail", next_key());
 }
 
-TEST_F(TerminalDeviceTest, StartPositionFromTheCursorReportKeepsKeysTypedBefore) {
+// Plays the terminal's side of the position query: waits until the device
+// asks, then sends `reply`.
+std::thread answer_query(int master, const std::string& reply, int delay_ms = 0) {
+    return std::thread([master, reply, delay_ms] {
+        std::string seen;
+        char byte;
+        struct pollfd p = {master, POLLIN, 0};
+        while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
+               read(master, &byte, 1) == 1)
+            seen += byte;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ASSERT_EQ(static_cast<ssize_t>(reply.size()), ::write(master, reply.data(), reply.size()));
+    });
+}
+
+// Whether the terminal shows input as it comes (canonical, echo) or not at all.
+bool shows_no_input(int fd) {
+    struct termios mode;
+    tcgetattr(fd, &mode);
+    return (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// What the terminal still holds for the next reader (the shell): read with
+// lines off, then the modes put back.
+std::string left_for_the_shell(int slave) {
+    struct termios saved, raw;
+    tcgetattr(slave, &saved);
+    raw = saved;
+    raw.c_lflag &= ~ICANON;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string out;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(slave, buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    tcsetattr(slave, TCSANOW, &saved);
+    return out;
+}
+
+TEST_F(TerminalDeviceTest, StartPositionFromTheCursorReport) {
     ASSERT_TRUE(device);
-    type(
-        "ab\x1b[7;12R"
-        "c");  // keys, then the answer, then another key
+    // Keys typed while the answer travels come before it: they are kept for
+    // the key reads. Those typed after it stay in the terminal.
+    std::thread player = answer_query(master, "ab\x1b[7;12Rcd");
     USHORT row = 0, column = 0;
     device->get_cursor(&row, &column);
-    EXPECT_EQ("\x1b[6n", sent());
+    player.join();
     EXPECT_EQ(6, row);
     EXPECT_EQ(11, column);
     EXPECT_EQ("61/00", next_key());
     EXPECT_EQ("62/00", next_key());
-    EXPECT_EQ("63/00", next_key());
     EXPECT_EQ("\x1b[7;12H", sent());  // the cursor shown where the answer put it
+    EXPECT_EQ("cd", left_for_the_shell(slave));
 
     device->get_cursor(&row, &column);  // asked once only
     EXPECT_EQ("", sent());
     EXPECT_EQ(6, row);
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));
+}
+
+// Keys typed ahead are the shell's: with input waiting the position is not
+// asked (its answer would come after them), and nothing is read.
+TEST_F(TerminalDeviceTest, KeysTypedAheadMeanNoQueryAndStayForTheShell) {
+    ASSERT_TRUE(device);
+    type("echo TYPED");  // no line end yet: still input waiting
+    USHORT row = 0, column = 9;
+    device->get_cursor(&row, &column);
+    EXPECT_EQ(24, row);
+    EXPECT_EQ(0, column);
+    EXPECT_TRUE(device->finish());
+    EXPECT_EQ("", sent());
+    EXPECT_EQ("echo TYPED", left_for_the_shell(slave));
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));
 }
 
 TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
@@ -273,14 +333,63 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     // Half a second, less the millisecond that the device's clock rounds off;
     // a wait without end would meet the alarm.
     EXPECT_GE(waited, std::chrono::milliseconds(499));
-    struct termios after;
-    tcgetattr(slave, &after);
-    EXPECT_TRUE(same_modes(found, after));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    // Until it comes the answer must not show in the listing.
+    EXPECT_TRUE(shows_no_input(slave));
 
     type(
         "\x1b[3;4R"
         "k");
     EXPECT_EQ("6B/00", next_key());
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));  // the answer is in: the terminal as found
+}
+
+// An answer later than the wait for it reaches neither the screen nor the
+// shell: the end of the run waits for it, and keys typed after it stay.
+TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
+    ASSERT_TRUE(device);
+    std::thread player = answer_query(master, "\x1b[5;1Rz", 700);
+    const auto start = std::chrono::steady_clock::now();
+    USHORT row = 0, column = 9;
+    device->get_cursor(&row, &column);
+    EXPECT_EQ(24, row);  // too late for the position
+    EXPECT_TRUE(shows_no_input(slave));
+    EXPECT_TRUE(device->finish());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    player.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(699));
+    EXPECT_LT(waited, std::chrono::milliseconds(1400));  // not the whole wait: it came
+    EXPECT_EQ("z", left_for_the_shell(slave));
+    struct termios after;
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(same_modes(found, after));
+    EXPECT_EQ("", sent());
+}
+
+// A terminal that nobody sized (0 x 0) counts as 80 x 25.
+TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
+    struct winsize none {};
+    ASSERT_EQ(0, ioctl(slave, TIOCSWINSZ, &none));
+    device = make_terminal_device(slave);
+    USHORT columns = 0, rows = 0;
+    EXPECT_TRUE(device->get_mode(&columns, &rows));
+    EXPECT_EQ(80, columns);
+    EXPECT_EQ(25, rows);
+}
+
+// NO_COLOR: the cells go out without a colour, and nothing needs a reset.
+TEST_F(TerminalDeviceTest, WithoutColoursNoColourIsSent) {
+    device = make_terminal_device(slave, false);
+    USHORT columns, rows;
+    device->get_mode(&columns, &rows);
+    write(2, 3, "A", 14);
+    write(2, 4, "b", 12);
+    device->scroll_up(0, 0, 24, 79, 1, ' ', 11);
+    device->scroll_up(0, 0, 24, 79, 25, ' ', 11);
+    EXPECT_TRUE(device->finish());
+    EXPECT_EQ("\x1b[3;4HAb\x1b[25;1H\r\n\x1b[2J", sent());
 }
 
 // A device on descriptors that are no terminal.

@@ -156,7 +156,7 @@ TmuxSession::TmuxSession(int columns, int rows) {
     const std::string out =
         tmux({"-f", directory_ + "/tmux.conf", "new-session", "-d", "-s", name_, "-x",
               std::to_string(columns), "-y", std::to_string(rows), "-c", directory_,
-              "env -i 'PS1=$ ' PATH=/usr/local/bin:/usr/bin:/bin sh -i"},
+              "env -i 'PS1=$ ' PATH=/usr/local/bin:/usr/bin:/bin TERM=screen sh -i"},
              &status);
     if (status != 0) {
         error_ = "tmux new-session failed: " + out;
@@ -223,6 +223,10 @@ void TmuxSession::run(const std::string& command) {
 void TmuxSession::keys(const std::string& names) { tmux({"send-keys", "-t", name_, names}); }
 
 void TmuxSession::hang_up() { tmux({"kill-pane", "-t", name_}); }
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", name_, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
 
 pid_t TmuxSession::foreground_pid() const {
     const std::vector<std::string> shell = process_stat(shell_);
@@ -329,9 +333,13 @@ std::string wait_for_line(const TmuxSession& tmux, const std::string& name, int 
 }
 
 void expect_line_modes(TmuxSession& tmux, int timeout_ms) {
-    tmux.run("stty -a > stty.txt; echo stty=$?");
-    ASSERT_TRUE(screen_shows(tmux, "stty=0", timeout_ms));
-    const std::string stty = tmux.read_file("stty.txt");
+    // A mark of its own each time: what an earlier call left on the screen
+    // must not be taken for this one's.
+    static std::atomic<int> calls{0};
+    const std::string n = std::to_string(calls++);
+    tmux.run("stty -a > stty" + n + ".txt; echo stty" + n + "=$?");
+    ASSERT_TRUE(screen_shows(tmux, "stty" + n + "=0", timeout_ms));
+    const std::string stty = tmux.read_file("stty" + n + ".txt");
     EXPECT_NE(std::string::npos, stty.find(" icanon")) << stty;
     EXPECT_EQ(std::string::npos, stty.find("-icanon")) << stty;
     EXPECT_NE(std::string::npos, stty.find(" echo ")) << stty;

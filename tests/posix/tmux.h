@@ -26,7 +26,8 @@ struct TmuxScreen {
 
 class TmuxSession {
 public:
-    /// Starts the session at columns x rows, the shell's prompt "$ ".
+    /// Starts the session at columns x rows, the shell's prompt "$ ", TERM
+    /// set to tmux's own "screen" and nothing else of the test's environment.
     explicit TmuxSession(int columns = 80, int rows = 25);
     /// Kills the server and removes the scratch directory.
     ~TmuxSession();
@@ -54,6 +55,10 @@ public:
     /// Closes the pane's terminal as a hang-up does: its programs read the
     /// end of input and fail to write. The session ends with it.
     void hang_up();
+
+    /// Gives the window another size, as a user resizing it does: its
+    /// foreground programs get SIGWINCH.
+    void resize(int columns, int rows);
 
     /// The pane's terminal device (the side its programs hold).
     const std::string& terminal() const { return terminal_; }

@@ -17,3 +17,8 @@ void guard_standard_streams() {
 // The bytes as they came: a name need not be UTF-8, and the conversion
 // into code page 437 deals with what is not.
 char** program_arguments(int*, char** argv) { return argv; }
+
+bool stream_is_terminal(std::FILE* stream) {
+    const int fd = fileno(stream);
+    return fd >= 0 && isatty(fd);
+}

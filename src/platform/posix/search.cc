@@ -148,6 +148,38 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
     return NO_ERROR;
 }
 
+// Takes "C:" off the front of `path`. The code of a search on a path that
+// names no drive here: another letter, or a network name.
+USHORT take_drive_off(RealText* path) {
+    const RealText& p = *path;
+    if (p.size() >= 2 && is_path_separator(p[0]) && is_path_separator(p[1]))
+        return ERROR_PATH_NOT_FOUND;  // a network name
+    if (p.size() >= 2 && !p[0].exact && !p[1].exact && p[1].shown == ':' &&
+        ((p[0].shown >= 'A' && p[0].shown <= 'Z') || (p[0].shown >= 'a' && p[0].shown <= 'z'))) {
+        if (upper_ascii(p[0].shown) != 'C') return ERROR_INVALID_DRIVE;
+        path->erase(path->begin(), path->begin() + 2);
+    }
+    return NO_ERROR;
+}
+
+// The entry `name` of `dir` by its real text, else by the name it shows;
+// a link whose target is missing is the link itself.
+USHORT stat_entry(int dir, const RealText& name, struct stat* st) {
+    std::string real = real_form(name);
+    if (fstatat(dir, real.c_str(), st, 0) == 0) return NO_ERROR;
+    int error = errno;
+    if (error == ENOENT) {
+        real = find_by_shown_name(dir, name);
+        if (real.empty()) return ERROR_FILE_NOT_FOUND;
+        if (fstatat(dir, real.c_str(), st, 0) == 0) return NO_ERROR;
+        error = errno;
+    }
+    if ((error == ENOENT || error == ELOOP) &&
+        fstatat(dir, real.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0)
+        return NO_ERROR;
+    return error == ENOENT ? ERROR_FILE_NOT_FOUND : os2_error_of(error);
+}
+
 }  // namespace
 
 USHORT os2_error_of(int error) {
@@ -178,14 +210,8 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // The real text behind the filespec: a '?' that stands for a character
     // code page 437 lacks names that character alone.
     RealText path = real_text_behind(filespec);
-    if (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1]))
-        return ERROR_PATH_NOT_FOUND;  // a network name
-    if (path.size() >= 2 && !path[0].exact && !path[1].exact && path[1].shown == ':' &&
-        ((path[0].shown >= 'A' && path[0].shown <= 'Z') ||
-         (path[0].shown >= 'a' && path[0].shown <= 'z'))) {
-        if (upper_ascii(path[0].shown) != 'C') return ERROR_INVALID_DRIVE;
-        path.erase(path.begin(), path.begin() + 2);
-    }
+    const USHORT on_drive = take_drive_off(&path);
+    if (on_drive != NO_ERROR) return on_drive;
     std::vector<RealText> segments = path_segments(path);
     auto search = std::make_unique<Search>();
     search->pattern = std::move(segments.back());
@@ -268,6 +294,39 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     const USHORT rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
     return keep_search(std::move(search), dir);
+}
+
+USHORT PosixFileSystem::query_file_mode(const char* path, USHORT* attribute) {
+    RealText real = real_text_behind(path);
+    const USHORT on_drive = take_drive_off(&real);
+    if (on_drive != NO_ERROR) return on_drive;
+    std::vector<RealText> segments = path_segments(real);
+    // A pattern names no one entry.
+    for (const RealText& segment : segments)
+        if (holds_wildcard(segment)) return ERROR_FILE_NOT_FOUND;
+    const RealText name = std::move(segments.back());
+    segments.pop_back();
+
+    const bool absolute = !segments.empty() && segments.front().empty();
+    int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return os2_error_of(errno);
+    for (const RealText& component : segments) {
+        if (component.empty()) continue;
+        USHORT rc = NO_ERROR;
+        std::string ignored;
+        const int next = enter_directory(fd, component, &ignored, &rc);
+        close(fd);
+        if (next < 0) return rc;
+        fd = next;
+    }
+    struct stat st;
+    // An empty last segment: the path is a root.
+    const USHORT rc = name.empty() ? (fstat(fd, &st) == 0 ? NO_ERROR : os2_error_of(errno))
+                                   : stat_entry(fd, name, &st);
+    close(fd);
+    if (rc != NO_ERROR) return rc;
+    *attribute = attributes_of(st);
+    return NO_ERROR;
 }
 
 USHORT PosixFileSystem::keep_search(std::unique_ptr<Search> search, HDIR* dir) {

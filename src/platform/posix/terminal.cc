@@ -8,11 +8,12 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/posix/keys.h"
@@ -25,16 +26,19 @@ const char kResetColor[] = "\x1b[0m";   // SGR 0: the terminal's own colours aga
 const char kEraseScreen[] = "\x1b[2J";  // ED 2: every cell blank, the cursor stays
 const char kAskPosition[] = "\x1b[6n";  // DSR 6: answered by ESC [ row ; column R
 const char kNextLine[] = "\r\n";        // column 0 of the next row; scrolls on the bottom row
+const char kEraseLine[] = "\x1b[2K";    // EL 2: the cursor's row blank, the cursor stays
 
-constexpr int kAnswerWaitMs = 500;   // a remote terminal answers within its round trip
+constexpr int kAnswerWaitMs = 500;  // a remote terminal answers within its round trip
+// How long after the query an answer that came late is still waited for,
+// at the latest when the terminal is given back: it must not reach the shell.
+constexpr int kLateAnswerMs = 1500;
 constexpr int kSequenceWaitMs = 50;  // the rest of an escape sequence or UTF-8 character
 constexpr std::size_t kLargeWrite = 1 << 16;
+// The size of a terminal that reports none.
+constexpr USHORT kDefaultColumns = 80;
+constexpr USHORT kDefaultRows = 25;
 
-long long now_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
+long long now_ms() { return monotonic_ms(); }
 
 // Waits until `fd` has input, or until the monotonic clock reaches
 // `deadline_ms`; a signal does not cut the wait short. False when it timed
@@ -96,9 +100,18 @@ struct TerminalCursor {
     USHORT column = 0;
 };
 
+// A cell as the device painted it, to paint it again after a stop.
+struct PaintedCell {
+    char ch = ' ';
+    BYTE attr = 7;
+    bool painted = false;  // by this program; the others hold what it never saw
+};
+using PaintedRow = std::vector<PaintedCell>;
+
 class Terminal : public VideoDevice {
 public:
-    explicit Terminal(int fd) {
+    Terminal(int fd, bool colors)
+        : colors_(colors), painted_(kDefaultRows, PaintedRow(kDefaultColumns)) {
         modes_.fd = fd;
         modes_known_ = tcgetattr(fd, &modes_.original) == 0;
     }
@@ -107,24 +120,20 @@ public:
     bool modes_known() const { return modes_known_; }
     TerminalModes& modes() { return modes_; }
 
+    // The size as the terminal reports it, asked again after it changed;
+    // 80 x 25 where it reports 0 rows or 0 columns.
     bool get_mode(USHORT* columns, USHORT* rows) override {
-        if (!size_asked_) {
-            size_asked_ = true;
-            struct winsize size {};
-            if (ioctl(modes_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-                columns_ = size.ws_col;
-                rows_ = size.ws_row;
-                size_known_ = true;
-            }
-        }
-        if (!size_known_) return false;
+        refresh_size();
         *columns = columns_;
         *rows = rows_;
         return true;
     }
 
+    // The position where the console put the cursor; from the terminal the
+    // first time, and again after the window changed its size.
     void get_cursor(USHORT* row, USHORT* column) override {
-        if (!cursor_.known) ask_position();
+        refresh_size();
+        if (!cursor_.known || position_stale_) ask_position();
         *row = cursor_.row;
         *column = cursor_.column;
     }
@@ -150,8 +159,11 @@ public:
             const USHORT n = length < columns_ - column ? length : columns_ - column;
             move_to(row, column);
             use_color(attr);
-            for (USHORT i = 0; i < n; ++i)
+            PaintedCell* cell = &painted_[row][column];
+            for (USHORT i = 0; i < n; ++i) {
                 out_ += cp437_glyph_utf8(static_cast<unsigned char>(text[i]));
+                cell[i] = PaintedCell{text[i], attr, true};
+            }
             text += n;
             length = static_cast<USHORT>(length - n);
             column = static_cast<USHORT>(column + n);
@@ -178,6 +190,8 @@ public:
             if (whole) {
                 out_ += kEraseScreen;
                 if (at_.wrap_pending) at_.known = false;
+                for (PaintedRow& r : painted_)
+                    r.assign(columns_, PaintedCell{static_cast<char>(fill_char), fill_attr, true});
                 return;
             }
             const std::string blanks(right - left + 1u, static_cast<char>(fill_char));
@@ -190,7 +204,12 @@ public:
         // A write that filled the bottom row's last column leaves the cursor
         // there: its line end is this scroll, so it must not come twice.
         if (!(at_.known && at_.wrap_pending && at_.row == rows_ - 1)) move_to(rows_ - 1, 0);
-        for (USHORT i = 0; i < lines; ++i) out_ += kNextLine;
+        for (USHORT i = 0; i < lines; ++i) {
+            out_ += kNextLine;
+            painted_.pop_front();
+            painted_.emplace_back(columns_,
+                                  PaintedCell{static_cast<char>(fill_char), fill_attr, true});
+        }
         at_.row = static_cast<USHORT>(rows_ - 1);
         at_.column = 0;
         at_.wrap_pending = false;
@@ -205,11 +224,15 @@ public:
         if (!enter_mode(unseen_bytes_mode(modes_.original, 1))) return false;
         std::string keystroke;
         bool ok;
-        while ((ok = read_keystroke(&keystroke)) && late_answer_ && is_position_answer(keystroke))
-            late_answer_ = false;  // the late answer to the position query
-        leave_mode();
+        while ((ok = read_keystroke(&keystroke)) && modes_.answer_due &&
+               is_position_answer(keystroke))
+            modes_.answer_due = 0;  // the late answer to the position query
+        settle_mode();
+        // The window may have changed while the key was awaited, the signal
+        // still on its way: the size is asked again.
+        size_current_ = false;
         if (modes_.resumed) {
-            // After a stop the shell has written on the screen.
+            // Stopped after the key: the shell has written on the screen.
             modes_.resumed = 0;
             at_.known = false;
         }
@@ -234,12 +257,70 @@ public:
             color_ = -1;
         }
         write_out();
+        // Given back only once a late answer is in, or it may come no more.
+        drain_position_answer(&modes_);
         if (modes_.changed && !leave_mode()) ok = false;
         return ok && !write_failed_;
     }
 
 private:
+    // The window's size, asked the first time, after SIGWINCH and after a
+    // key read. On a change the painted cells keep their place from the
+    // bottom, as terminals keep the cursor's line, and the position is
+    // asked anew.
+    void refresh_size() {
+        if (size_current_ && !modes_.resized) return;
+        size_current_ = true;
+        modes_.resized = 0;  // before the query: a change during it is noted again
+        USHORT columns = kDefaultColumns, rows = kDefaultRows;
+        struct winsize size {};
+        if (ioctl(modes_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            columns = size.ws_col;
+            rows = size.ws_row;
+        }
+        if (columns == columns_ && rows == rows_) return;
+        for (PaintedRow& r : painted_) r.resize(columns);
+        while (painted_.size() > rows) painted_.pop_front();
+        while (painted_.size() < rows) painted_.emplace_front(columns);
+        const int row = cursor_.row + rows - rows_;
+        cursor_.row = static_cast<USHORT>(row < 0 ? 0 : row >= rows ? rows - 1 : row);
+        if (cursor_.column >= columns) cursor_.column = static_cast<USHORT>(columns - 1);
+        columns_ = columns;
+        rows_ = rows;
+        at_.known = false;
+        position_stale_ = cursor_.known;
+    }
+
+    // After a stop: every row this program painted as it painted it, the
+    // cells it never painted blank, and the cursor where it was.
+    void paint_again() {
+        refresh_size();
+        at_.known = false;
+        for (USHORT r = 0; r < rows_; ++r) {
+            const PaintedRow row = painted_[r];
+            USHORT c = 0;
+            while (c < columns_ && !row[c].painted) ++c;
+            if (c == columns_) continue;
+            move_to(r, 0);
+            use_color(row[c].attr);  // the blanks' background, as a scroll has it
+            out_ += kEraseLine;
+            while (c < columns_) {
+                USHORT end = c;
+                std::string text;
+                while (end < columns_ && row[end].painted && row[end].attr == row[c].attr)
+                    text += row[end++].ch;
+                write_cells(r, c, text.data(), static_cast<USHORT>(text.size()), row[c].attr);
+                c = end;
+                while (c < columns_ && !row[c].painted) ++c;
+            }
+        }
+        show_cursor();
+        write_out();
+    }
+
     void move_to(USHORT row, USHORT column) {
+        // Back from a stop, the shell has moved the cursor.
+        if (modes_.resumed) at_.known = false;
         if (at_.known && !at_.wrap_pending && at_.row == row && at_.column == column) return;
         if (at_.known && at_.wrap_pending && column == 0 && row == at_.row + 1) {
             out_ += kNextLine;
@@ -259,6 +340,7 @@ private:
     }
 
     void use_color(BYTE attr) {
+        if (!colors_) return;              // NO_COLOR: the terminal's own colours throughout
         if (!modes_.colored) color_ = -1;  // reset by a stop, or never sent
         if (attr == color_) return;
         const int fg = ((attr & 8) ? 90 : 30) + ansi_color(attr & 7);
@@ -290,6 +372,7 @@ private:
         if (out_.empty()) return;
         send(out_.data(), out_.size());
         out_.clear();
+        modes_.line_open = at_.known && (at_.column != 0 || at_.wrap_pending);
     }
 
     // TCSANOW: TCSAFLUSH would throw away keys typed ahead and the answer.
@@ -311,19 +394,44 @@ private:
         return true;
     }
 
-    // The start position, from the terminal's cursor-position report; where
-    // none can be had, column 0 of the bottom row.
+    // Between key reads the terminal is as found, but while the answer to
+    // the position query is due: it must neither show nor reach the shell.
+    void settle_mode() {
+        if (modes_.answer_due && now_ms() < modes_.answer_deadline_ms) {
+            enter_mode(unseen_bytes_mode(modes_.original, 0));
+            return;
+        }
+        modes_.answer_due = 0;
+        leave_mode();
+    }
+
+    bool input_waiting() const {
+        struct pollfd p = {modes_.fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
+    // The position, from the terminal's cursor-position report; where none
+    // can be had, column 0 of the bottom row. Not asked while keys wait
+    // (they are the shell's, and the answer would come after them), nor
+    // while an earlier answer is still due.
     void ask_position() {
         USHORT columns, rows;
         get_mode(&columns, &rows);
         write_out();
+        position_stale_ = false;
         CursorReport report;
-        // Without the mode the answer would be shown, and held back till a line end.
-        if (enter_mode(unseen_bytes_mode(modes_.original, 0))) {
-            send(kAskPosition, sizeof kAskPosition - 1);
-            const bool answered = take_report(&report);
-            leave_mode();
-            late_answer_ = !answered;
+        // Without the mode the answer would be shown, and held back till a
+        // line end; and a line not yet ended would show as no input.
+        if (!modes_.answer_due && enter_mode(unseen_bytes_mode(modes_.original, 0))) {
+            if (!input_waiting()) {
+                send(kAskPosition, sizeof kAskPosition - 1);
+                const long long asked = now_ms();
+                if (!take_report(&report, asked + kAnswerWaitMs)) {
+                    modes_.answer_deadline_ms = asked + kLateAnswerMs;
+                    modes_.answer_due = 1;
+                }
+            }
+            settle_mode();
         }
         if (report.length > 0 && report.row >= 1 && report.column >= 1) {
             cursor_.row = static_cast<USHORT>(report.row <= rows_ ? report.row - 1 : rows_ - 1);
@@ -338,10 +446,10 @@ private:
         at_.known = false;
     }
 
-    // Reads until the answer to the position query is in, for as long as a
-    // remote terminal may take. Keys typed before it stay for the key reads.
-    bool take_report(CursorReport* report) {
-        const long long deadline = now_ms() + kAnswerWaitMs;
+    // Reads until the answer to the position query is in, up to `deadline`.
+    // Byte by byte: keys typed after it stay in the terminal for the
+    // shell; those typed before it stay for the key reads.
+    bool take_report(CursorReport* report, long long deadline) {
         for (;;) {
             std::size_t at = 0;
             *report = find_cursor_report(pending_.data(), pending_.size(), &at);
@@ -350,19 +458,24 @@ private:
                 return true;
             }
             if (!wait_for_input(modes_.fd, deadline)) return false;
-            char buffer[256];
-            const ssize_t n = read(modes_.fd, buffer, sizeof buffer);
+            char byte;
+            const ssize_t n = read(modes_.fd, &byte, 1);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
-            pending_.append(buffer, static_cast<std::size_t>(n));
+            pending_ += byte;
         }
     }
 
     // One more input byte onto pending_: at once when `wait_ms` < 0 waits
-    // for ever. False on timeout, end of input or a failed read.
+    // for ever. False on timeout, end of input or a failed read. Back from
+    // a stop, the screen is painted again first.
     bool read_byte(int wait_ms) {
         const long long deadline = now_ms() + wait_ms;
         for (;;) {
+            if (modes_.resumed) {
+                modes_.resumed = 0;
+                paint_again();
+            }
             if (wait_ms >= 0 && !wait_for_input(modes_.fd, deadline)) return false;
             char byte;
             const ssize_t n = read(modes_.fd, &byte, 1);
@@ -394,28 +507,29 @@ private:
 
     TerminalModes modes_;
     bool modes_known_ = false;
+    const bool colors_;
     bool write_failed_ = false;  // the listing, or part of it, was not shown
     std::string out_;            // held until a key read, the end or a large write
     std::string pending_;        // input read ahead: keys typed before the position answer
-    bool late_answer_ = false;
 
-    bool size_asked_ = false;
-    bool size_known_ = false;
-    USHORT columns_ = 80;
-    USHORT rows_ = 25;
+    bool size_current_ = false;  // columns_ and rows_ are the window's since it last changed
+    USHORT columns_ = kDefaultColumns;
+    USHORT rows_ = kDefaultRows;
+    std::deque<PaintedRow> painted_;  // rows_ rows of columns_ cells
 
     ConsoleCursor cursor_;
+    bool position_stale_ = false;  // the window changed its size since it was known
     TerminalCursor at_;
     int color_ = -1;  // attribute last sent
 };
 
 }  // namespace
 
-VideoDevice* open_terminal_device() {
+VideoDevice* open_terminal_device(bool colors) {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Lives, with its descriptor, for the rest of the run.
-    auto* terminal = new Terminal(fd);
+    auto* terminal = new Terminal(fd, colors);
     if (!terminal->modes_known()) {
         delete terminal;
         close(fd);
@@ -425,6 +539,6 @@ VideoDevice* open_terminal_device() {
     return terminal;
 }
 
-std::unique_ptr<VideoDevice> make_terminal_device(int fd) {
-    return std::unique_ptr<VideoDevice>(new Terminal(fd));
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors) {
+    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors));
 }

@@ -5,14 +5,14 @@
 
 #include "platform/video.h"
 
-/// Opens /dev/tty as a VideoDevice, or nullptr when there is no terminal.
-/// From then on the signals that end or stop the program leave the terminal
-/// as it was found.
-VideoDevice* open_terminal_device();
+/// Opens /dev/tty as a VideoDevice, or nullptr when there is no terminal;
+/// with `colors` false it sends no colour at all. From then on the signals
+/// that end or stop the program leave the terminal as it was found.
+VideoDevice* open_terminal_device(bool colors);
 
 /// A device on the terminal `fd` (not owned, not closed), with no signal
 /// handling: for tests that play the terminal's side on a pseudo-terminal.
 /// Where the modes of `fd` cannot be read or set (no terminal), no key is
 /// read and the position is not asked. finish() is false when any write to
 /// `fd` failed, or its modes as found could not be set again.
-std::unique_ptr<VideoDevice> make_terminal_device(int fd);
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors = true);

@@ -21,6 +21,7 @@ public:
     USHORT find_next(HDIR dir, FILEFINDBUF* buffer) override;
     USHORT find_close(HDIR dir) override;
     USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) override;
+    USHORT query_file_mode(const char* path, USHORT* attribute) override;
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
 

@@ -1,6 +1,9 @@
 // The process around the program on Windows.
 #include "platform/process.h"
 
+#include <io.h>
+
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -12,6 +15,16 @@
 // of their own, never through a free descriptor number, and a standard
 // output that the process was started without fails its writes already.
 void guard_standard_streams() {}
+
+// A console answers GetConsoleMode; a file, a pipe and NUL (which _isatty
+// takes for a terminal) do not.
+bool stream_is_terminal(std::FILE* stream) {
+    const int fd = _fileno(stream);
+    if (fd < 0) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
 
 // The C runtime's argv holds the arguments in the ANSI code page, which has
 // lost what it lacks; the wide command line has them all.

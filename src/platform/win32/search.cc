@@ -313,6 +313,30 @@ USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
     return ERROR_NO_MORE_FILES;
 }
 
+USHORT Win32FileSystem::query_file_mode(const char* path, USHORT* attribute) {
+    Filespec spec;
+    USHORT rc = NO_ERROR;
+    if (!parse_filespec(path, &spec, &rc)) return rc;
+    if (spec.drive != 0 && !(GetLogicalDrives() & (1u << (spec.drive - 1))))
+        return ERROR_INVALID_DRIVE;
+    // A pattern names no one entry.
+    if (holds_wildcard(spec.pattern)) return ERROR_FILE_NOT_FOUND;
+    for (const RealText& component : spec.components)
+        if (holds_wildcard(component)) return ERROR_FILE_NOT_FOUND;
+    std::wstring directory;
+    if (!resolve_directory(spec, &directory, &rc)) return rc;
+    // An empty last segment: the path is the directory itself (a root).
+    const std::wstring target =
+        spec.pattern.empty() ? directory : inside(directory) + wide_of(spec.pattern);
+    const DWORD found = GetFileAttributesW(target.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : search_error(error);
+    }
+    *attribute = static_cast<USHORT>(found & 0x37);
+    return NO_ERROR;
+}
+
 USHORT Win32FileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
     auto it = searches_.find(dir);
     if (it == searches_.end()) return ERROR_INVALID_HANDLE;
