@@ -205,6 +205,30 @@ TEST_F(Win32Search, FailuresGiveTheirCodes) {
     }
 }
 
+TEST_F(Win32Search, FileModeSaysWhetherAPathNamesAnEntry) {
+    dir.make_dir(L"SUB");
+    dir.make_file(L"NOTE.TXT", 0, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    struct Case {
+        std::string path;
+        USHORT rc, attribute;
+    } cases[] = {
+        {dir.dos() + "\\SUB", NO_ERROR, 0x10},
+        {dir.dos() + "\\note.txt", NO_ERROR, 0x21},  // case aside, as Windows has it
+        {"C:\\", NO_ERROR, 0x10},
+        {dir.dos() + "\\NONE", ERROR_FILE_NOT_FOUND, 0},
+        {dir.dos() + "\\NONE\\X", ERROR_PATH_NOT_FOUND, 0},
+        {dir.dos() + "\\S?B", ERROR_FILE_NOT_FOUND, 0},  // a pattern names no one entry
+        {"Q:\\", ERROR_INVALID_DRIVE, 0},
+    };
+    for (const Case& c : cases) {
+        USHORT attribute = 0;
+        EXPECT_EQ(c.rc, fs.query_file_mode(c.path.c_str(), &attribute)) << c.path;
+        if (c.rc == NO_ERROR) {
+            EXPECT_EQ(c.attribute, attribute & 0x37) << c.path;
+        }
+    }
+}
+
 TEST_F(Win32Search, HandlesAreTheSearchesOwn) {
     dir.make_file(L"ONE");
     dir.make_file(L"TWO");
