@@ -157,4 +157,28 @@ TEST(Scale, NamedDirectoryIsFoundWithoutReadingItsParent) {
     EXPECT_LT(entries_read_in(trace), 100);
 }
 
+TEST(Scale, EachDirectoryOfTheFilespecIsOpenedOnce) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_EQ(0, mkdir(tmp.at("first").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(tmp.at("first/second").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(tmp.at("first/second/third").c_str(), 0755));
+    make_file(tmp.at("first/second/third/f.txt"));
+    const std::string trace = tmp.at("walk.strace");
+    const ProcessResult r = run_command({"strace", "-f", "-o", trace, "-e", "trace=openat",
+                                         QV_BINARY, dos_path(tmp.at("first/second/third"))});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("1 Files,")) << r.output;
+    // The scan searches twice (the directory, then what is in it); the path
+    // is walked once.
+    const std::string text = read_all(trace);
+    for (const char* name : {"\"first\"", "\"second\"", "\"third\""}) {
+        std::size_t opens = 0;
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + 1))
+            ++opens;
+        EXPECT_EQ(1u, opens) << name << "\n" << text;
+    }
+}
+
 }  // namespace

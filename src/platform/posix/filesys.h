@@ -32,6 +32,16 @@ private:
     // The directory the last search looked in: the file-system queries answer
     // for the file system that holds it.
     std::string searched_directory_ = ".";
+    // A directory that the last search found by its name, held open for a
+    // search inside it (as the scan makes next), so that its path is not
+    // walked again.
+    struct FoundDirectory {
+        int fd = -1;           // O_PATH, or -1
+        std::string filespec;  // the search that found it
+        std::string where;     // its path, as searched_directory_ takes it
+    };
+    FoundDirectory found_directory_;
+    void forget_found_directory();
 };
 
 /// The OS/2 code for a failed POSIX call's errno.

@@ -130,6 +130,27 @@ USHORT attributes_of(const struct stat& st) {
     return attributes;
 }
 
+// A descriptor closed when it goes out of scope, unless released.
+struct OwnedDescriptor {
+    int fd;
+    ~OwnedDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+    int release() {
+        const int taken = fd;
+        fd = -1;
+        return taken;
+    }
+};
+
+// Fills `buffer` for an entry shown as `shown` whose status is `st`.
+void describe_status(const struct stat& st, const std::string& shown, FILEFINDBUF* buffer) {
+    USHORT date, time;
+    pack_write_time(st.st_mtime, &date, &time);
+    fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
+                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes_of(st), date, time);
+}
+
 // Fills `buffer` for the entry `name` of `dir`, following a symbolic link
 // unless its target is missing. ERROR_NO_MORE_FILES when the entry has gone.
 USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer) {
@@ -141,10 +162,7 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
         if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? ERROR_NO_MORE_FILES : os2_error_of(errno);
     }
-    USHORT date, time;
-    pack_write_time(st.st_mtime, &date, &time);
-    fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
-                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes_of(st), date, time);
+    describe_status(st, shown, buffer);
     return NO_ERROR;
 }
 
@@ -202,11 +220,27 @@ USHORT os2_error_of(int error) {
 
 PosixFileSystem::PosixFileSystem() = default;
 
-PosixFileSystem::~PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() { forget_found_directory(); }
+
+void PosixFileSystem::forget_found_directory() {
+    if (found_directory_.fd >= 0) close(found_directory_.fd);
+    found_directory_ = FoundDirectory{};
+}
 
 USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                                    FILEFINDBUF* buffer) {
     if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
+    // The directory that the search before found by its name, searched in
+    // now (the scan's second search): it is not walked to again.
+    FoundDirectory found = found_directory_;
+    found_directory_ = FoundDirectory{};
+    const std::string spec = filespec;
+    const std::size_t last = spec.find_last_of("\\/");
+    const bool inside_found = found.fd >= 0 && last != std::string::npos &&
+                              spec.compare(0, last, found.filespec) == 0 &&
+                              last == found.filespec.size();
+    if (!inside_found && found.fd >= 0) close(found.fd);
+    OwnedDescriptor held{inside_found ? found.fd : -1};  // closed on every way out but one
     // The real text behind the filespec: a '?' that stands for a character
     // code page 437 lacks names that character alone.
     RealText path = real_text_behind(filespec);
@@ -250,18 +284,24 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
 
     const bool from_root = absolute && skipped == 0;
     std::string where = from_root ? "" : ".";
-    int fd = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return os2_error_of(errno);
-    std::size_t walked = 0;
-    for (const RealText& component : segments) {
-        if (component.empty() || walked++ < skipped) continue;
-        USHORT rc = NO_ERROR;
-        std::string name;
-        const int next = enter_directory(fd, component, &name, &rc);
-        close(fd);
-        if (next < 0) return rc;
-        fd = next;
-        where += "/" + name;
+    int fd = -1;
+    if (inside_found) {
+        fd = held.release();
+        where = found.where;
+    } else {
+        fd = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return os2_error_of(errno);
+        std::size_t walked = 0;
+        for (const RealText& component : segments) {
+            if (component.empty() || walked++ < skipped) continue;
+            USHORT rc = NO_ERROR;
+            std::string name;
+            const int next = enter_directory(fd, component, &name, &rc);
+            close(fd);
+            if (next < 0) return rc;
+            fd = next;
+            where += "/" + name;
+        }
     }
     searched_directory_ = where.empty() ? "/" : where;
 
@@ -269,8 +309,11 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         const std::string name = real_form(search->pattern);
         struct stat st;
         if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
-            describe(fd, name.c_str(), utf8_to_cp437(name), buffer) == NO_ERROR &&
-            attributes_match(buffer->attrFile, attribute)) {
+            attributes_match(attributes_of(st), attribute)) {
+            describe_status(st, utf8_to_cp437(name), buffer);
+            found_directory_.fd = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            found_directory_.filespec = spec;
+            found_directory_.where = where + "/" + name;
             close(fd);
             return keep_search(std::move(search), dir);
         }
