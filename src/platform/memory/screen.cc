@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/records.h"
 #include "platform/cp437.h"
 
 namespace {
 // More rows than a listing of the largest catalogue can fill, so the pause
 // never falls due and nothing scrolls.
 constexpr USHORT kUnboundedRows = 0xFFFF;
+// The rows of a listing besides one row an entry: the empty line, the
+// header, the two rules and the summary, with a few to spare.
+constexpr std::size_t kHeaderAndSummaryRows = 16;
 }  // namespace
 
 MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
@@ -22,6 +26,10 @@ MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out) {
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->text_out_ = out;
+    // Room for the longest listing, so that its rows are never moved.
+    const std::size_t cells = std::size_t{80} * (MAX_ENTRIES + kHeaderAndSummaryRows);
+    screen->chars_.reserve(cells);
+    screen->attrs_.reserve(cells);
     return screen;
 }
 
@@ -45,10 +53,9 @@ void MemoryScreen::set_cursor(USHORT row, USHORT column) {
 void MemoryScreen::allocate_to(USHORT row) {
     const std::size_t end = at(row, 0) + columns_;
     if (end <= chars_.size()) return;
-    // Whole screens at a time, so that a long listing allocates seldom.
-    const std::size_t size = std::max(end, chars_.size() * 2);
-    chars_.resize(size, ' ');
-    attrs_.resize(size, 7);
+    // Only the new rows are filled; the capacity grows geometrically.
+    chars_.resize(end, ' ');
+    attrs_.resize(end, 7);
 }
 
 void MemoryScreen::note_written(USHORT row) {
@@ -162,15 +169,17 @@ std::string MemoryScreen::text_dump() const {
         std::size_t end = row < allocated_rows() ? columns_ : 0;
         const char* chars = end ? &chars_[at(row, 0)] : nullptr;
         while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
-        for (std::size_t c = 0; c < end; ++c) {
-            const auto byte = static_cast<unsigned char>(chars[c]);
-            if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII is its own glyph
-                *p++ = static_cast<char>(byte);
-                continue;
-            }
-            const Glyph& g = glyphs[byte];
+        for (std::size_t c = 0; c < end;) {
+            // A run of printable ASCII is its own glyphs: copied whole.
+            std::size_t run = c;
+            while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F) ++run;
+            std::memcpy(p, chars + c, run - c);
+            p += run - c;
+            if (run == end) break;
+            const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
             std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
             p += g.length;
+            c = run + 1;
         }
         *p++ = '\n';
     }
