@@ -9,6 +9,17 @@ constexpr char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// Appends the UTF-8 form of the code point `cp` (up to U+10FFFF; a half of
+/// a UTF-16 pair gets the three bytes of its own value).
+void append_utf8(std::string& out, char32_t cp);
+
+/// The UTF-8 sequence at `at` in `text` (at < size): its length, with the
+/// code point in *cp, or 0 where it is not valid UTF-8 (a bad or cut
+/// sequence, an overlong form, past U+10FFFF, or a half of a UTF-16 pair
+/// unless `halves_allowed`).
+std::size_t decode_utf8(const std::string& text, std::size_t at, char32_t* cp,
+                        bool halves_allowed = false);
+
 /// The Unicode code point that the PC's screen shows for `byte`.
 char32_t cp437_glyph(unsigned char byte);
 
