@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "listing_files.h"
+#include "tty_support.h"
 
 namespace {
 
@@ -110,21 +111,7 @@ public:
     }
 
     // What the terminal still holds for the next reader (the shell).
-    std::string left_for_the_shell() {
-        struct termios saved = {}, raw;
-        tcgetattr(slave_, &saved);
-        raw = saved;
-        raw.c_lflag &= ~ICANON;
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(slave_, TCSANOW, &raw);
-        std::string left;
-        char buffer[64];
-        ssize_t n;
-        while ((n = read(slave_, buffer, sizeof buffer)) > 0) left.append(buffer, n);
-        tcsetattr(slave_, TCSANOW, &saved);
-        return left;
-    }
+    std::string left_for_the_shell() { return ::left_for_the_shell(slave_); }
 
     // Whether the terminal has the modes it had before qv.
     bool modes_as_found() const {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/posix/terminal.h"
+#include "tty_support.h"
 
 namespace {
 
@@ -262,24 +263,6 @@ bool shows_no_input(int fd) {
     struct termios mode;
     tcgetattr(fd, &mode);
     return (mode.c_lflag & (ICANON | ECHO)) == 0;
-}
-
-// What the terminal still holds for the next reader (the shell): read with
-// lines off, then the modes put back.
-std::string left_for_the_shell(int slave) {
-    struct termios saved, raw;
-    tcgetattr(slave, &saved);
-    raw = saved;
-    raw.c_lflag &= ~ICANON;
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(slave, TCSANOW, &raw);
-    std::string out;
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(slave, buffer, sizeof buffer)) > 0) out.append(buffer, n);
-    tcsetattr(slave, TCSANOW, &saved);
-    return out;
 }
 
 TEST_F(TerminalDeviceTest, StartPositionFromTheCursorReport) {
