@@ -1,6 +1,8 @@
 #include "support.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -9,13 +11,32 @@
 #include "platform/real_text.h"
 #include "platform/video.h"
 
-CapturedMessages::CapturedMessages() : saved_(message_stream), stream_(std::tmpfile()) {
+// A scratch file of a random name in the temporary folder: std::tmpfile
+// names its files from a counter on some C runtimes (the Windows one), so
+// that tests run side by side take each other's.
+CapturedMessages::CapturedMessages() : saved_(message_stream), stream_(nullptr) {
+    const char* dir = nullptr;
+    for (const char* name : {"TMPDIR", "TEMP", "TMP"})
+        if (!dir || !*dir) dir = std::getenv(name);
+    std::random_device random;
+    for (int attempt = 0; attempt < 8 && !stream_; ++attempt) {
+        // The clock as well, where a runtime's random device repeats itself.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ = std::string(dir && *dir ? dir : ".") + "/qv-messages-" +
+                std::to_string(random()) + "-" + std::to_string(now) + ".txt";
+        stream_ = std::fopen(path_.c_str(), "w+b");
+    }
+    EXPECT_NE(nullptr, stream_) << "cannot make " << path_;
+    if (!stream_) stream_ = saved_;  // the messages are then not captured, and the test fails
     message_stream = stream_;
 }
 
 CapturedMessages::~CapturedMessages() {
     message_stream = saved_;
-    std::fclose(stream_);
+    if (stream_ != saved_) {
+        std::fclose(stream_);
+        std::remove(path_.c_str());
+    }
 }
 
 std::string CapturedMessages::text() {

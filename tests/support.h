@@ -22,6 +22,7 @@ public:
 private:
     std::FILE* saved_;
     std::FILE* stream_;
+    std::string path_;
 };
 
 /// The colours of a row of cells as row_colors() gives them (a hex digit a
