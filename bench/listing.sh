@@ -44,34 +44,34 @@ make_dir() {
     done
 }
 
-spec=$scratch/spec
-: >"$spec"
+plan=$scratch/plan
+: >"$plan"
 for n in 10 100 1000 2000; do
     make_dir "$scratch/d$n" "$n"
     d=$scratch/d$n
-    printf 'floor %s\t%s\t%s\n' "$n" "$build/floor" "$d" >>"$spec"
-    printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
-    printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$spec"
-    printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$spec"
+    printf 'floor %s\t%s\t%s\n' "$n" "$build/floor" "$d" >>"$plan"
+    printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
+    printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
+    printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$plan"
     if [ -n "$baseline" ]; then
-        printf 'base /1 %s\t%s\t/1\tC:%s\n' "$n" "$baseline" "$d" >>"$spec"
-        printf 'base /4 %s\t%s\t/4\tC:%s\n' "$n" "$baseline" "$d" >>"$spec"
+        printf 'base /1 %s\t%s\t/1\tC:%s\n' "$n" "$baseline" "$d" >>"$plan"
+        printf 'base /4 %s\t%s\t/4\tC:%s\n' "$n" "$baseline" "$d" >>"$plan"
     fi
 done
-printf 'qv /?\t%s\t/?\n' "$qv" >>"$spec"
-printf 'true\t%s\n' "$(type -P true)" >>"$spec"
-[ -z "$baseline" ] || printf 'base /?\t%s\t/?\n' "$baseline" >>"$spec"
+printf 'qv /?\t%s\t/?\n' "$qv" >>"$plan"
+printf 'true\t%s\n' "$(type -P true)" >>"$plan"
+[ -z "$baseline" ] || printf 'base /?\t%s\t/?\n' "$baseline" >>"$plan"
 for n in 10 100 1000 2000; do
-    printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$spec"
-    printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$spec"
-    printf '=\tfloor %s\tls -l %s\n' "$n" "$n" >>"$spec"
+    printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+    printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+    printf '=\tfloor %s\tls -l %s\n' "$n" "$n" >>"$plan"
     if [ -n "$baseline" ]; then
-        printf '=\tbase /1 %s\tfloor %s\n=\tbase /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$spec"
-        printf '=\tbase /1 %s\tls -l %s\n=\tbase /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$spec"
+        printf '=\tbase /1 %s\tfloor %s\n=\tbase /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+        printf '=\tbase /1 %s\tls -l %s\n=\tbase /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     fi
 done
-printf '=\tqv /?\ttrue\n' >>"$spec"
-[ -z "$baseline" ] || printf '=\tbase /?\ttrue\n' >>"$spec"
+printf '=\tqv /?\ttrue\n' >>"$plan"
+[ -z "$baseline" ] || printf '=\tbase /?\ttrue\n' >>"$plan"
 
 # Each listing must be whole before it is timed.
 for n in 10 100 1000 2000; do
@@ -80,4 +80,4 @@ for n in 10 100 1000 2000; do
 done
 
 echo "rounds: $rounds; no terminal, output to /dev/null"
-"$build/timer" "$rounds" "$spec"
+"$build/timer" "$rounds" "$plan"

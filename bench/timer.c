@@ -1,8 +1,8 @@
 /* Times commands in interleaved rounds and prints medians and paired ratios.
  *
- *   timer ROUNDS SPEC
+ *   timer ROUNDS PLAN
  *
- * SPEC has one command a line, "label<TAB>program<TAB>arg<TAB>arg...", and
+ * PLAN has one command a line, "label<TAB>program<TAB>arg<TAB>arg...", and
  * ratio lines "=<TAB>label<TAB>label". In each round every command runs once
  * (the order rotated from round to round), in a new session with standard
  * input and output on /dev/null; a sample is the time from fork to the end
@@ -81,17 +81,17 @@ static double run(struct Command* c) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: timer ROUNDS SPEC\n");
+        fprintf(stderr, "usage: timer ROUNDS PLAN\n");
         return 2;
     }
     const int rounds = atoi(argv[1]);
-    FILE* spec = fopen(argv[2], "r");
-    if (rounds < 1 || !spec) {
-        fprintf(stderr, "timer: bad rounds or spec\n");
+    FILE* plan = fopen(argv[2], "r");
+    if (rounds < 1 || !plan) {
+        fprintf(stderr, "timer: bad rounds or plan\n");
         return 2;
     }
     char line[4096];
-    while (fgets(line, sizeof line, spec)) {
+    while (fgets(line, sizeof line, plan)) {
         line[strcspn(line, "\n")] = '\0';
         if (!line[0]) continue;
         char* fields[kMaxArgs + 2];

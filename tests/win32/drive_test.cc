@@ -87,8 +87,8 @@ TEST_F(Win32Drives, CurrentDirectoryInCodePage437AndTheSizeItNeeds) {
     // The directory it names is the one the search then finds.
     HDIR h = HDIR_CREATE;
     FILEFINDBUF found;
-    const std::string spec = "C:\\" + expected + "\\*.*";
-    EXPECT_EQ(NO_ERROR, fs.find_first(spec.c_str(), &h, 0x37, &found));
+    const std::string filespec = "C:\\" + expected + "\\*.*";
+    EXPECT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &h, 0x37, &found));
     EXPECT_EQ(NO_ERROR, fs.find_close(h));
 }
 

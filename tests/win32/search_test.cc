@@ -232,17 +232,17 @@ TEST_F(Win32Search, FileModeSaysWhetherAPathNamesAnEntry) {
 TEST_F(Win32Search, HandlesAreTheSearchesOwn) {
     dir.make_file(L"ONE");
     dir.make_file(L"TWO");
-    const std::string spec = dir.dos() + "\\*.*";
+    const std::string filespec = dir.dos() + "\\*.*";
     HDIR first = HDIR_CREATE, second = HDIR_CREATE;
     FILEFINDBUF buffer;
-    ASSERT_EQ(NO_ERROR, fs.find_first(spec.c_str(), &first, kAll, &buffer));
-    ASSERT_EQ(NO_ERROR, fs.find_first(spec.c_str(), &second, kAll, &buffer));
+    ASSERT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &first, kAll, &buffer));
+    ASSERT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &second, kAll, &buffer));
     EXPECT_NE(first, second);
     EXPECT_EQ(NO_ERROR, fs.find_close(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_close(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_next(first, &buffer));
     HDIR unknown = 0x1234;
-    EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_first(spec.c_str(), &unknown, kAll, &buffer));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_first(filespec.c_str(), &unknown, kAll, &buffer));
     // The second search goes on to its end, and stays ended.
     USHORT rc;
     int more = 0;

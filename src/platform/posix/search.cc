@@ -234,10 +234,10 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // now (the scan's second search): it is not walked to again.
     FoundDirectory found = found_directory_;
     found_directory_ = FoundDirectory{};
-    const std::string spec = filespec;
-    const std::size_t last = spec.find_last_of("\\/");
+    const std::string asked = filespec;
+    const std::size_t last = asked.find_last_of("\\/");
     const bool inside_found = found.fd >= 0 && last != std::string::npos &&
-                              spec.compare(0, last, found.filespec) == 0 &&
+                              asked.compare(0, last, found.filespec) == 0 &&
                               last == found.filespec.size();
     if (!inside_found && found.fd >= 0) close(found.fd);
     OwnedDescriptor held{inside_found ? found.fd : -1};  // closed on every way out but one
@@ -312,7 +312,7 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
             attributes_match(attributes_of(st), attribute)) {
             describe_status(st, utf8_to_cp437(name), buffer);
             found_directory_.fd = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            found_directory_.filespec = spec;
+            found_directory_.filespec = asked;
             found_directory_.where = where + "/" + name;
             close(fd);
             return keep_search(std::move(search), dir);

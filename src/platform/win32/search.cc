@@ -55,49 +55,49 @@ struct Filespec {
 };
 
 // False, with *rc set, when the filespec names a drive that cannot be.
-bool parse_filespec(const char* filespec, Filespec* spec, USHORT* rc) {
+bool parse_filespec(const char* filespec, Filespec* parsed, USHORT* rc) {
     // A '?' that stands for a character code page 437 lacks names that
     // character alone, here as on every platform.
     const RealText path = real_text_behind(filespec);
     std::size_t at = 0;
     if (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1])) {
         // A network name: its root runs to the separator after the share.
-        spec->root = L"\\\\";
+        parsed->root = L"\\\\";
         at = 2;
         RealText part;
         for (int separators = 0; at < path.size() && separators < 2; ++at) {
             if (is_path_separator(path[at])) {
-                spec->root += wide_of(part) + L'\\';
+                parsed->root += wide_of(part) + L'\\';
                 part.clear();
                 ++separators;
             } else {
                 part.push_back(path[at]);
             }
         }
-        spec->root += wide_of(part);
+        parsed->root += wide_of(part);
     } else if (path.size() >= 2 && !path[1].exact && path[1].shown == ':') {
         if (!is_letter(path[0])) {
             *rc = ERROR_INVALID_DRIVE;
             return false;
         }
         const char letter = upper_ascii(path[0].shown);
-        spec->drive = static_cast<USHORT>(letter - 'A' + 1);
-        spec->root = {static_cast<wchar_t>(letter), L':'};
+        parsed->drive = static_cast<USHORT>(letter - 'A' + 1);
+        parsed->root = {static_cast<wchar_t>(letter), L':'};
         at = 2;
         if (at < path.size() && is_path_separator(path[at])) {
-            spec->root += L'\\';
+            parsed->root += L'\\';
             ++at;
         }
     } else if (!path.empty() && is_path_separator(path[0])) {
-        spec->root = L"\\";
+        parsed->root = L"\\";
         at = 1;
     }
     std::vector<RealText> segments =
         path_segments(RealText(path.begin() + static_cast<std::ptrdiff_t>(at), path.end()));
-    spec->pattern = std::move(segments.back());
+    parsed->pattern = std::move(segments.back());
     segments.pop_back();
     for (RealText& s : segments)
-        if (!s.empty()) spec->components.push_back(std::move(s));
+        if (!s.empty()) parsed->components.push_back(std::move(s));
     return true;
 }
 
@@ -133,18 +133,18 @@ std::wstring find_by_shown_name(const std::wstring& prefix, const RealText& comp
 // taken by its real text first; where no such entry is, the parent is
 // searched for a name that it names, so that a name typed as it shows
 // (with '?' for a character code page 437 lacks) still leads into its directory.
-bool resolve_directory(const Filespec& spec, std::wstring* directory, USHORT* rc) {
-    std::wstring path = spec.root;
-    for (std::size_t i = 0; i < spec.components.size(); ++i) {
+bool resolve_directory(const Filespec& parsed, std::wstring* directory, USHORT* rc) {
+    std::wstring path = parsed.root;
+    for (std::size_t i = 0; i < parsed.components.size(); ++i) {
         if (i > 0) path += L'\\';
-        path += wide_of(spec.components[i]);
+        path += wide_of(parsed.components[i]);
     }
-    if (spec.components.empty() || is_directory(GetFileAttributesW(path.c_str()))) {
+    if (parsed.components.empty() || is_directory(GetFileAttributesW(path.c_str()))) {
         *directory = path;
         return true;
     }
-    std::wstring prefix = spec.root;
-    for (const RealText& component : spec.components) {
+    std::wstring prefix = parsed.root;
+    for (const RealText& component : parsed.components) {
         std::wstring next = prefix + wide_of(component);
         DWORD attributes = GetFileAttributesW(next.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -252,14 +252,14 @@ Win32FileSystem::~Win32FileSystem() = default;
 USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                                    FILEFINDBUF* buffer) {
     if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
-    Filespec spec;
+    Filespec parsed;
     USHORT rc = NO_ERROR;
-    if (!parse_filespec(filespec, &spec, &rc)) return rc;
-    if (spec.drive != 0 && !(GetLogicalDrives() & (1u << (spec.drive - 1))))
+    if (!parse_filespec(filespec, &parsed, &rc)) return rc;
+    if (parsed.drive != 0 && !(GetLogicalDrives() & (1u << (parsed.drive - 1))))
         return ERROR_INVALID_DRIVE;
-    if (wide_of(spec.pattern).size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+    if (wide_of(parsed.pattern).size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
     std::wstring directory;
-    if (!resolve_directory(spec, &directory, &rc)) return rc;
+    if (!resolve_directory(parsed, &directory, &rc)) return rc;
     // The queries answer for the volume of this directory.
     searched_root_ = volume_root(directory);
 
@@ -269,10 +269,10 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search->find == INVALID_HANDLE_VALUE) return search_error(GetLastError());
     search->data_unread = true;
-    search->typed = std::none_of(spec.pattern.begin(), spec.pattern.end(),
+    search->typed = std::none_of(parsed.pattern.begin(), parsed.pattern.end(),
                                  [](const RealChar& c) { return c.exact; });
-    search->shown_pattern = shown_form(spec.pattern);
-    search->pattern = fold_case(std::move(spec.pattern));
+    search->shown_pattern = shown_form(parsed.pattern);
+    search->pattern = fold_case(std::move(parsed.pattern));
     search->attribute = attribute;
     search->cluster = cluster_size(searched_root_);
     rc = search->next_match(buffer);
@@ -314,20 +314,20 @@ USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
 }
 
 USHORT Win32FileSystem::query_file_mode(const char* path, USHORT* attribute) {
-    Filespec spec;
+    Filespec parsed;
     USHORT rc = NO_ERROR;
-    if (!parse_filespec(path, &spec, &rc)) return rc;
-    if (spec.drive != 0 && !(GetLogicalDrives() & (1u << (spec.drive - 1))))
+    if (!parse_filespec(path, &parsed, &rc)) return rc;
+    if (parsed.drive != 0 && !(GetLogicalDrives() & (1u << (parsed.drive - 1))))
         return ERROR_INVALID_DRIVE;
     // A pattern names no one entry.
-    if (holds_wildcard(spec.pattern)) return ERROR_FILE_NOT_FOUND;
-    for (const RealText& component : spec.components)
+    if (holds_wildcard(parsed.pattern)) return ERROR_FILE_NOT_FOUND;
+    for (const RealText& component : parsed.components)
         if (holds_wildcard(component)) return ERROR_FILE_NOT_FOUND;
     std::wstring directory;
-    if (!resolve_directory(spec, &directory, &rc)) return rc;
+    if (!resolve_directory(parsed, &directory, &rc)) return rc;
     // An empty last segment: the path is the directory itself (a root).
     const std::wstring target =
-        spec.pattern.empty() ? directory : inside(directory) + wide_of(spec.pattern);
+        parsed.pattern.empty() ? directory : inside(directory) + wide_of(parsed.pattern);
     const DWORD found = GetFileAttributesW(target.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
