@@ -370,9 +370,11 @@ private:
     void write_out() {
         std::fflush(stdout);
         if (out_.empty()) return;
+        // Noted before the bytes go: a signal that comes once they are on the
+        // screen must find the line open.
+        modes_.line_open = at_.known && (at_.column != 0 || at_.wrap_pending);
         send(out_.data(), out_.size());
         out_.clear();
-        modes_.line_open = at_.known && (at_.column != 0 || at_.wrap_pending);
     }
 
     // TCSANOW: TCSAFLUSH would throw away keys typed ahead and the answer.
