@@ -31,6 +31,15 @@ protected:
     // with the screen cleared just before: wine's console on a terminal
     // takes its start for the top-left corner. Wine draws in the terminal's
     // character set, so the shell's locale is UTF-8.
+    // F01.TXT to F60.TXT, of 1 to 60 bytes, written 2020-01-01 12:00:00.
+    void make_sixty_files() {
+        for (int i = 1; i <= 60; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%02d.TXT", i);
+            dir.make_file(name, static_cast<unsigned long long>(i), 2020, 1, 1, 12, 0, 0);
+        }
+    }
+
     void start_qv(const std::vector<std::string>& args, const std::string& after = "") {
         std::vector<std::string> argv = {wine_run(), qv_exe()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -119,11 +128,7 @@ TEST_F(WineTerminal, TwoColumnsWithTheColourOfEachCell) {
 }
 
 TEST_F(WineTerminal, SixtyEntriesPauseAndEachPauseTakesOneKey) {
-    for (int i = 1; i <= 60; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%02d.TXT", i);
-        dir.make_file(name, static_cast<unsigned long long>(i), 2020, 1, 1, 12, 0, 0);
-    }
+    make_sixty_files();
     start_qv({"/1", "/F", dir.dos() + "\\F*.TXT"}, "; echo status=$?");
     // The prompt on the bottom row in the attribute cell's colour; above it
     // the header, the top rule and 22 entries.
@@ -162,11 +167,7 @@ TEST_F(WineTerminal, SixtyEntriesPauseAndEachPauseTakesOneKey) {
 // Standard output redirected in a console: the listing goes there as text
 // (Windows line ends), nothing is painted and nothing waits for a key.
 TEST_F(WineTerminal, RedirectedOutputGetsTheListingAsText) {
-    for (int i = 1; i <= 60; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%02d.TXT", i);
-        dir.make_file(name, static_cast<unsigned long long>(i), 2020, 1, 1, 12, 0, 0);
-    }
+    make_sixty_files();
     start_qv({"/1", "/F", dir.dos() + "\\F*.TXT"}, " > out.txt; echo status=$?");
     ASSERT_TRUE(shows("status=0"));
     const std::string screen = tmux.capture().joined();
