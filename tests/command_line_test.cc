@@ -9,7 +9,7 @@
 #include "core/records.h"
 #include "doubles/memory_disk.h"
 #include "platform/filesys.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "listing_support.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
     saved_entries_ = catalog.entries;

@@ -1,6 +1,6 @@
 // The real text behind code-page-437 text: what is kept of the current
 // directory and the filespec argument, and how a path maps back through it.
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/filesys.h"
-#include "platform/find_match.h"
+#include "text/find_match.h"
 
 namespace {
 

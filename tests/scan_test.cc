@@ -7,7 +7,7 @@
 #include "catalog/catalog.h"
 #include "core/records.h"
 #include "doubles/memory_disk.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 #include "platform/video.h"
 
 // A scratch file of a random name in the temporary folder: std::tmpfile

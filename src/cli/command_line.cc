@@ -4,9 +4,9 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/filesys.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/native.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/find_match.h"
+#include "text/cp437.h"
+#include "text/find_match.h"
 
 namespace {
 

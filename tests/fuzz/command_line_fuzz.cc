@@ -12,7 +12,7 @@
 #include "display/display.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/memory/screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/find_match.h"
+#include "text/find_match.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include "core/records.h"
 #include "fs_support.h"
-#include "platform/find_match.h"
+#include "text/find_match.h"
 #include "platform/posix/filesys.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 #include "support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/memory/screen.h"
 #include "support.h"
 

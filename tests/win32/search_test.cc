@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/records.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/win32/filesys.h"
 #include "win32_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/find_match.h"
+#include "text/find_match.h"
 
 namespace {
 

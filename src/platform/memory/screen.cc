@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/records.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 // More rows than a listing of the largest catalogue can fill, so the pause

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/posix/filesys.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 bool posix_current_dir(std::vector<std::string>* segments) {
     std::vector<char> buf(4096);

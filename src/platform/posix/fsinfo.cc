@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/posix/filesys.h"
 
 namespace {

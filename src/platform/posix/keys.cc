@@ -1,7 +1,7 @@
 // Keystrokes and the cursor-position report, decided from the bytes alone.
 #include "platform/posix/keys.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

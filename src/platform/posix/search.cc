@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/cp437.h"
-#include "platform/find_match.h"
+#include "text/cp437.h"
+#include "text/find_match.h"
 #include "platform/posix/filesys.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 struct PosixFileSystem::Search {
     DIR* dir = nullptr;  // null once the directory has been read to its end

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 

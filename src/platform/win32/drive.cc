@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/real_text.h"
+#include "text/real_text.h"
 #include "platform/win32/filesys.h"
 
 namespace {

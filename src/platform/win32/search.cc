@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/cp437.h"
-#include "platform/find_match.h"
-#include "platform/real_text.h"
+#include "text/cp437.h"
+#include "text/find_match.h"
+#include "text/real_text.h"
 #include "platform/win32/filesys.h"
 
 struct Win32FileSystem::Search {

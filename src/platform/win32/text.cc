@@ -1,7 +1,7 @@
 // UTF-16, the text of the Win32 API, and code page 437, the program's.
 #include "platform/win32/text.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/win32/windows_api.h"
 
 namespace {

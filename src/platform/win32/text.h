@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 /// UTF-16 text (a name, a path, a label, a key) in code page 437, as
 /// utf8_to_cp437 has it: '?' for a character code page 437 lacks and for a

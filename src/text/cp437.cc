@@ -1,6 +1,6 @@
 // Code page 437 as the PC's screen draws it: 0x01-0x1F and 0x7F are the
 // graphic set, not control codes.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // which names a pattern matches, and which entries an attribute mask lets through.
 
 #include "platform/os2types.h"
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 /// True when the code-page-437 `name` matches `pattern`: ASCII case is
 /// ignored, '*' matches any run of characters (dots included), '?' exactly

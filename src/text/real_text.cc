@@ -1,9 +1,9 @@
-#include "platform/real_text.h"
+#include "text/real_text.h"
 
 #include <cstring>
 #include <map>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 

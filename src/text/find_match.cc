@@ -1,8 +1,8 @@
-#include "platform/find_match.h"
+#include "text/find_match.h"
 
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
