@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.h"
 #include "core/records.h"
+#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
 #include "text/real_text.h"
 #include "support.h"
