@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/os2types.h"
+#include "text/real_text.h"
 
 /// Where the usage text and the messages go: standard output (tests redirect it).
 extern std::FILE* message_stream;
@@ -35,9 +36,13 @@ void parse_command_line(int argc, char** argv);
 void print_usage();
 
 /// Resolves `source` against the current drive and directory into an
-/// absolute path with '\' separators. False when ".." climbs above the root,
-/// the drive has no current directory, or the result passes capacity - 1
-/// characters.
+/// absolute path with '\' separators, over the real text of both: its
+/// code-page-437 form goes to `destination`, and the real text is kept
+/// behind it (real_text_behind) for the search. False when ".." climbs
+/// above the root, the drive has no current directory, or the result
+/// passes capacity - 1 characters.
+bool resolve_full_path(char* destination, const RealText& source, std::size_t capacity);
+/// The same for code-page-437 text as typed, every character standing for its glyph.
 bool resolve_full_path(char* destination, const char* source, std::size_t capacity);
 
 /// The drive number of a full filespec: its first character, upper-cased, less 64.
