@@ -5,10 +5,6 @@
 #include "cli/cli.h"
 #include "display/display.h"
 
-std::FILE* message_stream = stdout;
-
-void end_program(int status) { throw ProgramExit{status}; }
-
 int qv_main(int argc, char** argv) {
     int status = 0;
     try {
