@@ -12,6 +12,11 @@
 /// The whole program: command line, scan, sort, listing. Returns the exit status.
 int qv_main(int argc, char** argv);
 
+/// The way out where an exception cannot be thrown or is not caught (a
+/// terminate handler): says so on standard error, leaves the screen as it
+/// was found where it can, and ends the program with status 1.
+[[noreturn]] void leave_on_terminate();
+
 /// Reads the options into `options` and resolves the filespec argument into
 /// catalog.filespec and catalog.drive_number. An argument that begins with
 /// '/' and names an existing path (DosQFileMode) is a filespec, and so is
