@@ -95,15 +95,3 @@ RunStateTest::~RunStateTest() {
     reset_run_records();
     forget_real_texts();
 }
-
-std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hours;
-    t.tm_min = minutes;
-    t.tm_sec = seconds;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}

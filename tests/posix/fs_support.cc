@@ -55,10 +55,20 @@ void make_file(const std::string& path, off_t size) {
     close(fd);
 }
 
+ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
+                     const std::string& directory) {
+    std::vector<std::string> argv{QV_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Launch launch;
+    launch.out = out;
+    launch.directory = directory;
+    return run_program(argv, launch);
+}
+
 ProcessResult run_command(const std::vector<std::string>& command) {
-    std::vector<std::string> args{"ASAN_OPTIONS=detect_leaks=0"};
-    args.insert(args.end(), command.begin(), command.end());
-    return run_in_new_session("/usr/bin/env", args);
+    Launch launch;
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    return run_program(command, launch);
 }
 
 bool LoopVolume::mount(const std::string& label, std::string* why) {

@@ -4,51 +4,57 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
-                     const std::string& directory) {
-    return run_in_new_session(QV_BINARY, args, out, directory);
-}
+#include <cstdlib>
 
-ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
-                                 Stdout out, const std::string& directory,
-                                 const std::function<int()>& in_child) {
+ProcessResult run_program(const std::vector<std::string>& argv, const Launch& launch) {
+    ProcessResult result;
+    if (argv.empty()) return result;
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {};
-    pid_t pid = fork();
+    if (pipe(pipe_fds) != 0) return result;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return result;
+    }
     if (pid == 0) {
-        setsid();  // no controlling terminal: qv must not paint on ours
-        int null_fd = open("/dev/null", O_RDONLY);
+        if (launch.new_session) setsid();
+        const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
-        if (out == Stdout::Capture) {
+        if (launch.out == Stdout::Capture) {
             dup2(pipe_fds[1], 1);
-        } else if (out == Stdout::DevFull) {
-            int full = open("/dev/full", O_WRONLY);
-            dup2(full, 1);
+        } else if (launch.out == Stdout::DevFull) {
+            dup2(open("/dev/full", O_WRONLY), 1);
         } else {
             close(1);
         }
+        if (launch.err == Stderr::Null) {
+            dup2(null_fd, 2);
+        } else if (launch.err == Stderr::WithOutput) {
+            dup2(launch.out == Stdout::Capture ? pipe_fds[1] : 1, 2);
+        }
         close(pipe_fds[0]);
         close(pipe_fds[1]);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-        if (in_child) {
-            const int status = in_child();
+        if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(127);
+        for (const auto& variable : launch.environment)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        if (launch.in_child) {
+            const int status = launch.in_child();
             if (status != 0) _exit(status);
         }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(pipe_fds[1]);
-    ProcessResult result;
-    char buf[65536];
+    char buffer[65536];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, n);
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
     close(pipe_fds[0]);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (waitpid(pid, &wstatus, 0) != pid) return result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }
