@@ -2,7 +2,8 @@
 // The rules of the directory search that every file system follows alike:
 // which names a pattern matches, and which entries an attribute mask lets through.
 
-#include "platform/os2types.h"
+#include <cstdint>
+
 #include "text/real_text.h"
 
 /// True when the code-page-437 `name` matches `pattern`: ASCII case is
@@ -27,4 +28,4 @@ bool names_entry(const RealText& component, const RealText& name);
 /// True when a search with attribute `mask` delivers an entry with
 /// `attributes`: normal files always, hidden, system and directory entries
 /// only when the mask asks for them.
-bool attributes_match(USHORT attributes, USHORT mask);
+bool attributes_match(std::uint16_t attributes, std::uint16_t mask);
