@@ -57,12 +57,7 @@ void make_file(const std::string& path, off_t size) {
 
 ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
                      const std::string& directory) {
-    std::vector<std::string> argv{QV_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Launch launch;
-    launch.out = out;
-    launch.directory = directory;
-    return run_program(argv, launch);
+    return run_in_new_session(QV_BINARY, args, out, directory);
 }
 
 ProcessResult run_command(const std::vector<std::string>& command) {

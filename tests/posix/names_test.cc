@@ -223,18 +223,13 @@ TEST(Names, EverySpellingReachesADirectoryNamedOutsideTheCodePage) {
 // that identity cannot be taken.
 ProcessResult run_below_locked_parent(const std::string& dir,
                                       const std::vector<std::string>& args) {
-    std::vector<std::string> argv{QV_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Launch launch;
-    launch.directory = dir;
-    launch.in_child = [] {
+    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
         if (chmod("..", 0644) != 0) return 126;
         if (geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             return 255;
         return 0;
-    };
-    return run_program(argv, launch);
+    });
 }
 
 TEST(Names, CurrentDirectoryBelowAParentThatMayNotBeSearchedLists) {

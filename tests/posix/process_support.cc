@@ -58,3 +58,15 @@ ProcessResult run_program(const std::vector<std::string>& argv, const Launch& la
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }
+
+ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
+                                 Stdout out, const std::string& directory,
+                                 const std::function<int()>& in_child) {
+    std::vector<std::string> argv{binary};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Launch launch;
+    launch.out = out;
+    launch.directory = directory;
+    launch.in_child = in_child;
+    return run_program(argv, launch);
+}

@@ -34,3 +34,8 @@ struct Launch {
 /// Runs argv (argv[0] looked up on PATH where it has no '/') with standard
 /// input from /dev/null, and waits for it to end.
 ProcessResult run_program(const std::vector<std::string>& argv, const Launch& launch = {});
+
+/// run_program in a new session, for `binary` with `args`.
+ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
+                                 Stdout out = Stdout::Capture, const std::string& directory = "",
+                                 const std::function<int()>& in_child = nullptr);

@@ -337,7 +337,7 @@ TEST_F(RealTerminalTest, ControlBytesInTextAreGlyphsAndDoNothing) {
 
 // Painting a screenful and pausing costs a handful of writes.
 TEST_F(RealTerminalTest, OutputGoesOutInLargeWrites) {
-    ProcessResult probe = run_program({"/usr/bin/strace", "-o", "/dev/null", "true"});
+    ProcessResult probe = run_in_new_session("/usr/bin/strace", {"-o", "/dev/null", "true"});
     if (probe.status != 0) GTEST_SKIP() << "strace cannot trace here (ptrace not permitted?)";
     std::vector<std::string> script = {"/usr/bin/strace", "-f",    "-o",   "trace.txt", "-e",
                                        "trace=write",     kDriver, "mode", "page",      "3"};
@@ -398,10 +398,10 @@ TEST_F(RealTerminalTest, OutputGoesOutInLargeWrites) {
 // With no terminal the in-memory screen is the screen: its rows come out on
 // standard output as plain text, and nothing waits for a key.
 TEST(NoTerminal, PaintedRowsGoToStandardOutputAsText) {
-    ProcessResult r = run_program({kDriver, "mode", "color", "14", "text",
-                                   "\\nhead \\xC9\\xCD\\xBB \\x1b[31m\\x9b\\x07   ", "row", "1",
-                                   "key", "page", "65534", "color", "12", "text", "last", "row",
-                                   "1", "text", "after the pause, longer than the prompt"});
+    ProcessResult r = run_in_new_session(
+        kDriver, {"mode", "color", "14", "text", "\\nhead \\xC9\\xCD\\xBB \\x1b[31m\\x9b\\x07   ",
+                  "row", "1", "key", "page", "65534", "color", "12", "text", "last", "row", "1",
+                  "text", "after the pause, longer than the prompt"});
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(
         "head ╔═╗ ←[31m¢•\n"
