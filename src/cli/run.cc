@@ -6,6 +6,7 @@
 #include "display/display.h"
 
 std::FILE* message_stream = stdout;
+std::FILE* error_stream = stderr;
 
 void end_program(int status) { throw ProgramExit{status}; }
 
