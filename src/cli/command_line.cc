@@ -10,6 +10,8 @@
 #include "text/cp437.h"
 #include "text/real_text.h"
 
+std::FILE* error_stream = stderr;
+
 namespace {
 
 // Each option character acts at once, so /C? clears first and /?C does not.
