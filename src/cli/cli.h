@@ -8,6 +8,7 @@
 
 #include "core/exit.h"
 #include "platform/os2types.h"
+#include "text/real_text.h"
 
 /// The whole program: command line, scan, sort, listing. Returns the exit status.
 int qv_main(int argc, char** argv);
@@ -37,9 +38,13 @@ void print_usage();
 void print_port_notes();
 
 /// Resolves `source` against the current drive and directory into an
-/// absolute path with '\' separators. False when ".." climbs above the root,
-/// the drive has no current directory, or the result passes capacity - 1
-/// characters.
+/// absolute path with '\' separators, over the real text of both: its
+/// code-page-437 form goes to `destination`, and the real text is kept
+/// behind it (real_text_behind) for the search. False when ".." climbs
+/// above the root, the drive has no current directory, or the result
+/// passes capacity - 1 characters.
+bool resolve_full_path(char* destination, const RealText& source, std::size_t capacity);
+/// The same for code-page-437 text as typed, every character standing for its glyph.
 bool resolve_full_path(char* destination, const char* source, std::size_t capacity);
 
 /// The drive number of a full filespec: its first character, upper-cased, less 64.

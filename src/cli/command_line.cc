@@ -17,33 +17,15 @@ namespace {
 // Each option character acts at once, so /C? clears first and /?C does not.
 void act_on_option(char letter) {
     switch (upper_ascii(letter)) {
-        case '1':
-            options.columns = 1;
-            break;
-        case '2':
-            options.columns = 2;
-            break;
-        case '4':
-            options.columns = 4;
-            break;
-        case '6':
-            options.columns = 6;
-            break;
-        case 'D':
-            options.sort_key = 'D';
-            break;
-        case 'F':
-            options.show_filter = 'F';
-            break;
-        case 'S':
-            options.show_filter = 'S';
-            break;
-        case 'K':
-            options.size_unit = 'K';
-            break;
-        case 'N':
-            options.newest_only = 'N';
-            break;
+        case '1': options.columns = 1; break;
+        case '2': options.columns = 2; break;
+        case '4': options.columns = 4; break;
+        case '6': options.columns = 6; break;
+        case 'D': options.sort_key = 'D'; break;
+        case 'F': options.show_filter = 'F'; break;
+        case 'S': options.show_filter = 'S'; break;
+        case 'K': options.size_unit = 'K'; break;
+        case 'N': options.newest_only = 'N'; break;
         case 'C':
             clear_screen();
             std::fputs("\n\n", message_stream);
@@ -52,8 +34,7 @@ void act_on_option(char letter) {
         case '?':
             print_usage();
             end_program(0);
-        default:
-            break;  // unknown letters, 3 and 5 are ignored
+        default: break;  // unknown letters, 3 and 5 are ignored
     }
 }
 
@@ -79,9 +60,7 @@ bool only_option_letters(const std::string& arg) {
 // entry, resolved as the filespec would be.
 bool names_existing_entry(const std::string& arg) {
     char full[FULL_PATH_CAPACITY];
-    // The real text of what is asked for, kept as the filespec's would be.
-    const std::string named = argument_to_cp437(arg);
-    if (!resolve_full_path(full, named.c_str(), sizeof full)) return false;
+    if (!resolve_full_path(full, real_text_of(arg, false), sizeof full)) return false;
     USHORT attribute = 0;
     return DosQFileMode(full, &attribute) == NO_ERROR;
 }
@@ -293,8 +272,7 @@ std::uint16_t drive_number(const char* filespec) {
 
 void parse_command_line(int argc, char** argv) {
     ask_for_colors(argc, argv);
-    std::string filespec_argument;
-    std::string filespec_real;  // as given, UTF-8
+    std::string filespec_argument;  // as given, UTF-8
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -308,23 +286,19 @@ void parse_command_line(int argc, char** argv) {
                 act_on_long_option(arg);
                 continue;
             }
-            if (arg[0] == '/') {
-                is_filespec = slash_argument_is_path(arg);
-                // A query kept the real text of what it asked for; the
-                // search is to reach the filespec so far.
-                if (!is_filespec) argument_to_cp437(filespec_real);
-            }
+            if (arg[0] == '/') is_filespec = slash_argument_is_path(arg);
         }
         if (is_filespec) {
-            // Text inside the program is code page 437, as names and paths
-            // are; the platform keeps the real text for the search.
-            filespec_argument = argument_to_cp437(arg);
-            filespec_real = arg;
+            filespec_argument = arg;
         } else {
             for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k]);
         }
     }
-    if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), FULL_PATH_CAPACITY)) {
+    // Resolved over its real text: the filespec is its code-page-437 form,
+    // as names and paths inside the program are, and the search reaches
+    // what the real text names.
+    if (!resolve_full_path(catalog.filespec, real_text_of(filespec_argument, false),
+                           FULL_PATH_CAPACITY)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }
