@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "cli/cli.h"
 #include "core/records.h"
+#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
 #include "text/real_text.h"
 #include "support.h"
