@@ -12,10 +12,11 @@
 struct ProcessResult {
     int status = -1;     // exit status, or 128 + signal (-1: it could not start)
     std::string output;  // standard output
+    std::string errors;  // standard error
 };
 
 enum class Stdout { Capture, Closed, DevFull };
-enum class Stderr { Inherited, Null, WithOutput };
+enum class Stderr { Capture, Inherited, Null, WithOutput };
 
 /// How run_program starts a program.
 struct Launch {
@@ -35,7 +36,8 @@ struct Launch {
 /// input from /dev/null, and waits for it to end.
 ProcessResult run_program(const std::vector<std::string>& argv, const Launch& launch = {});
 
-/// run_program in a new session, for `binary` with `args`.
+/// run_program in a new session, for `binary` with `args`, standard error
+/// captured.
 ProcessResult run_in_new_session(const std::string& binary, const std::vector<std::string>& args,
                                  Stdout out = Stdout::Capture, const std::string& directory = "",
                                  const std::function<int()>& in_child = nullptr);
