@@ -28,6 +28,11 @@ static_assert(sizeof(VIOMODEINFO) == 34, "VIOMODEINFO is 34 bytes");
 
 constexpr USHORT IO_WAIT = 0;
 
+/// The size of a screen that tells none (a terminal that reports 0 rows or
+/// 0 columns, a failed mode query), and the width of the plain-text screen.
+constexpr USHORT kDefaultColumns = 80;
+constexpr USHORT kDefaultRows = 25;
+
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
 USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
 USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);
@@ -51,8 +56,8 @@ public:
     virtual void set_cursor(USHORT row, USHORT column) = 0;
     virtual void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                              BYTE attr) = 0;
-    virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right,
-                           USHORT lines, BYTE fill_char, BYTE fill_attr) = 0;
+    virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                           BYTE fill_char, BYTE fill_attr) = 0;
     /// False when the read failed.
     virtual bool read_key(KBDKEYINFO* key) = 0;
     /// Sends what the device holds back to the screen now, the cursor
