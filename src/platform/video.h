@@ -73,6 +73,17 @@ public:
     virtual bool finish() = 0;
 };
 
+/// What the command line asked of colours (--color), for the console.
+enum class ColorWhen {
+    unasked,    // as the environment says: none where NO_COLOR is set
+    always,     // on the terminal, and in the plain text of a file or pipe too
+    automatic,  // on the terminal only, whatever NO_COLOR says
+    never,      // nowhere
+};
+/// Takes effect when the console is first used.
+void ask_colors(ColorWhen when);
+ColorWhen asked_colors();
+
 /// The device in use: chosen on first use (the terminal, or with none an
 /// in-memory screen whose rows go to standard output at the end).
 VideoDevice& video_device();
