@@ -38,13 +38,17 @@ constexpr std::size_t FULL_PATH_CAPACITY = 260;
 /// The filespec's buffer: a full path and the "\*.*" that the scan may append.
 constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 
+/// A sum of sizes, wide enough that MAX_ENTRIES sizes of 2^64 - 1 bytes
+/// each never wrap it.
+__extension__ typedef unsigned __int128 ByteTotal;
+
 struct Catalog {
     char filespec[FILESPEC_CAPACITY];
     std::uint16_t drive_number;  // 1 = A, 2 = B, 3 = C ...
     DirEntry* entries;           // MAX_ENTRIES records, obtained once by the scan
     std::uint16_t entry_count;
-    std::uint64_t total_size;   // over stored entries that are not directories
-    std::uint64_t total_alloc;  // likewise, allocated bytes
+    ByteTotal total_size;   // over stored entries that are not directories
+    ByteTotal total_alloc;  // likewise, allocated bytes
     std::uint16_t newest_date;  // kept only under option N
     char newest_key[9];         // "%04u%02u%02u" of newest_date, NUL-terminated
     DirEntry current_entry;     // work record of the scan, then of the listing
@@ -64,11 +68,3 @@ constexpr unsigned date_day(std::uint16_t d) { return d & 0x1Fu; }
 constexpr unsigned time_hours(std::uint16_t t) { return t >> 11; }
 constexpr unsigned time_minutes(std::uint16_t t) { return (t & 0x7E0u) >> 5; }
 constexpr unsigned time_twosecs(std::uint16_t t) { return t & 0x1Fu; }
-
-/// Packs a date of 1980-2107 and a time; seconds are rounded down to even.
-constexpr std::uint16_t pack_date(unsigned year, unsigned month, unsigned day) {
-    return static_cast<std::uint16_t>(((year - 1980u) << 9) | (month << 5) | day);
-}
-constexpr std::uint16_t pack_time(unsigned hours, unsigned minutes, unsigned seconds) {
-    return static_cast<std::uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
-}

@@ -84,6 +84,46 @@ TEST_F(Win32Program, ErrorNamesAndStatus) {
     }
 }
 
+// '/' starts options, always, as with every Windows command: a folder C:\D
+// (or C:\D\N) changes nothing.
+TEST_F(Win32Program, SlashAlwaysStartsOptions) {
+    const bool made_d = CreateDirectoryW(L"C:\\D", nullptr) != 0;
+    const bool made_n = CreateDirectoryW(L"C:\\D\\N", nullptr) != 0;
+    dir.make_file(L"OLD.TXT", 1);
+    dir.set_time(L"OLD.TXT", 1990, 1, 2, 3, 4, 6);
+    dir.make_file(L"NEW.TXT", 3);
+    dir.set_time(L"NEW.TXT", 2020, 1, 2, 3, 4, 6);
+    dir.make_file(L"MID.TXT", 2);
+    dir.set_time(L"MID.TXT", 2000, 1, 2, 3, 4, 6);
+    const std::string newest_first[] = {
+        "NEW      TXT      3 01/02/2020 03:04:06 ---A",
+        "MID      TXT      2 01/02/2000 03:04:06 ---A",
+        "OLD      TXT      1 01/02/1990 03:04:06 ---A",
+    };
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/D", "/1"}, std::vector<std::string>{"/1/D"}}) {
+        const std::vector<std::string> lines = lines_of(arguments, dir.path());
+        ASSERT_EQ(7u, lines.size()) << arguments[0];
+        EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines)) << arguments[0];
+        EXPECT_EQ(std::vector<std::string>(newest_first, newest_first + 3),
+                  std::vector<std::string>(lines.begin() + 2, lines.begin() + 5))
+            << arguments[0];
+    }
+    // The default four columns, by date, the newest first.
+    std::vector<std::string> lines = lines_of({"/D"}, dir.path());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines));
+    EXPECT_EQ(0u, lines[2].find("NEW      TXT      3\u2502MID      TXT      2\u2502OLD"))
+        << lines[2];
+    // Newest only, in the current folder: never C:\D\N.
+    lines = lines_of({"/D/N", "/1"}, dir.path());
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines));
+    EXPECT_EQ(newest_first[0], lines[2]);
+    if (made_n) RemoveDirectoryW(L"C:\\D\\N");
+    if (made_d) RemoveDirectoryW(L"C:\\D");
+}
+
 // C: and Z: each keep a current directory: the process's for the drive it
 // is on, the shell's "=Z:" for the other.
 TEST_F(Win32Program, EachDriveWithItsCurrentDirectory) {
@@ -198,6 +238,68 @@ TEST_F(Win32Program, NamesShownWithQuestionMarksReachTheirOwnEntries) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const std::string what =
             "in " + narrow(c.directory) + ": qv " + (c.arguments.empty() ? "" : c.arguments[0]);
+        const std::vector<std::string> lines = lines_of(arguments, c.directory);
+        EXPECT_EQ(c.filespec, filespec_of(lines)) << what;
+        std::multiset<std::string> rows;
+        for (std::size_t i = 2; i + 2 < lines.size(); ++i) rows.insert(lines[i].substr(0, 19));
+        EXPECT_EQ(c.rows, rows) << what;
+    }
+}
+
+// A folder whose name code page 437 lacks, beside siblings (one of them
+// shown alike), reached by every spelling of its path: doubled separators,
+// "." and "..", a wildcard after a doubled separator, from the folder itself
+// and from a sibling. A '?' taken for a wildcard would list a sibling.
+TEST_F(Win32Program, EverySpellingReachesAFolderNamedOutsideTheCodePage) {
+    dir.make_dir(L"\u0442\u0435\u0441\u0442");  // тест
+    dir.make_dir(L"\u0430\u0431\u0432\u0433");  // абвг
+    dir.make_dir(L"abcd");
+    dir.make_file(L"\u0442\u0435\u0441\u0442\\A.TXT", 1);
+    dir.make_file(L"\u0442\u0435\u0441\u0442\\B.DAT", 2);
+    dir.make_file(L"\u0430\u0431\u0432\u0433\\C.TXT", 4);
+    dir.make_file(L"abcd\\D.TXT", 8);
+    const std::wstring test = dir.at(L"\u0442\u0435\u0441\u0442");
+    const std::wstring abcd = dir.at(L"abcd");
+    const std::wstring abvg = dir.at(L"\u0430\u0431\u0432\u0433");
+    const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
+    const std::string d = dir.dos();
+    const std::multiset<std::string> all = {"A        TXT      1", "B        DAT      2"};
+    const std::multiset<std::string> txt = {"A        TXT      1"};
+    const std::string listed = d + "\\????\\*.*", doubled = d + "\\\\????\\*.*";
+    struct Case {
+        std::wstring directory;
+        std::string argument;  // empty: none
+        std::string filespec;
+        std::multiset<std::string> rows;  // name, extension and size
+    } cases[] = {
+        {test, "", listed, all},
+        {test, ".", listed, all},
+        {test, ".\\", listed, all},
+        {test, ".\\\\", listed, all},
+        {test, "..\\" + kTest, listed, all},
+        {test, "..\\" + kTest + "\\\\", listed, all},
+        {test, "..\\\\" + kTest, doubled, all},
+        {test, ".\\\\*.txt", d + "\\????\\\\*.txt", txt},
+        {test, d + "\\" + kTest + "\\", listed, all},
+        {test, d + "\\" + kTest + "\\\\", listed, all},
+        {test, d + "\\\\" + kTest, doubled, all},
+        {test, d + "/" + kTest + "//", listed, all},
+        {test, d.substr(2) + "\\" + kTest + "\\\\", listed, all},  // no drive
+        {test, "C:..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest + "\\", listed, all},
+        {abcd, "..\\" + kTest + "\\\\", listed, all},
+        {abcd, "..\\\\" + kTest + "\\\\", doubled, all},
+        {abcd, "..\\" + kTest + "\\.", listed, all},
+        {abcd, "..\\" + kTest + "\\..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest + "\\\\*.txt", d + "\\????\\\\*.txt", txt},
+        {abvg, "..\\" + kTest + "\\\\", listed, all},
+        {abvg, "C:..\\" + kTest + "//", listed, all},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/1"};
+        if (!c.argument.empty()) arguments.push_back(c.argument);
+        const std::string what = "in " + narrow(c.directory) + ": qv " + c.argument;
         const std::vector<std::string> lines = lines_of(arguments, c.directory);
         EXPECT_EQ(c.filespec, filespec_of(lines)) << what;
         std::multiset<std::string> rows;

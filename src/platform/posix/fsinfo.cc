@@ -9,11 +9,10 @@
 #endif
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
-#include "text/cp437.h"
 #include "platform/posix/filesys.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -39,9 +38,7 @@ USHORT query_label(const std::string& directory, FSINFO* info) {
     if (ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0) label = utf8_to_cp437(raw);
 #endif
     close(fd);
-    if (label.size() > 11) label.resize(11);
-    std::memcpy(info->szVolLabel, label.c_str(), label.size() + 1);
-    info->cch = static_cast<BYTE>(label.size());
+    fill_label(info, label);
     return NO_ERROR;
 }
 
