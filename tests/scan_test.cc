@@ -220,6 +220,18 @@ TEST_F(ScanTest, TotalsLeaveOutDirectoriesAndTakeInHiddenAndSystemFiles) {
     EXPECT_EQ(five_gib + 8704, catalog.total_alloc);
 }
 
+TEST_F(ScanTest, TotalsPastSixtyFourBitsDoNotWrap) {
+    const ULONGLONG largest = ~0ull;
+    const ULONGLONG sparse = (1ull << 63) - 1;
+    for (const char* name : {"A", "B", "C"}) disk.add("C:\\T", Entry{name, 0x20, 0, 0, sparse, 0});
+    disk.add("C:\\T", Entry{"D", 0x20, 0, 0, largest, largest});
+    disk.add("C:\\T", Entry{"E", 0x20, 0, 0, largest, largest});
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    // Not summed modulo 2^64: the totals pass it.
+    EXPECT_TRUE(3 * ByteTotal{sparse} + 2 * ByteTotal{largest} == catalog.total_size);
+    EXPECT_TRUE(2 * ByteTotal{largest} == catalog.total_alloc);
+}
+
 TEST_F(ScanTest, NewestDate) {
     disk.add("C:\\T", Entry{".", 0x10, pack_date(2030, 1, 1)});  // passed over: no part
     disk.add("C:\\T", Entry{"OLD.TXT", 0x20, pack_date(2019, 12, 31), pack_time(23, 59, 58)});

@@ -4,22 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "doubles/scripted_screen.h"
 
-/// Sends message_stream to memory for the object's lifetime.
+/// Sends `stream` (message_stream unless told, or error_stream) to memory
+/// for the object's lifetime.
 class CapturedMessages {
 public:
-    CapturedMessages();
+    explicit CapturedMessages(std::FILE*& stream = default_stream());
     ~CapturedMessages();
     /// What was written so far.
     std::string text();
 
 private:
+    static std::FILE*& default_stream();
+    std::FILE*& target_;
     std::FILE* saved_;
     std::FILE* stream_;
     std::string path_;
@@ -42,6 +44,3 @@ protected:
     ~RunStateTest() override;
     ScriptedScreen screen;
 };
-
-/// The moment of a local date and time (mktime, daylight saving as it falls).
-std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds);

@@ -9,6 +9,7 @@ namespace {
 
 VideoDevice* installed = nullptr;
 VideoDevice* chosen = nullptr;
+ColorWhen colors_asked = ColorWhen::unasked;
 
 }  // namespace
 
@@ -22,6 +23,10 @@ VideoDevice& video_device() {
     return *chosen;
 }
 
+void ask_colors(ColorWhen when) { colors_asked = when; }
+
+ColorWhen asked_colors() { return colors_asked; }
+
 void install_video_device(VideoDevice* device) { installed = device; }
 
 bool finish_video_device() {
@@ -30,9 +35,13 @@ bool finish_video_device() {
 }
 
 void flush_video_device() {
-    if (installed) installed->flush();
-    else if (chosen) chosen->flush();
+    if (installed)
+        installed->flush();
+    else if (chosen)
+        chosen->flush();
 }
+
+void expect_video_rows(std::size_t rows) { video_device().expect_rows(rows); }
 
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO) {
     USHORT columns = 0, rows = 0;

@@ -2,6 +2,8 @@
 // the options as a plain reading of them does, and either returns with a
 // resolved filespec or ends with the usage text or the version (status 0)
 // or "Invalid path\n" (status 1), after the line ends of each option C.
+// The filespec it should resolve comes from a model of the rules for paths
+// and for code page 437 of its own, not from the code under test.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,8 +14,8 @@
 #include "display/display.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
-#include "text/cp437.h"
 #include "platform/memory/screen.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -52,28 +54,219 @@ const std::string& usage_text() {
     return text;
 }
 
-// Whether an argument that begins with '/' names a path on `disk`: all of
-// it, or the directory before its last '/'.
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the valid UTF-8 sequence at `at`, or 0 (the well-formed
+// byte sequences of the Unicode standard: no overlong form, no half of a
+// UTF-16 pair, nothing past U+10FFFF).
+std::size_t utf8_length(const std::string& text, std::size_t at, char32_t* cp) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    *cp = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) *cp = *cp << 6 | (byte(i) & 0x3F);
+    return length;
+}
+
+// An argument in code page 437 as the rules for names have it: ASCII stays,
+// a character that is the screen glyph of a byte becomes that byte, and
+// line feed, carriage return and their glyphs, any other character and
+// each byte that is not valid UTF-8 become '?'. Only the glyph table is the
+// code's (the text tests hold it to the published one).
+std::string model_cp437(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        char byte = '?';
+        std::size_t length = 1;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            if (c != '\n' && c != '\r') byte = static_cast<char>(c);
+        } else if ((length = utf8_length(text, at, &cp)) == 0) {
+            length = 1;
+        } else {
+            for (int b = 1; b < 256; ++b)
+                if (b != '\n' && b != '\r' && cp437_glyph(static_cast<unsigned char>(b)) == cp) {
+                    byte = static_cast<char>(b);
+                    break;
+                }
+        }
+        out += byte;
+        at += length;
+    }
+    return out;
+}
+
+// The full path of `source` by the rules of the command line's tests, on a
+// disk whose current drive is C: with the current directory `current_dir`
+// and where no other drive has one; false where it must fail.
+bool model_full_path(const std::string& source, const std::string& current_dir,
+                     std::string* result) {
+    std::string root;
+    std::vector<std::string> segments;
+    std::size_t rest = 0;
+    const auto split = [](const std::string& text, char separator_a, char separator_b) {
+        std::vector<std::string> pieces(1);
+        for (char c : text) {
+            if (c == separator_a || c == separator_b)
+                pieces.emplace_back();
+            else
+                pieces.back() += c;
+        }
+        return pieces;
+    };
+    const bool drive_letter = source.size() >= 2 && is_ascii_letter(source[0]) && source[1] == ':';
+    if (source.size() >= 2 && is_separator(source[0]) && is_separator(source[1])) {
+        // A network name: its root is the fourth separator, or one put at
+        // the end of a shorter one that does not end in its third.
+        int separators = 0;
+        for (; rest < source.size() && separators < 4; ++rest) {
+            const bool separator = is_separator(source[rest]);
+            separators += separator;
+            root += separator ? '\\' : source[rest];
+        }
+        if (separators < 4 && !(separators == 3 && root.back() == '\\')) root += '\\';
+    } else if (drive_letter && source.size() >= 3 && is_separator(source[2])) {
+        root = source.substr(0, 2) + "\\";  // the letter as written
+        rest = 3;
+    } else if (!source.empty() && is_separator(source[0])) {
+        root = "C:\\";
+        rest = 1;
+    } else {
+        // Relative: to the current directory of C: (however written), the
+        // only drive that has one.
+        if (drive_letter && upper_ascii(source[0]) != 'C') return false;
+        rest = drive_letter ? 2 : 0;
+        root = "C:\\";
+        if (!current_dir.empty()) segments = split(current_dir, '\\', '\\');
+    }
+    if (rest < source.size()) {
+        for (const std::string& segment : split(source.substr(rest), '\\', '/')) {
+            if (segment == "..") {
+                if (segments.empty()) return false;
+                segments.pop_back();
+            } else if (segment != ".") {
+                segments.push_back(segment);  // an empty one too: repeats are kept
+            }
+        }
+    }
+    std::string path = root;
+    for (std::size_t i = 0; i < segments.size(); ++i) path += (i ? "\\" : "") + segments[i];
+    // Every separator at the end goes, down to the root.
+    while (path.size() > root.size() && path.back() == '\\') path.pop_back();
+    if (path.size() > kPathCapacity - 1) return false;
+    *result = path;
+    return true;
+}
+
+// What --help adds: the port's notes, as written.
+const std::string& help_notes() {
+    static const std::string text = [] {
+        Capture capture;
+        std::FILE* saved = message_stream;
+        message_stream = capture.stream();
+        print_port_notes();
+        message_stream = saved;
+        return capture.text();
+    }();
+    return text;
+}
+
+// Whether `arg` is option letters only, each run of them after a '/' or '-'.
+bool only_option_letters(const std::string& arg) {
+    const std::string letters = "1246cdfknsCDFKNS?";
+    if (arg.size() < 2) return false;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        const bool introducer = arg[i] == '/' || arg[i] == '-';
+        const bool after_introducer = i > 0 && (arg[i - 1] == '/' || arg[i - 1] == '-');
+        if (introducer ? after_introducer : letters.find(arg[i]) == std::string::npos) return false;
+        if (i == 0 && !introducer) return false;
+    }
+    return arg.back() != '/' && arg.back() != '-';
+}
+
+// Whether an argument that begins with '/' is a path on `disk`: "/", any
+// with a second '/' that is not option letters only, or a single segment
+// that names an entry; where paths begin with '/' at all.
 bool names_path(MemoryDisk& disk, const std::string& arg) {
-    if (arg.size() < 2 || arg[0] != '/') return false;
-    const std::size_t last = arg.rfind('/');
-    char full[kPathCapacity];
-    if (!resolve_full_path(full, utf8_to_cp437(last == 0 ? arg : arg.substr(0, last)).c_str(),
-                           kPathCapacity))
-        return false;
+    if (!disk.slash_paths || arg.empty() || arg[0] != '/') return false;
+    if (arg == "/") return true;
+    if (only_option_letters(arg)) return false;
+    if (arg.find('/', 1) != std::string::npos) return true;
+    std::string full;
+    if (!model_full_path(model_cp437(arg), disk.current_dir, &full)) return false;
     USHORT attribute = 0;
-    return disk.query_file_mode(full, &attribute) == NO_ERROR &&
-           (last == 0 || (attribute & 0x10) != 0);
+    return disk.query_file_mode(full.c_str(), &attribute) == NO_ERROR;
+}
+
+// What a long option "--name[=value]" does: the names cut to any prefix.
+enum class Long { help, version, color, bad };
+
+Long long_option(const std::string& arg, std::string* error) {
+    const std::size_t equals = arg.find('=');
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool has_value = equals != std::string::npos;
+    const std::string try_help = "Try 'qv --help' for more information.\n";
+    for (const char* full : {"help", "version", "color"}) {
+        if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
+        if (full[0] != 'c') {
+            if (!has_value) return full[0] == 'h' ? Long::help : Long::version;
+            *error =
+                "qv: option '--" + std::string(full) + "' doesn't allow an argument\n" + try_help;
+            return Long::bad;
+        }
+        const std::string value = has_value ? arg.substr(equals + 1) : "always";
+        int meanings = 0;  // a bit for each meaning that a word `value` begins has
+        bool exact = false;
+        const char* const kWords[] = {"always", "yes",  "force", "never", "no",
+                                      "none",   "auto", "tty",   "if-tty"};
+        for (int i = 0; i < 9; ++i) {
+            if (value == kWords[i]) exact = true;
+            if (!value.empty() && std::string(kWords[i]).compare(0, value.size(), value) == 0)
+                meanings |= 1 << (i / 3);
+        }
+        if (exact || meanings == 1 || meanings == 2 || meanings == 4) return Long::color;
+        *error = "qv: " + std::string(meanings ? "ambiguous" : "invalid") + " argument '" + value +
+                 "' for '--color'\nValid arguments are:\n  - 'always', 'yes', 'force'\n"
+                 "  - 'never', 'no', 'none'\n  - 'auto', 'tty', 'if-tty'\n" +
+                 try_help;
+        return Long::bad;
+    }
+    *error = "qv: unrecognized option '" + arg + "'\n" + try_help;
+    return Long::bad;
 }
 
 // The options read plainly: each letter after the '/' or '-' acts in turn;
-// '?', "--help" or "--version" stops everything; after "--", and where it
-// names a path on the disk, an argument is the filespec.
+// '?', "--help", "--version" or a long option not known stops everything;
+// after "--", and where it names a path on the disk, an argument is the
+// filespec.
 struct Expected {
     RunOptions options;
     int clears = 0;
     bool usage = false;
+    bool help = false;
     bool version = false;
+    std::string error;  // on standard error, status 1
     std::string filespec_argument;
 };
 
@@ -81,17 +274,23 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
     Expected e;
     bool options_ended = false;
     for (const std::string& arg : arguments) {
-        if (!options_ended && arg == "--version") {
-            e.version = true;
-            return e;
-        }
-        if (!options_ended && arg == "--help") {
-            e.usage = true;
-            return e;
-        }
         if (!options_ended && arg == "--") {
             options_ended = true;
             continue;
+        }
+        if (!options_ended && arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
+            switch (long_option(arg, &e.error)) {
+                case Long::help:
+                    e.help = true;
+                    return e;
+                case Long::version:
+                    e.version = true;
+                    return e;
+                case Long::bad:
+                    return e;
+                case Long::color:
+                    continue;
+            }
         }
         if (options_ended || arg.empty() || (arg[0] != '/' && arg[0] != '-') ||
             names_path(disk, arg)) {
@@ -148,7 +347,8 @@ bool same_options(const RunOptions& a, const RunOptions& b) {
 
 }  // namespace
 
-// Input: a byte choosing the current directory, then the arguments after
+// Input: a byte choosing the current directory (and, by its high bit, that
+// '/' only starts options), then the arguments after
 // the program name, separated by NULs.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -159,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& usage = usage_text();
 
     MemoryDisk disk;
-    disk.current_dir = dirs[data[0] % dirs.size()];
+    disk.current_dir = dirs[(data[0] & 0x7F) % dirs.size()];
     // Paths that an argument beginning with '/' may name, some like options.
     disk.add_directory("C:\\", "ETC");
     disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
@@ -167,6 +367,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.add_directory("C:\\USR", "LIB");
     disk.add_directory("C:\\", "D");
     disk.add("C:\\", MemoryDisk::Entry{"K"});
+    disk.add_directory("C:\\", "1");
+    // The high bit of the first byte: '/' only starts options, as on Windows.
+    disk.slash_paths = (data[0] & 0x80) == 0;
     install_file_system(&disk);
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
@@ -175,8 +378,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reset_run_records();
     reset_console();
     Capture capture;
+    Capture errors;
     std::FILE* saved_stream = message_stream;
+    std::FILE* saved_errors = error_stream;
     message_stream = capture.stream();
+    error_stream = errors.stream();
 
     std::vector<char*> argv;
     std::string program = "qv";
@@ -193,18 +399,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status = exit.status;
     }
     const std::string messages = capture.text();
+    const std::string error_text = errors.text();
     message_stream = saved_stream;
+    error_stream = saved_errors;
 
     const Expected e = read_plainly(disk, arguments);
-    char resolved[kPathCapacity];
+    std::string resolved;
     const bool resolves =
-        resolve_full_path(resolved, utf8_to_cp437(e.filespec_argument).c_str(), kPathCapacity);
+        model_full_path(model_cp437(e.filespec_argument), disk.current_dir, &resolved);
 
     std::string expected_messages;
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
-    if (e.usage) {
+    if (e.usage || e.help) {
         expected_messages += usage;
+        if (e.help) expected_messages += help_notes();
         FUZZ_CHECK(!returned && status == 0);
+    } else if (!e.error.empty()) {
+        FUZZ_CHECK(!returned && status == 1);
     } else if (e.version) {
         expected_messages += "qv " QV_VERSION "\n";
         FUZZ_CHECK(!returned && status == 0);
@@ -221,6 +432,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(same_options(options, e.options));
     }
     FUZZ_CHECK(messages == expected_messages);
+    FUZZ_CHECK(error_text == e.error);
     FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
 
     install_video_device(nullptr);

@@ -23,6 +23,7 @@
 #include "platform/posix/filesys.h"
 #include "support.h"
 #include "text/real_text.h"
+#include "time_and_space.h"
 
 namespace {
 

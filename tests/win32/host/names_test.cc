@@ -12,11 +12,11 @@
 
 namespace {
 
-bool shows(const WineRun& run, const std::string& text) {
+bool shows(const ProcessResult& run, const std::string& text) {
     return run.output.find(text) != std::string::npos;
 }
 
-WineRun run_qv(const std::vector<std::string>& arguments) {
+ProcessResult run_qv(const std::vector<std::string>& arguments) {
     return run_qv_without_terminal(arguments, {});
 }
 
@@ -59,13 +59,13 @@ TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
-        const WineRun run = run_qv({"/1", c.arg});
+        const ProcessResult run = run_qv({"/1", c.arg});
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(shows(run, c.summary)) << run.output;
     }
-    const WineRun hidden = run_qv({"/1", at + ".bashrc"});
+    const ProcessResult hidden = run_qv({"/1", at + ".bashrc"});
     EXPECT_TRUE(shows(hidden, "         bas    256 06/15/2021 13:45:30 -H-A")) << hidden.output;
-    const WineRun folder = run_qv({"/1", at + "two\""});
+    const ProcessResult folder = run_qv({"/1", at + "two\""});
     EXPECT_TRUE(shows(folder, "Filespec: " + at + "two\\*.*")) << folder.output;
 }
 
@@ -74,7 +74,7 @@ TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
 TEST(WineNames, FoldersLeftOutOfTheirParentsListAreFoundByName) {
     for (const std::string folder : {"Z:\\dev", "Z:\\proc", "Z:\\sys"}) {
         SCOPED_TRACE(folder);
-        const WineRun run = run_qv({"/1", folder});
+        const ProcessResult run = run_qv({"/1", folder});
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(shows(run, "Filespec: " + folder + "\\*.*")) << run.output;
         EXPECT_FALSE(shows(run, " 0 Files,")) << run.output;
@@ -88,7 +88,7 @@ TEST(WineNames, SparseFileAllocatesWhatItHolds) {
     dir.make_file("sparse.bin", 5ull << 30, 2021, 6, 15, 13, 45, 30);
     for (const std::string& arg : {dir.dos(), dir.dos() + "\\sparse.bin"}) {
         SCOPED_TRACE(arg);
-        const WineRun run = run_qv({"/1", arg});
+        const ProcessResult run = run_qv({"/1", arg});
         EXPECT_EQ(0, run.status) << run.output;
         const std::string used = "1 Files,  5,368,709,120 Used,  ";
         const std::size_t at = run.output.find(used);
