@@ -1,5 +1,6 @@
 // The file-system queries over POSIX: free space from statvfs and the label
-// from FS_IOC_GETFSLABEL, for the file system that the last search looked in.
+// from FS_IOC_GETFSLABEL (else libblkid), for the file system that the last
+// search looked in.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
@@ -14,6 +15,7 @@
 
 #include "text/cp437.h"
 #include "platform/posix/filesys.h"
+#include "platform/posix/label.h"
 
 namespace {
 
@@ -35,10 +37,14 @@ USHORT query_label(const std::string& directory, FSINFO* info) {
     std::string label;
 #ifdef FS_IOC_GETFSLABEL
     char raw[FSLABEL_MAX + 1] = {};
-    // File systems without labels answer ENOTTY: the label stays empty.
-    if (ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0) label = utf8_to_cp437(raw);
+    // File systems that keep no label here answer ENOTTY: libblkid may know it.
+    const bool answered = ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0;
+    if (answered) label = utf8_to_cp437(raw);
+#else
+    const bool answered = false;
 #endif
     close(fd);
+    if (!answered) label = utf8_to_cp437(blkid_label_of(directory.c_str()));
     if (label.size() > 11) label.resize(11);
     std::memcpy(info->szVolLabel, label.c_str(), label.size() + 1);
     info->cch = static_cast<BYTE>(label.size());
