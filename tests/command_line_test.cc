@@ -372,6 +372,115 @@ TEST_F(FullPathTest, Rules) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, resolve(c.source)) << c.source;
 }
 
+// `text` as its real text, with each run of exact characters in brackets.
+std::string marked(const RealText& text) {
+    std::string out;
+    bool in_exact = false;
+    for (const RealChar& c : text) {
+        if (c.exact != in_exact) out += c.exact ? "[" : "]";
+        in_exact = c.exact;
+        out += c.real;
+    }
+    if (in_exact) out += "]";
+    return out;
+}
+
+// Cyrillic, which code page 437 lacks: each letter shows as '?'.
+const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
+
+// Every spelling that reaches C:\data\тест, from that directory and from its
+// sibling abcd as the current directory (kept, as the platform keeps it):
+// the filespec shows '?' for the Cyrillic letters, and the real text behind
+// it, and behind what the scan appends, is the directory itself.
+TEST_F(FullPathTest, EverySpellingOfADirectoryNamedOutsideTheCodePage) {
+    const std::string in_test = "C:\\[data]\\[" + kTest + "]";  // both from the current directory
+    const std::string named = "C:\\data\\[" + kTest + "]";      // both from the argument
+    struct Case {
+        const char* cwd;  // below C:\data
+        std::string source;
+        const char* filespec;
+        std::string real;  // marked
+    } cases[] = {
+        {kTest.c_str(), "", "C:\\data\\????", in_test},
+        {kTest.c_str(), ".", "C:\\data\\????", in_test},
+        {kTest.c_str(), "./", "C:\\data\\????", in_test},
+        {kTest.c_str(), ".//", "C:\\data\\????", in_test},
+        {kTest.c_str(), ".\\\\.", "C:\\data\\????", in_test},  // the empty segment ends it
+        {kTest.c_str(), "../" + kTest, "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {kTest.c_str(), "../" + kTest + "//", "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {kTest.c_str(), "..//" + kTest, "C:\\data\\\\????", "C:\\[data]\\\\[" + kTest + "]"},
+        {kTest.c_str(), "./../." + std::string("/") + kTest, "C:\\data\\????", in_test},
+        {kTest.c_str(), "C:/data/" + kTest + "/", "C:\\data\\????", named},
+        {kTest.c_str(), "C:/data/" + kTest + "//", "C:\\data\\????", named},
+        {kTest.c_str(), "C:\\data\\" + kTest + "\\\\\\", "C:\\data\\????", named},
+        {kTest.c_str(), "C:\\data\\\\" + kTest, "C:\\data\\\\????", "C:\\data\\\\[" + kTest + "]"},
+        {kTest.c_str(), "\\data\\" + kTest + "\\.\\", "C:\\data\\????", named},
+        {kTest.c_str(), "c:" + kTest + "\\..", "C:\\data\\????", in_test},
+        {kTest.c_str(), ".//*.txt", "C:\\data\\????\\\\*.txt", in_test + "\\\\*.txt"},
+        {kTest.c_str(), "\\\\srv\\share\\" + kTest + "\\\\", "\\\\srv\\share\\????",
+         "\\\\srv\\share\\[" + kTest + "]"},
+        {"abcd", "../" + kTest, "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {"abcd", "..\\" + kTest + "\\\\", "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {"abcd", "..//" + kTest + "//", "C:\\data\\\\????", "C:\\[data]\\\\[" + kTest + "]"},
+        {"abcd", "../" + kTest + "/./", "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {"abcd", "../" + kTest + "/../" + kTest, "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {"abcd", "C:../" + kTest, "C:\\data\\????", "C:\\[data]\\[" + kTest + "]"},
+        {"abcd", "../" + kTest + "//*.txt", "C:\\data\\????\\\\*.txt",
+         "C:\\[data]\\[" + kTest + "]\\\\*.txt"},
+        {"abcd", "../????", "C:\\data\\????", "C:\\[data]\\????"},  // typed: four wildcards
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " in " + c.cwd);
+        forget_real_texts();
+        drives.current[3] = current_dir_to_cp437(3, {"data", c.cwd});
+        char filespec[FULL_PATH_CAPACITY];
+        ASSERT_TRUE(resolve_full_path(filespec, real_text_of(c.source, false), sizeof filespec));
+        EXPECT_STREQ(c.filespec, filespec);
+        EXPECT_EQ(c.real, marked(real_text_behind(filespec)));
+        EXPECT_EQ(c.real + "\\*.*",
+                  marked(real_text_behind((filespec + std::string("\\*.*")).c_str())));
+    }
+}
+
+// The rules over real text are those over code page 437: a '?' or a '*'
+// the code page lacks or a current directory holds is never a wildcard or
+// a separator, and climbing above the root still fails.
+TEST_F(FullPathTest, RealTextFollowsTheSameRules) {
+    forget_real_texts();
+    drives.current[3] = current_dir_to_cp437(3, {"a*b", "x\\y"});  // '\' inside a POSIX name
+    struct Case {
+        std::string source;
+        std::string filespec;  // or "FAIL"
+        bool wildcards;        // in the last segment
+    } cases[] = {
+        {"", "C:\\a*b\\x\\y", false},
+        {"..", "C:\\a*b", false},  // one segment up: "x\y" is one name
+        {"../..", "C:\\", false},
+        {"../../..", "FAIL", false},
+        {"*.*", "C:\\a*b\\x\\y\\*.*", true},
+        {kTest, "C:\\a*b\\x\\y\\????", false},
+        {kTest + "?", "C:\\a*b\\x\\y\\?????", true},
+        {"????", "C:\\a*b\\x\\y\\????", true},
+        {"s?c/" + kTest, "C:\\a*b\\x\\y\\s?c\\????", false},  // only the last segment counts
+        {"C:\\" + kTest + "\\..\\..", "FAIL", false},
+        // Capacity counts the characters shown: 259 pass though their real
+        // text is longer, 260 fail.
+        {"C:\\" + kTest + std::string(252, 'n'), "C:\\????" + std::string(252, 'n'), false},
+        {"C:\\" + kTest + std::string(253, 'n'), "FAIL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        char filespec[FULL_PATH_CAPACITY];
+        if (!resolve_full_path(filespec, real_text_of(c.source, false), sizeof filespec)) {
+            EXPECT_EQ("FAIL", c.filespec);
+            continue;
+        }
+        EXPECT_EQ(c.filespec, filespec);
+        EXPECT_EQ(c.wildcards, filespec_has_wildcards(filespec));
+        EXPECT_TRUE(filespec_has_wildcards((filespec + std::string("\\*.*")).c_str()));
+    }
+}
+
 TEST_F(FullPathTest, DotDotInARootCurrentDirectoryFails) {
     drives.current[3] = "";
     EXPECT_EQ("C:\\", resolve(""));

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "core/exit.h"
 #include "display/display.h"
+#include "platform/memory/screen.h"
 #include "support.h"
 
 namespace {
@@ -125,6 +128,38 @@ TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
         EXPECT_EQ("", empty.text_dump()) << size.first << "x" << size.second;
         EXPECT_EQ(0, empty.cursor_row());
         EXPECT_EQ(0, empty.cursor_column());
+    }
+}
+
+// The no-terminal screen: its rows go out as UTF-8 text in one piece
+// however many chunks they take, with the colours kept only where asked
+// (plain text prints none), and the hint of rows to come changes nothing.
+TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked) {
+    for (const bool keep_colors : {false, true}) {
+        CapturedMessages out;
+        std::unique_ptr<MemoryScreen> screen(
+            MemoryScreen::new_unbounded(message_stream, keep_colors));
+        screen->expect_rows(10);
+        std::string expected = "\n";  // row 0 is never written, but lies before the first
+        const std::string full_row(80, 'x');
+        // 80 cells of 3 bytes, a row: more rows than one chunk of output holds.
+        const std::string boxes(80, '\xC4');
+        std::string box_line;
+        for (int i = 0; i < 80; ++i) box_line += "\u2500";
+        for (USHORT row = 1; row <= 1000; ++row) {
+            const std::string& text = row % 2 ? full_row : boxes;
+            screen->write_cells(row, 0, text.data(), 80, 14);
+            expected += (row % 2 ? full_row : box_line) + "\n";
+        }
+        screen->write_cells(0, 5, "a", 1, 12);
+        expected = "     a" + expected;
+        EXPECT_EQ(expected, screen->text_dump()) << keep_colors;
+        EXPECT_TRUE(screen->finish()) << keep_colors;
+        EXPECT_EQ(expected, out.text()) << keep_colors;
+        EXPECT_EQ(keep_colors ? 12 : 7, screen->attr_at(0, 5));
+        EXPECT_EQ(keep_colors ? 14 : 7, screen->attr_at(1000, 79));
+        EXPECT_EQ(keep_colors ? colors("white*5 light_red") : colors("white*6"),
+                  screen->row_colors(0));
     }
 }
 

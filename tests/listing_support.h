@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
 #include "support.h"
 

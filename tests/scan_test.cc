@@ -5,7 +5,9 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "cli/cli.h"
 #include "core/records.h"
+#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
 #include "text/real_text.h"
 #include "support.h"
@@ -263,8 +265,9 @@ TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
     };
     for (const Case& c : cases) {
         reset_run_records();
-        const std::string filespec = argument_to_cp437(c.argument);
-        EXPECT_EQ(-1, scan(filespec.c_str())) << c.argument;
+        char filespec[FULL_PATH_CAPACITY];
+        ASSERT_TRUE(resolve_full_path(filespec, real_text_of(c.argument, false), sizeof filespec));
+        EXPECT_EQ(-1, scan(filespec)) << c.argument;
         EXPECT_STREQ(c.completed, catalog.filespec) << c.argument;
         EXPECT_EQ(c.keys, keys()) << c.argument;
     }

@@ -41,9 +41,8 @@ bool names_existing_path(const std::string& arg) {
     const std::size_t last = arg.rfind('/');
     const bool whole = last == 0;
     char full[FULL_PATH_CAPACITY];
-    // The real text of what is asked for, kept as the filespec's would be.
-    const std::string named = argument_to_cp437(whole ? arg : arg.substr(0, last));
-    if (!resolve_full_path(full, named.c_str(), sizeof full)) return false;
+    const RealText named = real_text_of(whole ? arg : arg.substr(0, last), false);
+    if (!resolve_full_path(full, named, sizeof full)) return false;
     USHORT attribute = 0;
     if (DosQFileMode(full, &attribute) != NO_ERROR) return false;
     return whole || (attribute & 0x10) != 0;
@@ -80,8 +79,7 @@ std::uint16_t drive_number(const char* filespec) {
 }
 
 void parse_command_line(int argc, char** argv) {
-    std::string filespec_argument;
-    std::string filespec_real;  // as given, UTF-8
+    std::string filespec_argument;  // as given, UTF-8
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -103,21 +101,19 @@ void parse_command_line(int argc, char** argv) {
             // An absolute path as the shell hands it over (qv /etc, qv ~).
             if (arg[0] == '/' && arg.size() > 1) {
                 is_filespec = names_existing_path(arg);
-                // The query kept the real text of what it asked for; the
-                // search is to reach the filespec so far.
-                if (!is_filespec) argument_to_cp437(filespec_real);
             }
         }
         if (is_filespec) {
-            // Text inside the program is code page 437, as names and paths
-            // are; the platform keeps the real text for the search.
-            filespec_argument = argument_to_cp437(arg);
-            filespec_real = arg;
+            filespec_argument = arg;
         } else {
             for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k]);
         }
     }
-    if (!resolve_full_path(catalog.filespec, filespec_argument.c_str(), FULL_PATH_CAPACITY)) {
+    // Resolved over its real text: the filespec is its code-page-437 form,
+    // as names and paths inside the program are, and the search reaches
+    // what the real text names.
+    if (!resolve_full_path(catalog.filespec, real_text_of(filespec_argument, false),
+                           FULL_PATH_CAPACITY)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }

@@ -64,11 +64,3 @@ constexpr unsigned date_day(std::uint16_t d) { return d & 0x1Fu; }
 constexpr unsigned time_hours(std::uint16_t t) { return t >> 11; }
 constexpr unsigned time_minutes(std::uint16_t t) { return (t & 0x7E0u) >> 5; }
 constexpr unsigned time_twosecs(std::uint16_t t) { return t & 0x1Fu; }
-
-/// Packs a date of 1980-2107 and a time; seconds are rounded down to even.
-constexpr std::uint16_t pack_date(unsigned year, unsigned month, unsigned day) {
-    return static_cast<std::uint16_t>(((year - 1980u) << 9) | (month << 5) | day);
-}
-constexpr std::uint16_t pack_time(unsigned hours, unsigned minutes, unsigned seconds) {
-    return static_cast<std::uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
-}

@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -180,6 +181,9 @@ void show_listing() {
     std::memset(blank_cell, ' ', width);
     blank_cell[width] = '\0';
 
+    // Room on a screen kept in memory: the empty line, the header, a row
+    // for every `columns` entries, the rules and the summary.
+    expect_video_rows(6u + (catalog.entry_count + options.columns - 1u) / options.columns);
     write_header();
 
     for (std::uint16_t i = 0; i < catalog.entry_count; ++i) {

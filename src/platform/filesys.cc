@@ -40,6 +40,39 @@ void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_le
     buffer->cchName = static_cast<BYTE>(n);
 }
 
+void pack_local_time(const LocalTime& local, USHORT* date, USHORT* time) {
+    if (local.year < 1980) {
+        *date = pack_date(1980, 1, 1);
+        *time = pack_time(0, 0, 0);
+    } else if (local.year > 2107) {
+        *date = pack_date(2107, 12, 31);
+        *time = pack_time(23, 59, 58);
+    } else {
+        *date = pack_date(static_cast<unsigned>(local.year), local.month, local.day);
+        *time = pack_time(local.hours, local.minutes, local.seconds > 59 ? 59 : local.seconds);
+    }
+}
+
+void fill_label(FSINFO* info, const std::string& label) {
+    const std::size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
+    std::memcpy(info->szVolLabel, label.data(), n);
+    info->szVolLabel[n] = '\0';
+    info->cch = static_cast<BYTE>(n);
+}
+
+USHORT give_current_dir(USHORT drive, const std::vector<std::string>& segments, char* path,
+                        USHORT* length) {
+    const std::string dir = current_dir_to_cp437(drive, segments);
+    const std::size_t needed = dir.size() + 1;
+    if (needed > *length) {
+        *length = static_cast<USHORT>(needed > 0xFFFF ? 0xFFFF : needed);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(path, dir.c_str(), needed);
+    *length = static_cast<USHORT>(needed);
+    return NO_ERROR;
+}
+
 void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc) {
     // 512-byte sectors where the block size allows, as disks had them.
     const ULONGLONG sector = block_size % 512 == 0 ? 512 : 1;

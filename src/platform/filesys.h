@@ -4,6 +4,8 @@
 // goes to the installed FileSystem: the platform's own, or a test's.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/os2types.h"
 
@@ -49,6 +51,28 @@ void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_le
                       ULONGLONG size, ULONGLONG allocated, USHORT attributes, USHORT date,
                       USHORT time);
 
+/// A moment in local time as a platform's calendar gives it: the year in
+/// full, month and day from 1, and a second of 60 (a leap second) allowed.
+struct LocalTime {
+    long long year;
+    unsigned month, day, hours, minutes, seconds;
+};
+
+/// `local` packed as FDATE and FTIME, held to 1980-01-01 00:00:00 through
+/// 2107-12-31 23:59:58 as the FAT file systems store times, seconds rounded
+/// down to the two-second step.
+void pack_local_time(const LocalTime& local, USHORT* date, USHORT* time);
+
+/// Puts the code-page-437 `label` into `info`, cut to the 11 characters it holds.
+void fill_label(FSINFO* info, const std::string& label);
+
+/// The end of the current-directory query: the current directory of `drive`
+/// (its real segments below the root) given as DosQCurDir gives it, with
+/// its real text kept, so that a search reaches this very directory though
+/// its name shows '?' for characters code page 437 lacks.
+USHORT give_current_dir(USHORT drive, const std::vector<std::string>& segments, char* path,
+                        USHORT* length);
+
 /// Free space of `blocks` blocks of `block_size` bytes as bytes per sector,
 /// sectors per unit and units available, whose product is the free space.
 void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);
@@ -85,8 +109,7 @@ public:
                               FILEFINDBUF* buffer) = 0;
     virtual USHORT find_next(HDIR dir, FILEFINDBUF* buffer) = 0;
     virtual USHORT find_close(HDIR dir) = 0;
-    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer,
-                                 USHORT buffer_size) = 0;
+    virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) = 0;
     virtual USHORT query_file_mode(const char* path, USHORT* attribute) = 0;
     virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;

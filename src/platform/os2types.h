@@ -25,3 +25,13 @@ constexpr USHORT ERROR_INVALID_PARAMETER = 87;
 constexpr USHORT ERROR_BUFFER_OVERFLOW = 111;
 constexpr USHORT ERROR_NO_MORE_SEARCH_HANDLES = 113;
 constexpr USHORT ERROR_FILENAME_EXCED_RANGE = 206;
+
+// FDATE and FTIME: a date of 1980-2107 (day 0-4, month 5-8, years since 1980
+// 9-15) and a time (two-second count 0-4, minutes 5-10, hours 11-15);
+// seconds are rounded down to even.
+constexpr USHORT pack_date(unsigned year, unsigned month, unsigned day) {
+    return static_cast<USHORT>(((year - 1980u) << 9) | (month << 5) | day);
+}
+constexpr USHORT pack_time(unsigned hours, unsigned minutes, unsigned seconds) {
+    return static_cast<USHORT>((hours << 11) | (minutes << 5) | (seconds / 2));
+}

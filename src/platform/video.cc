@@ -30,9 +30,13 @@ bool finish_video_device() {
 }
 
 void flush_video_device() {
-    if (installed) installed->flush();
-    else if (chosen) chosen->flush();
+    if (installed)
+        installed->flush();
+    else if (chosen)
+        chosen->flush();
 }
+
+void expect_video_rows(std::size_t rows) { video_device().expect_rows(rows); }
 
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO) {
     USHORT columns = 0, rows = 0;

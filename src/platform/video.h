@@ -3,6 +3,8 @@
 // handle 0 and keyboard handle 0. Each call goes to the installed
 // VideoDevice: the terminal, or an in-memory screen.
 
+#include <cstddef>
+
 #include "platform/os2types.h"
 
 #pragma pack(push, 1)
@@ -51,13 +53,16 @@ public:
     virtual void set_cursor(USHORT row, USHORT column) = 0;
     virtual void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                              BYTE attr) = 0;
-    virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right,
-                           USHORT lines, BYTE fill_char, BYTE fill_attr) = 0;
+    virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                           BYTE fill_char, BYTE fill_attr) = 0;
     /// False when the read failed.
     virtual bool read_key(KBDKEYINFO* key) = 0;
     /// Sends what the device holds back to the screen now, the cursor
     /// included: standard output may write on the same screen next.
     virtual void flush() {}
+    /// What is painted next fills about `rows` rows from the cursor on: a
+    /// screen kept in memory makes room for them at once. Only a hint.
+    virtual void expect_rows(std::size_t) {}
     /// The end of the run: what is pending goes out and the device is left as
     /// it was found. False when output could not be written.
     virtual bool finish() = 0;
@@ -72,3 +77,5 @@ void install_video_device(VideoDevice* device);
 bool finish_video_device();
 /// VideoDevice::flush on the device in use, if one was ever used.
 void flush_video_device();
+/// VideoDevice::expect_rows on the device in use.
+void expect_video_rows(std::size_t rows);

@@ -1,5 +1,6 @@
 #include "text/find_match.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/cp437.h"
@@ -82,6 +83,22 @@ bool pattern_matches(const RealText& pattern, const RealText& name) {
     return glob(p, length - 2, name, name.size());
 }
 
+NameMatcher::NameMatcher(RealText pattern, Fold fold)
+    : pattern_(fold ? fold(std::move(pattern)) : std::move(pattern)), fold_(fold) {
+    shown_forms_decide_ =
+        !std::any_of(pattern_.begin(), pattern_.end(), [](const RealChar& c) { return c.exact; });
+    shown_pattern_ = shown_form(pattern_);
+    every_name_ = shown_forms_decide_ && (shown_pattern_ == "*" || shown_pattern_ == "*.*");
+}
+
+bool NameMatcher::matches(const std::string& real, const std::string& shown) const {
+    if (every_name_) return true;
+    if (shown_forms_decide_) return pattern_matches(shown_pattern_.c_str(), shown.c_str());
+    RealText name = real_text_of(real, true);
+    if (fold_) name = fold_(std::move(name));
+    return pattern_matches(pattern_, name);
+}
+
 bool names_entry(const RealText& component, const RealText& name) {
     if (component.size() != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
@@ -89,7 +106,7 @@ bool names_entry(const RealText& component, const RealText& name) {
     return true;
 }
 
-bool attributes_match(USHORT attributes, USHORT mask) {
-    constexpr USHORT kSpecial = 0x02 | 0x04 | 0x10;  // hidden, system, directory
+bool attributes_match(std::uint16_t attributes, std::uint16_t mask) {
+    constexpr std::uint16_t kSpecial = 0x02 | 0x04 | 0x10;  // hidden, system, directory
     return (attributes & kSpecial & ~mask) == 0;
 }

@@ -2,7 +2,9 @@
 // The rules of the directory search that every file system follows alike:
 // which names a pattern matches, and which entries an attribute mask lets through.
 
-#include "platform/os2types.h"
+#include <cstdint>
+#include <string>
+
 #include "text/real_text.h"
 
 /// True when the code-page-437 `name` matches `pattern`: ASCII case is
@@ -18,6 +20,29 @@ bool pattern_matches(const char* pattern, const char* name);
 /// that character.
 bool pattern_matches(const RealText& pattern, const RealText& name);
 
+/// The last segment of a filespec, made ready to match the names of one
+/// directory by the rules above.
+class NameMatcher {
+public:
+    /// Folds the real text of a pattern's or a name's exact characters, for
+    /// file systems whose names are case-blind; null where they are not.
+    using Fold = RealText (*)(RealText);
+
+    explicit NameMatcher(RealText pattern, Fold fold = nullptr);
+    /// True when the entry whose real name is `real`, shown as `shown` (its
+    /// code-page-437 form), matches.
+    bool matches(const std::string& real, const std::string& shown) const;
+
+private:
+    RealText pattern_;
+    Fold fold_;
+    // Where no character of the pattern is exact, the names' code-page-437
+    // forms decide alone; "*" and "*.*" let every name through unread.
+    bool shown_forms_decide_;
+    std::string shown_pattern_;
+    bool every_name_;
+};
+
 /// True when the directory component `component` names the real `name`:
 /// character for character, an exact one by its real text, any other by its
 /// code-page-437 byte, ASCII case aside (a typed '?' then names a
@@ -27,4 +52,4 @@ bool names_entry(const RealText& component, const RealText& name);
 /// True when a search with attribute `mask` delivers an entry with
 /// `attributes`: normal files always, hidden, system and directory entries
 /// only when the mask asks for them.
-bool attributes_match(USHORT attributes, USHORT mask);
+bool attributes_match(std::uint16_t attributes, std::uint16_t mask);

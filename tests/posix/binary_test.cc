@@ -1,5 +1,15 @@
 // The real program, started in a new session with no terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "fs_support.h"
 
@@ -24,15 +34,118 @@ TEST(Binary, InvalidPath) {
     EXPECT_EQ("\n\nInvalid path\n", r.output);
 }
 
-TEST(Binary, OutputThatCannotBeWrittenFails) {
+// Standard error of the child, sent to a file of `dir` before qv starts.
+std::function<int()> error_to(const std::string& path, const std::function<int()>& then = nullptr) {
+    return [path, then] {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, 2) < 0) return 126;
+        close(fd);
+        return then ? then() : 0;
+    };
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A listing or message that cannot be written ends with status 1 and says
+// why on standard error, as coreutils does; written, it says nothing there.
+TEST(Binary, OutputThatCannotBeWrittenFailsWithTheReason) {
     TempDir tmp;
-    make_file(tmp.at("a.txt"));
+    const std::string dir = tmp.at("dir");
+    mkdir(dir.c_str(), 0700);
+    make_file(dir + "/a.txt");
+    const std::string errors = tmp.at("errors");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"/?"}, std::vector<std::string>{"/1", dos_path(tmp.path())}}) {
-        EXPECT_EQ(0, run_qv(args).status) << args[0];
-        EXPECT_EQ(1, run_qv(args, Stdout::Closed).status) << args[0];
-        EXPECT_EQ(1, run_qv(args, Stdout::DevFull).status) << args[0];
+         {std::vector<std::string>{"/?"}, std::vector<std::string>{"/1", dos_path(dir)}}) {
+        ProcessResult r =
+            run_in_new_session(QV_BINARY, args, Stdout::Capture, "", error_to(errors));
+        EXPECT_EQ(0, r.status) << args[0];
+        EXPECT_EQ("", file_text(errors)) << args[0];
+        const struct {
+            Stdout out;
+            int reason;
+        } cases[] = {{Stdout::Closed, EBADF}, {Stdout::DevFull, ENOSPC}};
+        for (const auto& c : cases) {
+            r = run_in_new_session(QV_BINARY, args, c.out, "", error_to(errors));
+            EXPECT_EQ(1, r.status) << args[0] << " " << std::strerror(c.reason);
+            EXPECT_EQ(std::string("qv: write error: ") + std::strerror(c.reason) + "\n",
+                      file_text(errors))
+                << args[0];
+        }
     }
+}
+
+// A disk that fills part way: the file is cut where the limit falls, and
+// the write that failed says so.
+TEST(Binary, ListingCutByAFullFileFailsWithTheReason) {
+    TempDir tmp;
+    const std::string dir = tmp.at("dir");
+    mkdir(dir.c_str(), 0700);
+    for (int i = 0; i < 300; ++i) make_file(dir + "/file" + std::to_string(i) + ".txt");
+    const std::string out = tmp.at("out"), errors = tmp.at("errors");
+    constexpr rlim_t kLimit = 4096;
+    ProcessResult r = run_in_new_session(
+        QV_BINARY, {"/1", dos_path(dir)}, Stdout::Capture, "", error_to(errors, [&] {
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 1) < 0) return 126;
+            close(fd);
+            // Ignored, the signal of a file grown past its limit leaves the
+            // write to fail with EFBIG, as a full disk makes it fail.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kLimit, kLimit};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 126;
+        }));
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(kLimit, file_text(out).size());
+    EXPECT_EQ(std::string("qv: write error: ") + std::strerror(EFBIG) + "\n", file_text(errors));
+}
+
+// Memory that runs out at any point of a run, from the table to the text
+// put together at the end, ends it with status 1 and the reason on
+// standard error, never with an abort. The limits step through the edge
+// between a program that cannot start and one that lists the whole directory.
+TEST(Binary, MemoryRunningOutEndsWithStatusOneAndTheReason) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+#endif
+#endif
+    TempDir tmp;
+    const std::string dir = tmp.at("big");
+    mkdir(dir.c_str(), 0700);
+    for (int i = 0; i < 1900; ++i) make_file(dir + "/f" + std::to_string(i) + ".txt");
+    const std::string errors = tmp.at("errors");
+    int out_of_memory = 0, listed = 0;
+    for (rlim_t kib = 1024; kib <= 16384 && listed == 0; kib += 128) {
+        ProcessResult r = run_in_new_session(QV_BINARY, {"/1", dos_path(dir)}, Stdout::Capture, "",
+                                             error_to(errors, [kib] {
+                                                 const rlimit limit{kib * 1024, kib * 1024};
+                                                 return setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : 126;
+                                             }));
+        const std::string said = file_text(errors);
+        if (r.status == 127) continue;  // too little even to load the program
+        ASSERT_TRUE(r.status == 0 || r.status == 1)
+            << kib << " KiB: status " << r.status << ", " << said;
+        if (r.status == 0) {
+            EXPECT_EQ("", said) << kib << " KiB";
+            EXPECT_NE(std::string::npos, r.output.find("1,900 Files,")) << kib << " KiB";
+            ++listed;
+        } else if (said == "qv: std::bad_alloc\n" || said == "qv: out of memory\n") {
+            // Out of memory while the run goes on, or too early for even the
+            // exception that says so.
+            EXPECT_EQ("", r.output) << kib << " KiB";
+            ++out_of_memory;
+        } else {
+            // The entry table itself could not be had.
+            EXPECT_EQ("Undefined Error 8", r.output) << kib << " KiB";
+        }
+    }
+    EXPECT_GT(out_of_memory, 0);
+    EXPECT_GT(listed, 0);
 }
 
 TEST(ErrorNames, TheBinaryWritesTheNameAfterTheLineEndsOfOptionC) {

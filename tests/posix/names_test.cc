@@ -161,6 +161,63 @@ TEST_F(Siblings, EachNameReachesTheEntryItCameFrom) {
     }
 }
 
+// A directory whose name code page 437 lacks, beside siblings, reached by
+// every spelling of its path: doubled separators, "." and "..", a wildcard
+// after a doubled separator, from the directory itself and from a sibling.
+// The sizes, powers of two, tell from the "Used" figure which files were
+// listed; a '?' taken for a wildcard would list the siblings instead.
+TEST(Names, EverySpellingReachesADirectoryNamedOutsideTheCodePage) {
+    TempDir tmp;
+    for (const std::string& dir : {kTest, kAbvg, std::string("abcd")})
+        ASSERT_EQ(0, mkdir(tmp.at(dir).c_str(), 0755)) << dir;
+    make_file(tmp.at(kTest + "/a.txt"), 1);
+    make_file(tmp.at(kTest + "/b.dat"), 2);
+    make_file(tmp.at(kAbvg + "/c.txt"), 4);
+    make_file(tmp.at("abcd/d.txt"), 8);
+    const std::string all = "2 Files,  3 Used", txt = "1 Files,  1 Used";
+    const std::string c_tmp = "C:" + tmp.path();
+    struct Case {
+        std::string cwd;
+        std::string arg;       // "-": none
+        std::string filespec;  // as the header shows it, after "C:\...\"
+        std::string summary;
+    } cases[] = {
+        {kTest, "-", "????\\*.*", all},
+        {kTest, ".", "????\\*.*", all},
+        {kTest, "./", "????\\*.*", all},
+        {kTest, ".//", "????\\*.*", all},
+        {kTest, "../" + kTest, "????\\*.*", all},
+        {kTest, "../" + kTest + "//", "????\\*.*", all},
+        {kTest, "..//" + kTest, "\\????\\*.*", all},
+        {kTest, ".//*.txt", "????\\\\*.txt", txt},
+        {kTest, c_tmp + "/" + kTest + "/", "????\\*.*", all},
+        {kTest, c_tmp + "/" + kTest + "//", "????\\*.*", all},
+        {kTest, c_tmp + "//" + kTest, "\\????\\*.*", all},
+        {kTest, c_tmp + "\\\\" + kTest + "\\\\", "\\????\\*.*", all},
+        {kTest, tmp.at(kTest) + "//", "????\\*.*", all},  // as the shell gives $DIR/
+        {kTest, tmp.path() + "//" + kTest + "//*.txt", "\\????\\\\*.txt", txt},
+        {"abcd", "../" + kTest, "????\\*.*", all},
+        {"abcd", "../" + kTest + "/", "????\\*.*", all},
+        {"abcd", "../" + kTest + "//", "????\\*.*", all},
+        {"abcd", "..\\\\" + kTest + "\\\\", "\\????\\*.*", all},
+        {"abcd", "../" + kTest + "/.", "????\\*.*", all},
+        {"abcd", "../" + kTest + "/../" + kTest, "????\\*.*", all},
+        {"abcd", "./../." + std::string("/") + kTest, "????\\*.*", all},
+        {"abcd", "../" + kTest + "//*.txt", "????\\\\*.txt", txt},
+        {kAbvg, "C:../" + kTest, "????\\*.*", all},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"/1"};
+        if (c.arg != "-") args.push_back(c.arg);
+        SCOPED_TRACE(args.back() + " in " + c.cwd);
+        const ProcessResult r = run_qv(args, Stdout::Capture, tmp.at(c.cwd));
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\" + c.filespec + "\n"))
+            << r.output;
+        EXPECT_TRUE(shows(r, c.summary)) << r.output;
+    }
+}
+
 // Runs qv in `dir` after taking search permission on the directory above it
 // away (from the user nobody, when the tests run as root); status 255 when
 // that identity cannot be taken.

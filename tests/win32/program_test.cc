@@ -206,4 +206,66 @@ TEST_F(Win32Program, NamesShownWithQuestionMarksReachTheirOwnEntries) {
     }
 }
 
+// A folder whose name code page 437 lacks, beside siblings (one of them
+// shown alike), reached by every spelling of its path: doubled separators,
+// "." and "..", a wildcard after a doubled separator, from the folder itself
+// and from a sibling. A '?' taken for a wildcard would list a sibling.
+TEST_F(Win32Program, EverySpellingReachesAFolderNamedOutsideTheCodePage) {
+    dir.make_dir(L"\u0442\u0435\u0441\u0442");  // тест
+    dir.make_dir(L"\u0430\u0431\u0432\u0433");  // абвг
+    dir.make_dir(L"abcd");
+    dir.make_file(L"\u0442\u0435\u0441\u0442\\A.TXT", 1);
+    dir.make_file(L"\u0442\u0435\u0441\u0442\\B.DAT", 2);
+    dir.make_file(L"\u0430\u0431\u0432\u0433\\C.TXT", 4);
+    dir.make_file(L"abcd\\D.TXT", 8);
+    const std::wstring test = dir.at(L"\u0442\u0435\u0441\u0442");
+    const std::wstring abcd = dir.at(L"abcd");
+    const std::wstring abvg = dir.at(L"\u0430\u0431\u0432\u0433");
+    const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
+    const std::string d = dir.dos();
+    const std::multiset<std::string> all = {"A        TXT      1", "B        DAT      2"};
+    const std::multiset<std::string> txt = {"A        TXT      1"};
+    const std::string listed = d + "\\????\\*.*", doubled = d + "\\\\????\\*.*";
+    struct Case {
+        std::wstring directory;
+        std::string argument;  // empty: none
+        std::string filespec;
+        std::multiset<std::string> rows;  // name, extension and size
+    } cases[] = {
+        {test, "", listed, all},
+        {test, ".", listed, all},
+        {test, ".\\", listed, all},
+        {test, ".\\\\", listed, all},
+        {test, "..\\" + kTest, listed, all},
+        {test, "..\\" + kTest + "\\\\", listed, all},
+        {test, "..\\\\" + kTest, doubled, all},
+        {test, ".\\\\*.txt", d + "\\????\\\\*.txt", txt},
+        {test, d + "\\" + kTest + "\\", listed, all},
+        {test, d + "\\" + kTest + "\\\\", listed, all},
+        {test, d + "\\\\" + kTest, doubled, all},
+        {test, d + "/" + kTest + "//", listed, all},
+        {test, d.substr(2) + "\\" + kTest + "\\\\", listed, all},  // no drive
+        {test, "C:..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest + "\\", listed, all},
+        {abcd, "..\\" + kTest + "\\\\", listed, all},
+        {abcd, "..\\\\" + kTest + "\\\\", doubled, all},
+        {abcd, "..\\" + kTest + "\\.", listed, all},
+        {abcd, "..\\" + kTest + "\\..\\" + kTest, listed, all},
+        {abcd, "..\\" + kTest + "\\\\*.txt", d + "\\????\\\\*.txt", txt},
+        {abvg, "..\\" + kTest + "\\\\", listed, all},
+        {abvg, "C:..\\" + kTest + "//", listed, all},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"/1"};
+        if (!c.argument.empty()) arguments.push_back(c.argument);
+        const std::string what = "in " + narrow(c.directory) + ": qv " + c.argument;
+        const std::vector<std::string> lines = lines_of(arguments, c.directory);
+        EXPECT_EQ(c.filespec, filespec_of(lines)) << what;
+        std::multiset<std::string> rows;
+        for (std::size_t i = 2; i + 2 < lines.size(); ++i) rows.insert(lines[i].substr(0, 19));
+        EXPECT_EQ(c.rows, rows) << what;
+    }
+}
+
 }  // namespace

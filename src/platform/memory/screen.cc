@@ -3,34 +3,36 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/records.h"
 #include "text/cp437.h"
 
 namespace {
 // More rows than a listing of the largest catalogue can fill, so the pause
 // never falls due and nothing scrolls.
 constexpr USHORT kUnboundedRows = 0xFFFF;
-// The rows of a listing besides one row an entry: the empty line, the
-// header, the two rules and the summary, with a few to spare.
-constexpr std::size_t kHeaderAndSummaryRows = 16;
+constexpr BYTE kWhite = 7;
 }  // namespace
 
 MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
     : columns_(columns),
       rows_(rows),
       chars_(std::size_t{columns} * rows, ' '),
-      attrs_(std::size_t{columns} * rows, 7) {}
+      attrs_(std::size_t{columns} * rows, kWhite) {}
 
-MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out) {
+MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, bool keep_colors) {
     auto* screen = new MemoryScreen(80, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
+    screen->colors_ = keep_colors;
     screen->text_out_ = out;
-    // Room for the longest listing, so that its rows are never moved.
-    const std::size_t cells = std::size_t{80} * (MAX_ENTRIES + kHeaderAndSummaryRows);
-    screen->chars_.reserve(cells);
-    screen->attrs_.reserve(cells);
     return screen;
+}
+
+void MemoryScreen::expect_rows(std::size_t rows) {
+    if (!unbounded_) return;
+    // Room for the rows to come, so that they are never moved.
+    const std::size_t cells = (std::size_t{cursor_row_} + rows) * columns_;
+    chars_.reserve(cells);
+    if (colors_) attrs_.reserve(cells);
 }
 
 bool MemoryScreen::get_mode(USHORT* columns, USHORT* rows) {
@@ -55,7 +57,7 @@ void MemoryScreen::allocate_to(USHORT row) {
     if (end <= chars_.size()) return;
     // Only the new rows are filled; the capacity grows geometrically.
     chars_.resize(end, ' ');
-    attrs_.resize(end, 7);
+    if (colors_) attrs_.resize(end, kWhite);
 }
 
 void MemoryScreen::note_written(USHORT row) {
@@ -77,7 +79,7 @@ void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHO
         const USHORT n = std::min<USHORT>(length, static_cast<USHORT>(columns_ - column));
         allocate_to(row);
         std::memcpy(&chars_[at(row, column)], text, n);
-        std::memset(&attrs_[at(row, column)], attr, n);
+        if (colors_) std::memset(&attrs_[at(row, column)], attr, n);
         note_written(row);
         text += n;
         length = static_cast<USHORT>(length - n);
@@ -105,10 +107,10 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
         if (r + shift <= bottom) {
             const std::size_t src = at(static_cast<USHORT>(r + shift), left);
             std::memmove(&chars_[dst], &chars_[src], width);
-            std::memmove(&attrs_[dst], &attrs_[src], width);
+            if (colors_) std::memmove(&attrs_[dst], &attrs_[src], width);
         } else {
             std::memset(&chars_[dst], fill_char, width);
-            std::memset(&attrs_[dst], fill_attr, width);
+            if (colors_) std::memset(&attrs_[dst], fill_attr, width);
         }
     }
     if (top == 0 && left == 0 && right == columns_ - 1 && first_written_ >= 0) {
@@ -125,7 +127,8 @@ char MemoryScreen::char_at(USHORT row, USHORT column) const {
 }
 
 BYTE MemoryScreen::attr_at(USHORT row, USHORT column) const {
-    return row < allocated_rows() && column < columns_ ? attrs_[at(row, column)] : 7;
+    return colors_ && row < allocated_rows() && column < columns_ ? attrs_[at(row, column)]
+                                                                  : kWhite;
 }
 
 std::string MemoryScreen::row_text(USHORT row) const {
@@ -143,9 +146,7 @@ std::string MemoryScreen::row_colors(USHORT row) const {
     return colors;
 }
 
-std::string MemoryScreen::text_dump() const {
-    std::string out;
-    if (first_written_ < 0) return out;
+char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     // Each byte's glyph, at most three bytes of UTF-8, and its length.
     struct Glyph {
         char bytes[3];
@@ -160,35 +161,52 @@ std::string MemoryScreen::text_dump() const {
         }
         return table;
     }();
-    const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
-    out.resize(rows * (columns_ * std::size_t{3} + 1));
-    char* p = &out[0];
-    for (int r = first_written_; r <= last_written_; ++r) {
-        const USHORT row = static_cast<USHORT>(r);
-        // Trailing blanks go: a space, and a NUL, which shows as one.
-        std::size_t end = row < allocated_rows() ? columns_ : 0;
-        const char* chars = end ? &chars_[at(row, 0)] : nullptr;
-        while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
-        for (std::size_t c = 0; c < end;) {
-            // A run of printable ASCII is its own glyphs: copied whole.
-            std::size_t run = c;
-            while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F) ++run;
-            std::memcpy(p, chars + c, run - c);
-            p += run - c;
-            if (run == end) break;
-            const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
-            std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
-            p += g.length;
-            c = run + 1;
-        }
-        *p++ = '\n';
+    // Trailing blanks go: a space, and a NUL, which shows as one.
+    std::size_t end = row < allocated_rows() ? columns_ : 0;
+    const char* chars = end ? &chars_[at(row, 0)] : nullptr;
+    while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
+    for (std::size_t c = 0; c < end;) {
+        // A run of printable ASCII is its own glyphs: copied whole.
+        std::size_t run = c;
+        while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F) ++run;
+        std::memcpy(p, chars + c, run - c);
+        p += run - c;
+        if (run == end) break;
+        const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
+        std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
+        p += g.length;
+        c = run + 1;
     }
+    *p++ = '\n';
+    return p;
+}
+
+std::string MemoryScreen::text_dump() const {
+    std::string out;
+    if (first_written_ < 0) return out;
+    const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
+    out.resize(rows * max_row_text());
+    char* p = &out[0];
+    for (int r = first_written_; r <= last_written_; ++r)
+        p = put_row_text(static_cast<USHORT>(r), p);
     out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 
 bool MemoryScreen::finish() {
-    if (!text_out_) return true;
-    const std::string text = text_dump();
-    return text.empty() || std::fwrite(text.data(), 1, text.size(), text_out_) == text.size();
+    if (!text_out_ || first_written_ < 0) return true;
+    // A few large writes, and the text is never held whole.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<char> chunk(std::max(kChunk, max_row_text()));
+    char* p = chunk.data();
+    for (int r = first_written_; r <= last_written_; ++r) {
+        if (static_cast<std::size_t>(chunk.data() + chunk.size() - p) < max_row_text()) {
+            const std::size_t length = static_cast<std::size_t>(p - chunk.data());
+            if (std::fwrite(chunk.data(), 1, length, text_out_) != length) return false;
+            p = chunk.data();
+        }
+        p = put_row_text(static_cast<USHORT>(r), p);
+    }
+    const std::size_t length = static_cast<std::size_t>(p - chunk.data());
+    return std::fwrite(chunk.data(), 1, length, text_out_) == length;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A screen of character cells in memory, with a cursor. Tests read its
 // cells and colours; with no terminal it is the screen, and it writes its
-// rows to standard output at the end of the run.
+// rows to standard output at the end of the run (as plain text: there it
+// keeps no colours unless asked to).
 
 #include <cstdio>
 #include <string>
@@ -11,11 +12,14 @@
 
 class MemoryScreen : public VideoDevice {
 public:
+    /// A screen of that size, all blank, colours kept.
     MemoryScreen(USHORT columns, USHORT rows);
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
     /// due, allocated as they are written; finish() writes its text to `out`.
-    static MemoryScreen* new_unbounded(std::FILE* out);
+    /// Colours are kept only with `keep_colors`; otherwise every cell reads
+    /// as colour 7.
+    static MemoryScreen* new_unbounded(std::FILE* out, bool keep_colors = false);
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -26,6 +30,7 @@ public:
                    BYTE fill_char, BYTE fill_attr) override;
     /// There is no keyboard behind it: every read fails, so nothing waits.
     bool read_key(KBDKEYINFO* key) override;
+    void expect_rows(std::size_t rows) override;
     bool finish() override;
 
     // Reading back.
@@ -49,11 +54,18 @@ private:
     std::size_t allocated_rows() const { return columns_ ? chars_.size() / columns_ : 0; }
     std::size_t at(USHORT row, USHORT column) const { return std::size_t{row} * columns_ + column; }
     void note_written(USHORT row);
+    /// Puts row `row`'s text as UTF-8, trailing blanks removed, and '\n' at
+    /// `out`, which has room for max_row_text() bytes; returns the end.
+    char* put_row_text(USHORT row, char* out) const;
+    /// At most three bytes of UTF-8 a cell, and the line end.
+    std::size_t max_row_text() const { return columns_ * std::size_t{3} + 1; }
 
     USHORT columns_;
     USHORT rows_;
     bool unbounded_ = false;  // rows are allocated only as they are written
-    // Row after row, columns_ cells each: the characters and their attributes.
+    bool colors_ = true;      // attrs_ is kept
+    // Row after row, columns_ cells each: the characters and (where kept)
+    // their attributes.
     std::vector<char> chars_;
     std::vector<BYTE> attrs_;
     USHORT cursor_row_ = 0;

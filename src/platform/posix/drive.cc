@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/posix/filesys.h"
-#include "text/real_text.h"
 
 bool posix_current_dir(std::vector<std::string>* segments) {
     std::vector<char> buf(4096);
@@ -32,18 +31,14 @@ USHORT PosixFileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
     return NO_ERROR;
 }
 
+const std::vector<std::string>* PosixFileSystem::current_dir() {
+    if (!have_current_dir_) have_current_dir_ = posix_current_dir(&current_dir_);
+    return have_current_dir_ ? &current_dir_ : nullptr;
+}
+
 USHORT PosixFileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
     if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    std::vector<std::string> segments;
-    if (!posix_current_dir(&segments)) return ERROR_PATH_NOT_FOUND;
-    // The real text is kept, so that the search reaches this very directory
-    // though its name shows '?' for characters code page 437 lacks.
-    const std::string dir = current_dir_to_cp437(POSIX_DRIVE, segments);
-    if (dir.size() + 1 > *length) {
-        *length = static_cast<USHORT>(dir.size() + 1 > 0xFFFF ? 0xFFFF : dir.size() + 1);
-        return ERROR_BUFFER_OVERFLOW;
-    }
-    std::memcpy(path, dir.c_str(), dir.size() + 1);
-    *length = static_cast<USHORT>(dir.size() + 1);
-    return NO_ERROR;
+    const std::vector<std::string>* segments = current_dir();
+    if (!segments) return ERROR_PATH_NOT_FOUND;
+    return give_current_dir(POSIX_DRIVE, *segments, path, length);
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The file-system services over POSIX. One drive, C:, stands for '/'.
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/filesys.h"
+#include "platform/search_handles.h"
 
 constexpr USHORT POSIX_DRIVE = 3;  // C:
 
@@ -25,10 +24,7 @@ public:
 
 private:
     struct Search;
-    /// Gives `search` a handle (a new one for HDIR_CREATE) and keeps it.
-    USHORT keep_search(std::unique_ptr<Search> search, HDIR* dir);
-    std::map<HDIR, std::unique_ptr<Search>> searches_;
-    HDIR next_handle_ = 1;
+    SearchHandles searches_;
     // The directory the last search looked in: the file-system queries answer
     // for the file system that holds it.
     std::string searched_directory_ = ".";
@@ -42,6 +38,14 @@ private:
     };
     FoundDirectory found_directory_;
     void forget_found_directory();
+    /// The found directory, when `filespec` searches inside it; it is no
+    /// longer kept either way.
+    FoundDirectory take_found_directory(const std::string& filespec);
+    // The working directory's names from the root down, read once: the
+    // program never changes its working directory.
+    bool have_current_dir_ = false;
+    std::vector<std::string> current_dir_;
+    const std::vector<std::string>* current_dir();
 };
 
 /// The OS/2 code for a failed POSIX call's errno.

@@ -10,12 +10,11 @@
 #endif
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
-#include "text/cp437.h"
 #include "platform/posix/filesys.h"
 #include "platform/posix/label.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -45,9 +44,7 @@ USHORT query_label(const std::string& directory, FSINFO* info) {
 #endif
     close(fd);
     if (!answered) label = utf8_to_cp437(blkid_label_of(directory.c_str()));
-    if (label.size() > 11) label.resize(11);
-    std::memcpy(info->szVolLabel, label.c_str(), label.size() + 1);
-    info->cch = static_cast<BYTE>(label.size());
+    fill_label(info, label);
     return NO_ERROR;
 }
 

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,30 +12,41 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "platform/posix/filesys.h"
 #include "text/cp437.h"
 #include "text/find_match.h"
-#include "platform/posix/filesys.h"
 #include "text/real_text.h"
 
-struct PosixFileSystem::Search {
-    DIR* dir = nullptr;  // null once the directory has been read to its end
-    RealText pattern;
-    // Where no character of the pattern is exact, the names' code-page-437
-    // forms decide alone; "*" and "*.*" let every name through unread.
-    bool typed = false;
-    bool every_name = false;
-    std::string shown_pattern;
-    USHORT attribute = 0;
-    ~Search() {
+struct PosixFileSystem::Search : OpenSearch {
+    DIR* dir = nullptr;  // null once read to its end, or for an entry found alone
+    NameMatcher pattern;
+    USHORT attribute;
+    Search(const RealText& pattern, USHORT attribute) : pattern(pattern), attribute(attribute) {}
+    ~Search() override {
         if (dir) closedir(dir);
     }
-    /// The next entry that the pattern and the mask let through; the
-    /// directory is read one entry at a time, as the caller asks.
-    USHORT next_match(FILEFINDBUF* buffer);
+    /// Reads the directory `fd` (an O_PATH descriptor, taken over) from here on.
+    USHORT read(int fd);
+    /// The directory is read one entry at a time, as the caller asks.
+    USHORT next_match(FILEFINDBUF* buffer) override;
 };
 
 namespace {
+
+constexpr int kPathFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// A descriptor closed when it goes out of scope, unless released.
+struct OwnedDescriptor {
+    int fd;
+    ~OwnedDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+    int release() {
+        const int taken = fd;
+        fd = -1;
+        return taken;
+    }
+};
 
 // The name in `parent` that `component` names (ASCII case aside, a typed
 // '?' naming a character shown as '?'); the first such name wins. Empty
@@ -64,15 +74,14 @@ std::string find_by_shown_name(int parent, const RealText& component) {
 // first, else by the name it shows; *name takes the name it has on the
 // disk. An O_PATH descriptor, or -1 with *rc set.
 int enter_directory(int parent, const RealText& component, std::string* name, USHORT* rc) {
-    constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     *name = real_form(component);
-    int fd = openat(parent, name->c_str(), kFlags);
+    int fd = openat(parent, name->c_str(), kPathFlags);
     if (fd >= 0) return fd;
     const int error = errno;
     if (error == ENOENT) {
         *name = find_by_shown_name(parent, component);
         if (!name->empty()) {
-            fd = openat(parent, name->c_str(), kFlags);
+            fd = openat(parent, name->c_str(), kPathFlags);
             if (fd >= 0) return fd;
             *rc = os2_error_of(errno);
             return -1;
@@ -91,35 +100,23 @@ bool starts_with(const std::vector<std::string>& segments, const std::vector<std
     return true;
 }
 
-// Packs a modification time in local time, held to the span that the packed
-// fields can carry, seconds rounded down to the two-second step.
+// Packs a modification time in local time.
 void pack_write_time(time_t t, USHORT* date, USHORT* time) {
     struct tm local;
-    bool low = t < 0, high = false;
-    if (localtime_r(&t, &local)) {
-        const int year = local.tm_year + 1900;
-        low = year < 1980;
-        high = year > 2107;
-    } else {
-        high = !low;
-    }
-    if (low) {
-        *date = pack_date(1980, 1, 1);
-        *time = pack_time(0, 0, 0);
-    } else if (high) {
-        *date = pack_date(2107, 12, 31);
-        *time = pack_time(23, 59, 58);
-    } else {
-        *date = pack_date(static_cast<unsigned>(local.tm_year + 1900),
-                          static_cast<unsigned>(local.tm_mon + 1),
-                          static_cast<unsigned>(local.tm_mday));
-        const unsigned seconds = local.tm_sec > 59 ? 59u : static_cast<unsigned>(local.tm_sec);
-        *time = pack_time(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
-                          seconds);
-    }
+    // Where the calendar cannot tell, the time is before or after every year it can.
+    LocalTime moment{t < 0 ? 1979 : 2108, 1, 1, 0, 0, 0};
+    if (localtime_r(&t, &local))
+        moment = LocalTime{local.tm_year + 1900LL,
+                           static_cast<unsigned>(local.tm_mon + 1),
+                           static_cast<unsigned>(local.tm_mday),
+                           static_cast<unsigned>(local.tm_hour),
+                           static_cast<unsigned>(local.tm_min),
+                           static_cast<unsigned>(local.tm_sec)};
+    pack_local_time(moment, date, time);
 }
 
-USHORT attributes_of(const struct stat& st) {
+// The attribute word of the entry `name` of `dir`, whose status is `st`.
+USHORT attribute_word(int /*dir*/, const char* /*name*/, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return 0x10 | ((st.st_mode & S_IWUSR) ? 0 : 0x01);
     USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : 0x01;
     if (S_ISREG(st.st_mode))
@@ -130,25 +127,14 @@ USHORT attributes_of(const struct stat& st) {
     return attributes;
 }
 
-// A descriptor closed when it goes out of scope, unless released.
-struct OwnedDescriptor {
-    int fd;
-    ~OwnedDescriptor() {
-        if (fd >= 0) close(fd);
-    }
-    int release() {
-        const int taken = fd;
-        fd = -1;
-        return taken;
-    }
-};
-
-// Fills `buffer` for an entry shown as `shown` whose status is `st`.
-void describe_status(const struct stat& st, const std::string& shown, FILEFINDBUF* buffer) {
+// Fills `buffer` for the entry `name` of `dir`, shown as `shown`, whose status is `st`.
+void describe_status(int dir, const char* name, const struct stat& st, const std::string& shown,
+                     FILEFINDBUF* buffer) {
     USHORT date, time;
     pack_write_time(st.st_mtime, &date, &time);
     fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
-                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes_of(st), date, time);
+                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attribute_word(dir, name, st),
+                     date, time);
 }
 
 // Fills `buffer` for the entry `name` of `dir`, following a symbolic link
@@ -162,7 +148,7 @@ USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF
         if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? ERROR_NO_MORE_FILES : os2_error_of(errno);
     }
-    describe_status(st, shown, buffer);
+    describe_status(dir, name, st, shown, buffer);
     return NO_ERROR;
 }
 
@@ -178,6 +164,83 @@ USHORT take_drive_off(RealText* path) {
         path->erase(path->begin(), path->begin() + 2);
     }
     return NO_ERROR;
+}
+
+// A path on C:, with the real text behind each character.
+struct ParsedPath {
+    bool absolute = false;              // it starts at '/'
+    std::vector<RealText> directories;  // the segments before the last; empty ones dropped
+    std::vector<std::string> names;     // their real text
+    RealText last;                      // empty for a root
+};
+
+USHORT parse_path(const char* path, ParsedPath* parsed) {
+    // A '?' that stands for a character code page 437 lacks names that character alone.
+    RealText real = real_text_behind(path);
+    const USHORT rc = take_drive_off(&real);
+    if (rc != NO_ERROR) return rc;
+    std::vector<RealText> segments = path_segments(real);
+    parsed->last = std::move(segments.back());
+    segments.pop_back();
+    // A leading separator makes the first segment empty.
+    parsed->absolute = !segments.empty() && segments.front().empty();
+    for (RealText& segment : segments) {
+        if (segment.empty()) continue;
+        parsed->names.push_back(real_form(segment));
+        parsed->directories.push_back(std::move(segment));
+    }
+    return NO_ERROR;
+}
+
+// Walks from `start` (an O_PATH descriptor, taken over) into the
+// directories of `parsed` after the first `skipped`; *where grows by each
+// name as it is on the disk. The descriptor of the last, or -1 with *rc set.
+int walk(int start, const ParsedPath& parsed, std::size_t skipped, std::string* where, USHORT* rc) {
+    int fd = start;
+    for (std::size_t i = skipped; i < parsed.directories.size(); ++i) {
+        std::string name;
+        const int next = enter_directory(fd, parsed.directories[i], &name, rc);
+        close(fd);
+        if (next < 0) return -1;
+        fd = next;
+        *where += "/" + name;
+    }
+    return fd;
+}
+
+// True when the absolute `parsed` names the working directory `cwd` itself.
+bool names_working_directory(const ParsedPath& parsed, const std::vector<std::string>& cwd) {
+    return parsed.absolute && !cwd.empty() && parsed.names.size() == cwd.size() - 1 &&
+           starts_with(parsed.names, cwd, parsed.names.size()) && !holds_wildcard(parsed.last) &&
+           real_form(parsed.last) == cwd.back();
+}
+
+// The directory that holds the last segment of `parsed`, as an O_PATH
+// descriptor, or -1 with *rc set; *where takes its path. In or below the
+// working directory `cwd` (null when unknown) the walk starts there, so that
+// a parent the user may not search is not in the way.
+int walk_to_directory(const ParsedPath& parsed, const std::vector<std::string>* cwd,
+                      std::string* where, USHORT* rc) {
+    const std::size_t skipped =
+        parsed.absolute && cwd && starts_with(parsed.names, *cwd, cwd->size()) ? cwd->size() : 0;
+    const bool from_root = parsed.absolute && skipped == 0;
+    *where = from_root ? "" : ".";
+    const int start = open(from_root ? "/" : ".", kPathFlags);
+    if (start < 0) {
+        *rc = os2_error_of(errno);
+        return -1;
+    }
+    return walk(start, parsed, skipped, where, rc);
+}
+
+// Fills `buffer` for the directory `name` of `dir` when there is one that
+// the mask lets through.
+bool describe_directory(int dir, const std::string& name, USHORT attribute, FILEFINDBUF* buffer) {
+    struct stat st;
+    if (fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (!attributes_match(attribute_word(dir, name.c_str(), st), attribute)) return false;
+    describe_status(dir, name.c_str(), st, utf8_to_cp437(name), buffer);
+    return true;
 }
 
 // The entry `name` of `dir` by its real text, else by the name it shows;
@@ -227,159 +290,96 @@ void PosixFileSystem::forget_found_directory() {
     found_directory_ = FoundDirectory{};
 }
 
-USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
-                                   FILEFINDBUF* buffer) {
-    if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
-    // The directory that the search before found by its name, searched in
-    // now (the scan's second search): it is not walked to again.
+PosixFileSystem::FoundDirectory PosixFileSystem::take_found_directory(const std::string& filespec) {
     FoundDirectory found = found_directory_;
     found_directory_ = FoundDirectory{};
-    const std::string asked = filespec;
-    const std::size_t last = asked.find_last_of("\\/");
-    const bool inside_found = found.fd >= 0 && last != std::string::npos &&
-                              asked.compare(0, last, found.filespec) == 0 &&
-                              last == found.filespec.size();
-    if (!inside_found && found.fd >= 0) close(found.fd);
-    OwnedDescriptor held{inside_found ? found.fd : -1};  // closed on every way out but one
-    // The real text behind the filespec: a '?' that stands for a character
-    // code page 437 lacks names that character alone.
-    RealText path = real_text_behind(filespec);
-    const USHORT on_drive = take_drive_off(&path);
-    if (on_drive != NO_ERROR) return on_drive;
-    std::vector<RealText> segments = path_segments(path);
-    auto search = std::make_unique<Search>();
-    search->pattern = std::move(segments.back());
-    search->attribute = attribute;
-    segments.pop_back();
-    if (real_form(search->pattern).size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    const std::size_t last = filespec.find_last_of("\\/");
+    if (found.fd >= 0 && last != std::string::npos && last == found.filespec.size() &&
+        filespec.compare(0, last, found.filespec) == 0)
+        return found;
+    if (found.fd >= 0) close(found.fd);
+    return FoundDirectory{};
+}
 
-    // A leading separator makes the first segment empty: the path starts at '/'.
-    const bool absolute = !segments.empty() && segments.front().empty();
-    std::vector<std::string> names;  // the directories to walk, by their real text
-    for (const RealText& segment : segments)
-        if (!segment.empty()) names.push_back(real_form(segment));
+USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                                   FILEFINDBUF* buffer) {
+    if (!searches_.usable(*dir)) return ERROR_INVALID_HANDLE;
+    // The directory that the search before found by its name, searched in
+    // now (the scan's second search): it is not walked to again.
+    const FoundDirectory found = take_found_directory(filespec);
+    OwnedDescriptor directory{found.fd};
+    ParsedPath parsed;
+    USHORT rc = parse_path(filespec, &parsed);
+    if (rc != NO_ERROR) return rc;
+    if (real_form(parsed.last).size() > NAME_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    auto search = std::make_unique<Search>(parsed.last, attribute);
 
-    // In or below the working directory the walk starts there, so that a
-    // parent the user may not search is not in the way; the working
-    // directory's own entry needs no walk at all.
-    std::vector<std::string> cwd;
-    std::size_t skipped = 0;
-    if (absolute && posix_current_dir(&cwd)) {
-        if (starts_with(names, cwd, cwd.size())) {
-            skipped = cwd.size();
-        } else if (!cwd.empty() && names.size() == cwd.size() - 1 &&
-                   starts_with(names, cwd, names.size()) && !holds_wildcard(search->pattern) &&
-                   real_form(search->pattern) == cwd.back()) {
-            const USHORT rc = describe(AT_FDCWD, ".", utf8_to_cp437(cwd.back()), buffer);
+    std::string where = found.where;
+    if (directory.fd < 0) {
+        const std::vector<std::string>* cwd = parsed.absolute ? current_dir() : nullptr;
+        if (cwd && names_working_directory(parsed, *cwd)) {
+            // The working directory's own entry needs no walk at all.
+            rc = describe(AT_FDCWD, ".", utf8_to_cp437(cwd->back()), buffer);
             if (rc != NO_ERROR) return rc;
             if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
             searched_directory_ = ".";
-            return keep_search(std::move(search), dir);
+            searches_.keep(std::move(search), dir);
+            return NO_ERROR;
         }
-    }
-
-    // A directory named without wildcards is the one match, found by its
-    // name: the parent, however large, is not read for it.
-    const bool named_exactly = !holds_wildcard(search->pattern);
-
-    const bool from_root = absolute && skipped == 0;
-    std::string where = from_root ? "" : ".";
-    int fd = -1;
-    if (inside_found) {
-        fd = held.release();
-        where = found.where;
-    } else {
-        fd = open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return os2_error_of(errno);
-        std::size_t walked = 0;
-        for (const RealText& component : segments) {
-            if (component.empty() || walked++ < skipped) continue;
-            USHORT rc = NO_ERROR;
-            std::string name;
-            const int next = enter_directory(fd, component, &name, &rc);
-            close(fd);
-            if (next < 0) return rc;
-            fd = next;
-            where += "/" + name;
-        }
+        directory.fd = walk_to_directory(parsed, cwd, &where, &rc);
+        if (directory.fd < 0) return rc;
     }
     searched_directory_ = where.empty() ? "/" : where;
 
-    if (named_exactly) {
-        const std::string name = real_form(search->pattern);
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
-            attributes_match(attributes_of(st), attribute)) {
-            describe_status(st, utf8_to_cp437(name), buffer);
-            found_directory_.fd = openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            found_directory_.filespec = asked;
-            found_directory_.where = where + "/" + name;
-            close(fd);
-            return keep_search(std::move(search), dir);
-        }
+    // A directory named without wildcards is the one match, found by its
+    // name: the parent, however large, is not read for it.
+    const std::string name = real_form(parsed.last);
+    if (!holds_wildcard(parsed.last) && describe_directory(directory.fd, name, attribute, buffer)) {
+        found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags), filespec,
+                                          where + "/" + name};
+        searches_.keep(std::move(search), dir);
+        return NO_ERROR;
     }
-
-    search->typed = std::none_of(search->pattern.begin(), search->pattern.end(),
-                                 [](const RealChar& c) { return c.exact; });
-    search->shown_pattern = shown_form(search->pattern);
-    search->every_name =
-        search->typed && (search->shown_pattern == "*" || search->shown_pattern == "*.*");
-
-    const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    if (read_fd < 0) return os2_error_of(errno);
-    search->dir = fdopendir(read_fd);
-    if (!search->dir) {
-        const int error = errno;
-        close(read_fd);
-        return os2_error_of(error);
-    }
-    const USHORT rc = search->next_match(buffer);
+    rc = search->read(directory.release());
+    if (rc == NO_ERROR) rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
-    return keep_search(std::move(search), dir);
+    searches_.keep(std::move(search), dir);
+    return NO_ERROR;
 }
 
 USHORT PosixFileSystem::query_file_mode(const char* path, USHORT* attribute) {
-    RealText real = real_text_behind(path);
-    const USHORT on_drive = take_drive_off(&real);
+    ParsedPath parsed;
+    const USHORT on_drive = parse_path(path, &parsed);
     if (on_drive != NO_ERROR) return on_drive;
-    std::vector<RealText> segments = path_segments(real);
     // A pattern names no one entry.
-    for (const RealText& segment : segments)
+    if (holds_wildcard(parsed.last)) return ERROR_FILE_NOT_FOUND;
+    for (const RealText& segment : parsed.directories)
         if (holds_wildcard(segment)) return ERROR_FILE_NOT_FOUND;
-    const RealText name = std::move(segments.back());
-    segments.pop_back();
 
-    const bool absolute = !segments.empty() && segments.front().empty();
-    int fd = open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return os2_error_of(errno);
-    for (const RealText& component : segments) {
-        if (component.empty()) continue;
-        USHORT rc = NO_ERROR;
-        std::string ignored;
-        const int next = enter_directory(fd, component, &ignored, &rc);
-        close(fd);
-        if (next < 0) return rc;
-        fd = next;
-    }
+    const int start = open(parsed.absolute ? "/" : ".", kPathFlags);
+    if (start < 0) return os2_error_of(errno);
+    std::string where;
+    USHORT rc = NO_ERROR;
+    OwnedDescriptor fd{walk(start, parsed, 0, &where, &rc)};
+    if (fd.fd < 0) return rc;
     struct stat st;
     // An empty last segment: the path is a root.
-    const USHORT rc = name.empty() ? (fstat(fd, &st) == 0 ? NO_ERROR : os2_error_of(errno))
-                                   : stat_entry(fd, name, &st);
-    close(fd);
+    rc = parsed.last.empty() ? (fstat(fd.fd, &st) == 0 ? NO_ERROR : os2_error_of(errno))
+                             : stat_entry(fd.fd, parsed.last, &st);
     if (rc != NO_ERROR) return rc;
-    *attribute = attributes_of(st);
+    *attribute = attribute_word(fd.fd, real_form(parsed.last).c_str(), st);
     return NO_ERROR;
 }
 
-USHORT PosixFileSystem::keep_search(std::unique_ptr<Search> search, HDIR* dir) {
-    if (*dir == HDIR_CREATE) {
-        while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
-            ++next_handle_;
-        *dir = next_handle_++;
-    }
-    searches_[*dir] = std::move(search);
-    return NO_ERROR;
+USHORT PosixFileSystem::Search::read(int fd) {
+    const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    if (read_fd < 0) return os2_error_of(errno);
+    dir = fdopendir(read_fd);
+    if (dir) return NO_ERROR;
+    const int error = errno;
+    close(read_fd);
+    return os2_error_of(error);
 }
 
 USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
@@ -393,9 +393,7 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
             return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
         }
         const std::string shown = utf8_to_cp437(d->d_name);
-        if (!every_name && !(typed ? pattern_matches(shown_pattern.c_str(), shown.c_str())
-                                   : pattern_matches(pattern, real_text_of(d->d_name, true))))
-            continue;
+        if (!pattern.matches(d->d_name, shown)) continue;
         const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer);
         if (rc == ERROR_NO_MORE_FILES) continue;  // removed since it was read
         if (rc != NO_ERROR) return rc;
@@ -405,11 +403,7 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
 }
 
 USHORT PosixFileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
-    auto it = searches_.find(dir);
-    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
-    return it->second->next_match(buffer);
+    return searches_.next(dir, buffer);
 }
 
-USHORT PosixFileSystem::find_close(HDIR dir) {
-    return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
-}
+USHORT PosixFileSystem::find_close(HDIR dir) { return searches_.close(dir); }

@@ -2,11 +2,9 @@
 // those GetLogicalDrives reports, the current one the process's, and each
 // keeps a current directory of its own (the shell's "=X:" variables, which
 // GetFullPathName reads).
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "text/real_text.h"
 #include "platform/win32/filesys.h"
 
 namespace {
@@ -60,14 +58,5 @@ USHORT Win32FileSystem::query_current_dir(USHORT drive, char* path, USHORT* leng
         if (end > at) segments.push_back(wide_to_real(full.data() + at, end - at));
         at = end + 1;
     }
-    // The real text is kept, so that the search reaches this very directory
-    // though its name shows '?' for characters code page 437 lacks.
-    const std::string dir = current_dir_to_cp437(drive, segments);
-    if (dir.size() + 1 > *length) {
-        *length = static_cast<USHORT>(dir.size() + 1 > 0xFFFF ? 0xFFFF : dir.size() + 1);
-        return ERROR_BUFFER_OVERFLOW;
-    }
-    std::memcpy(path, dir.c_str(), dir.size() + 1);
-    *length = static_cast<USHORT>(dir.size() + 1);
-    return NO_ERROR;
+    return give_current_dir(drive, segments, path, length);
 }

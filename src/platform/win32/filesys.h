@@ -2,11 +2,10 @@
 // The file-system services over the Win32 API: drives A: to Z:, each with
 // its own current directory, the directory search and the two queries.
 
-#include <map>
-#include <memory>
 #include <string>
 
 #include "platform/filesys.h"
+#include "platform/search_handles.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
 
@@ -27,8 +26,7 @@ public:
 
 private:
     struct Search;
-    std::map<HDIR, std::unique_ptr<Search>> searches_;
-    HDIR next_handle_ = 1;
+    SearchHandles searches_;
     // The root of the last search ("C:\", "\\server\share\"): a network
     // name has no drive number, so the queries answer for it through this.
     std::wstring searched_root_;
@@ -38,12 +36,11 @@ private:
 /// OS/2 shares with Windows as they are, those that mean a missing
 /// directory as ERROR_PATH_NOT_FOUND, an empty directory as
 /// ERROR_NO_MORE_FILES.
-USHORT search_error(DWORD error);
+USHORT os2_error_of(DWORD error);
 
 /// The last-write time `utc` in local time (daylight saving as it was on
-/// that day) packed as in DirEntry, held to 1980-01-01 00:00:00 through
-/// 2107-12-31 23:59:58, seconds rounded down to the two-second step.
-void pack_file_time(const FILETIME& utc, USHORT* date, USHORT* time);
+/// that day), packed as pack_local_time packs it.
+void pack_write_time(const FILETIME& utc, USHORT* date, USHORT* time);
 
 /// `size` rounded up to whole clusters of `cluster` bytes (0: as it is).
 ULONGLONG round_to_cluster(ULONGLONG size, ULONGLONG cluster);

@@ -11,7 +11,7 @@ namespace {
 USHORT query_allocation(const std::wstring& root, FSALLOCATE* alloc) {
     ULARGE_INTEGER available, total, free_total;
     if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free_total))
-        return search_error(GetLastError());
+        return os2_error_of(GetLastError());
     // The volume's shape: its units are its clusters, where they divide the figure.
     DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
     GetDiskFreeSpaceW(root.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters,
@@ -34,11 +34,8 @@ USHORT query_label(const std::wstring& root, FSINFO* info) {
     DWORD serial = 0;
     if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, &serial, nullptr, nullptr,
                                nullptr, 0))
-        return search_error(GetLastError());
-    std::string text = wide_to_cp437(label, wcslen(label));
-    if (text.size() > 11) text.resize(11);
-    std::memcpy(info->szVolLabel, text.c_str(), text.size() + 1);
-    info->cch = static_cast<BYTE>(text.size());
+        return os2_error_of(GetLastError());
+    fill_label(info, wide_to_cp437(label, wcslen(label)));
     info->ulVSN = serial;
     return NO_ERROR;
 }

@@ -1,34 +1,30 @@
 // The directory search over the Win32 API. A search on C:\a\b\pat reads
 // C:\a\b for the names that match pat by the program's own rules, which are
 // not those of FindFirstFile (short names, '?' at the end, "*.*").
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "platform/win32/filesys.h"
 #include "text/cp437.h"
 #include "text/find_match.h"
 #include "text/real_text.h"
-#include "platform/win32/filesys.h"
 
-struct Win32FileSystem::Search {
+struct Win32FileSystem::Search : OpenSearch {
     HANDLE find = INVALID_HANDLE_VALUE;  // closed once the directory has been read to its end
     WIN32_FIND_DATAW data{};
     bool data_unread = false;  // `data` holds the entry FindFirstFileExW found
-    RealText pattern;          // its exact characters in upper case
-    // Where no character of the pattern is exact, the names' code-page-437
-    // forms decide alone.
-    bool typed = false;
-    std::string shown_pattern;
+    NameMatcher pattern;       // names in either case, as Windows names them
     USHORT attribute = 0;
     ULONGLONG cluster = 0;
-    ~Search() { close(); }
+    Search(RealText pattern, USHORT attribute)
+        : pattern(std::move(pattern), fold_case), attribute(attribute) {}
+    ~Search() override { close(); }
     void close() {
         if (find != INVALID_HANDLE_VALUE) FindClose(find);
         find = INVALID_HANDLE_VALUE;
     }
-    /// The next entry that the pattern and the mask let through.
-    USHORT next_match(FILEFINDBUF* buffer);
+    USHORT next_match(FILEFINDBUF* buffer) override;
 };
 
 namespace {
@@ -148,7 +144,7 @@ bool resolve_directory(const Filespec& parsed, std::wstring* directory, USHORT* 
         std::wstring next = prefix + wide_of(component);
         DWORD attributes = GetFileAttributesW(next.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            const USHORT error = search_error(GetLastError());
+            const USHORT error = os2_error_of(GetLastError());
             if (error != ERROR_PATH_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
                 *rc = error;
                 return false;
@@ -196,7 +192,7 @@ ULONGLONG cluster_size(const std::wstring& root) {
 
 }  // namespace
 
-USHORT search_error(DWORD error) {
+USHORT os2_error_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_NO_MORE_FILES:
@@ -217,26 +213,15 @@ USHORT search_error(DWORD error) {
     }
 }
 
-void pack_file_time(const FILETIME& utc, USHORT* date, USHORT* time) {
+void pack_write_time(const FILETIME& utc, USHORT* date, USHORT* time) {
     SYSTEMTIME universal, local;
-    bool low = false, high = false;
-    if (!FileTimeToSystemTime(&utc, &universal)) {
-        high = true;  // past the year 30827
-    } else {
+    LocalTime moment{30828, 1, 1, 0, 0, 0};  // past the year 30827, where no SYSTEMTIME is
+    if (FileTimeToSystemTime(&utc, &universal)) {
         if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) local = universal;
-        low = local.wYear < 1980;
-        high = local.wYear > 2107;
+        moment = LocalTime{local.wYear, local.wMonth,  local.wDay,
+                           local.wHour, local.wMinute, local.wSecond};
     }
-    if (low) {
-        *date = pack_date(1980, 1, 1);
-        *time = pack_time(0, 0, 0);
-    } else if (high) {
-        *date = pack_date(2107, 12, 31);
-        *time = pack_time(23, 59, 58);
-    } else {
-        *date = pack_date(local.wYear, local.wMonth, local.wDay);
-        *time = pack_time(local.wHour, local.wMinute, local.wSecond > 59 ? 59 : local.wSecond);
-    }
+    pack_local_time(moment, date, time);
 }
 
 ULONGLONG round_to_cluster(ULONGLONG size, ULONGLONG cluster) {
@@ -251,7 +236,7 @@ Win32FileSystem::~Win32FileSystem() = default;
 
 USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                                    FILEFINDBUF* buffer) {
-    if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
+    if (!searches_.usable(*dir)) return ERROR_INVALID_HANDLE;
     Filespec parsed;
     USHORT rc = NO_ERROR;
     if (!parse_filespec(filespec, &parsed, &rc)) return rc;
@@ -263,27 +248,16 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // The queries answer for the volume of this directory.
     searched_root_ = volume_root(directory);
 
-    auto search = std::make_unique<Search>();
+    auto search = std::make_unique<Search>(std::move(parsed.pattern), attribute);
     search->find =
         FindFirstFileExW((inside(directory) + L"*").c_str(), FindExInfoBasic, &search->data,
                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search->find == INVALID_HANDLE_VALUE) return search_error(GetLastError());
+    if (search->find == INVALID_HANDLE_VALUE) return os2_error_of(GetLastError());
     search->data_unread = true;
-    search->typed = std::none_of(parsed.pattern.begin(), parsed.pattern.end(),
-                                 [](const RealChar& c) { return c.exact; });
-    search->shown_pattern = shown_form(parsed.pattern);
-    search->pattern = fold_case(std::move(parsed.pattern));
-    search->attribute = attribute;
     search->cluster = cluster_size(searched_root_);
     rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
-
-    if (*dir == HDIR_CREATE) {
-        while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
-            ++next_handle_;
-        *dir = next_handle_++;
-    }
-    searches_[*dir] = std::move(search);
+    searches_.keep(std::move(search), dir);
     return NO_ERROR;
 }
 
@@ -292,20 +266,18 @@ USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
         if (!data_unread && !FindNextFileW(find, &data)) {
             const DWORD error = GetLastError();
             close();
-            return search_error(error);
+            return os2_error_of(error);
         }
         data_unread = false;
         const std::string real = wide_to_real(data.cFileName);
         const std::string name = utf8_to_cp437(real);
-        if (!(typed ? pattern_matches(shown_pattern.c_str(), name.c_str())
-                    : pattern_matches(pattern, fold_case(real_text_of(real, true)))))
-            continue;
+        if (!pattern.matches(real, name)) continue;
         const auto attributes = static_cast<USHORT>(data.dwFileAttributes & kAttributeBits);
         if (!attributes_match(attributes, attribute)) continue;
         const ULONGLONG size =
             (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         USHORT date, time;
-        pack_file_time(data.ftLastWriteTime, &date, &time);
+        pack_write_time(data.ftLastWriteTime, &date, &time);
         fill_find_buffer(buffer, name.data(), name.size(), size, round_to_cluster(size, cluster),
                          attributes, date, time);
         return NO_ERROR;
@@ -331,18 +303,14 @@ USHORT Win32FileSystem::query_file_mode(const char* path, USHORT* attribute) {
     const DWORD found = GetFileAttributesW(target.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : search_error(error);
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : os2_error_of(error);
     }
     *attribute = static_cast<USHORT>(found & 0x37);
     return NO_ERROR;
 }
 
 USHORT Win32FileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
-    auto it = searches_.find(dir);
-    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
-    return it->second->next_match(buffer);
+    return searches_.next(dir, buffer);
 }
 
-USHORT Win32FileSystem::find_close(HDIR dir) {
-    return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
-}
+USHORT Win32FileSystem::find_close(HDIR dir) { return searches_.close(dir); }

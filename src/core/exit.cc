@@ -1,6 +1,11 @@
-// Names of the operating-system error codes that end a run.
-#include "cli/cli.h"
+// The end of the program, and the names of the operating-system error codes that end a run.
+#include "core/exit.h"
+
 #include "platform/process.h"
+
+std::FILE* message_stream = stdout;
+
+void end_program(int status) { throw ProgramExit{status}; }
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The real text behind code-page-437 text: what is kept of the current
-// directory and the filespec argument, and how a path maps back through it.
+// directories and the resolved path, and how a path maps back through it.
 #include "text/real_text.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/filesys.h"
 #include "text/find_match.h"
 
 namespace {
@@ -65,64 +64,59 @@ TEST_F(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
 
 TEST_F(RealTextTest, TheCurrentDirectoryIsGivenInTheFormOfDosQCurDir) {
     EXPECT_EQ("tmp\\????\\caf\x82", current_dir_to_cp437(3, {"tmp", kTest, "caf\xC3\xA9"}));
-    EXPECT_EQ("", current_dir_to_cp437(3, {}));
-    EXPECT_EQ("????", argument_to_cp437(kAbvg));
-}
-
-// Each case keeps the current directory C:\tmp\тест and the argument, then
-// maps back the path that the full-path service made of them.
-TEST_F(RealTextTest, PathsMapBackThroughTheArgumentAndTheCurrentDirectory) {
+    EXPECT_EQ("", current_dir_to_cp437(4, {}));
+    // What DosQCurDir gave maps back to the kept segments, each exact; a '\'
+    // inside a name (POSIX allows one) stays part of its segment.
+    current_dir_to_cp437(5, {"a\\b", kAbvg});
     struct Case {
-        const char* what;
-        std::string argument;  // UTF-8; "-": none given
-        const char* path;      // code page 437
+        int drive;
+        const char* shown;
         std::string marked;
     } cases[] = {
-        {"no argument", "-", "C:\\tmp\\????", "C:\\[tmp]\\[" + kTest + "]"},
-        {"completed", "-", "C:\\tmp\\????\\*.*", "C:\\[tmp]\\[" + kTest + "]\\*.*"},
-        {"a name below", kTest + ".txt", "C:\\tmp\\????\\????.txt",
-         "C:\\[tmp]\\[" + kTest + "]\\[" + kTest + "].txt"},
-        {"typed wildcards", "????.txt", "C:\\tmp\\????\\????.txt",
-         "C:\\[tmp]\\[" + kTest + "]\\????.txt"},
-        {"the sibling, relative", "../" + kAbvg, "C:\\tmp\\????", "C:\\[tmp]\\[" + kAbvg + "]"},
-        {"the sibling, absolute", "c:/tmp/" + kAbvg + "/", "c:\\tmp\\????",
-         "c:\\tmp\\[" + kAbvg + "]"},
-        {"from the root", "\\" + kAbvg + "\\.\\x", "C:\\????\\x", "C:\\[" + kAbvg + "]\\x"},
-        {"the drive's own", "C:" + kAbvg, "C:\\tmp\\????\\????",
-         "C:\\[tmp]\\[" + kTest + "]\\[" + kAbvg + "]"},
-        {"another path", kAbvg, "C:\\tmp\\x\\????", "C:\\tmp\\x\\????"},
-        {"not a whole segment", "-", "C:\\tmp\\?????", "C:\\tmp\\?????"},
-        {"no current directory kept", "D:" + kAbvg, "D:\\????", "D:\\????"},
+        {3, "tmp\\????\\caf\x82", "[tmp]\\[" + kTest + "]\\[caf\xC3\xA9]"},
+        {4, "", ""},
+        {5, "a\\b\\????", "[a\\b]\\[" + kAbvg + "]"},
+        {3, "tmp\\????", "tmp\\????"},  // not what was kept: as typed
+        {6, "tmp", "tmp"},              // nothing kept for that drive
     };
     for (const Case& c : cases) {
-        forget_real_texts();
-        current_dir_to_cp437(3, {"tmp", kTest});
-        if (c.argument != "-") argument_to_cp437(c.argument);
-        EXPECT_EQ(c.marked, marked(real_text_behind(c.path))) << c.what;
+        const RealText real = current_dir_behind(c.drive, c.shown);
+        EXPECT_EQ(c.marked, marked(real)) << c.shown;
+        EXPECT_EQ(c.shown, shown_form(real)) << c.shown;
     }
+    EXPECT_EQ(2u, path_segments(current_dir_behind(5, "a\\b\\????")).size());
 }
 
-TEST_F(RealTextTest, OnlyTypedStarsAndQuestionMarksAreWildcards) {
+// The resolved path kept is C:\tmp\тест; each case maps a path back through it.
+TEST_F(RealTextTest, PathsMapBackThroughTheResolvedPath) {
+    RealText resolved = typed_text_of("C:\\");
+    const RealText tmp = real_text_of("tmp", true), test = real_text_of(kTest, true);
+    resolved.insert(resolved.end(), tmp.begin(), tmp.end());
+    resolved.push_back(typed_text_of("\\")[0]);
+    resolved.insert(resolved.end(), test.begin(), test.end());
+    const std::string dir = "C:\\[tmp]\\[" + kTest + "]";
     struct Case {
-        std::string argument;  // "-": none given
-        const char* filespec;
-        bool wildcards;
+        const char* what;
+        const char* path;
+        std::string marked;
     } cases[] = {
-        {"-", "C:\\tmp\\a*b", false},          // the current directory's own '*'
-        {"-", "C:\\tmp\\a*b\\*.*", true},      // what the scan appends
-        {kTest, "C:\\tmp\\a*b\\????", false},  // stand-ins for Cyrillic
-        {"????", "C:\\tmp\\a*b\\????", true},  // typed
-        {kTest + "?", "C:\\tmp\\a*b\\?????", true},
-        {"s?c/" + kTest, "C:\\tmp\\a*b\\s?c\\????", false},  // only the last segment counts
-        {"-", "C:\\x\\sr?", true},
-        {"-", "C:\\", false},
+        {"the path itself", "C:\\tmp\\????", dir},
+        {"completed", "C:\\tmp\\????\\*.*", dir + "\\*.*"},
+        {"a name below", "C:\\tmp\\????\\????.txt", dir + "\\????.txt"},
+        {"not a whole segment", "C:\\tmp\\?????", "C:\\tmp\\?????"},
+        {"shorter", "C:\\tmp", "C:\\tmp"},
+        {"another path", "C:\\tmp\\x\\????", "C:\\tmp\\x\\????"},
+        {"another drive", "D:\\tmp\\????", "D:\\tmp\\????"},
+        {"not at a separator", "C:\\tmp\\????*.*", "C:\\tmp\\????*.*"},
     };
     for (const Case& c : cases) {
-        forget_real_texts();
-        current_dir_to_cp437(3, {"tmp", "a*b"});
-        if (c.argument != "-") argument_to_cp437(c.argument);
-        EXPECT_EQ(c.wildcards, filespec_has_wildcards(c.filespec)) << c.filespec;
+        keep_resolved_path(resolved);
+        const RealText real = real_text_behind(c.path);
+        EXPECT_EQ(c.marked, marked(real)) << c.what;
+        EXPECT_EQ(c.path, shown_form(real)) << c.what;
     }
+    forget_real_texts();
+    EXPECT_EQ("C:\\tmp\\????", marked(real_text_behind("C:\\tmp\\????")));  // nothing kept
 }
 
 // A pattern and a component from real text, against real names.

@@ -1,11 +1,9 @@
-// Code page 437 and the POSIX current drive and directory.
+// Code page 437: UTF-8 into its bytes, and its glyphs back.
+#include "text/cp437.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
-
-#include "text/cp437.h"
-#include "platform/posix/filesys.h"
 
 namespace {
 
@@ -47,35 +45,6 @@ TEST(Cp437, GlyphsOfControlAndHighBytes) {
         if (b == '\n' || b == '\r') continue;
         std::string one(1, static_cast<char>(b));
         EXPECT_EQ(one, utf8_to_cp437(cp437_to_utf8(one))) << b;
-    }
-}
-
-TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
-    PosixFileSystem fs;
-    USHORT drive = 0;
-    ULONG map = 0;
-    EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, &map));
-    EXPECT_EQ(3, drive);
-    EXPECT_EQ(1u << 2, map);
-
-    char cwd[4096];
-    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    std::string expected = utf8_to_cp437(cwd + 1);
-    for (char& c : expected)
-        if (c == '/') c = '\\';
-
-    char buf[4096];
-    for (USHORT d : {0, 3}) {
-        USHORT length = sizeof buf;
-        EXPECT_EQ(NO_ERROR, fs.query_current_dir(d, buf, &length));
-        EXPECT_EQ(expected, buf);
-    }
-    USHORT length = sizeof buf;
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(4, buf, &length));
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(1, buf, &length));
-    if (!expected.empty()) {
-        length = 1;
-        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_current_dir(3, buf, &length));
     }
 }
 
