@@ -27,7 +27,10 @@ std::map<std::string, std::string> rows_of(const std::string& output) {
     std::map<std::string, std::string> rows;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        if (line.size() < 44 || line.compare(0, 5, "Vol: ") == 0) continue;
+        // Not the header, the rules (box-drawing characters) or the summary.
+        if (line.size() < 44 || line.compare(0, 5, "Vol: ") == 0 || line[0] == '\xe2' ||
+            line.find(" Files,") != std::string::npos)
+            continue;
         std::string name = line.substr(0, 12);
         while (!name.empty() && name.back() == ' ') name.pop_back();
         rows[name] = line;
@@ -177,7 +180,7 @@ TEST(FailingEntry, ListedWithWhatCanBeKnown) {
     // Nothing but its name: size 0, the first date there is, no attributes.
     EXPECT_EQ("BROKEN   TXT      0 01/01/1980 00:00:00 ----", rows.at("BROKEN   TXT"));
     // The link to it is described as the link itself.
-    EXPECT_EQ("LINK              10", rows.at("LINK").substr(0, 19));
+    EXPECT_EQ("LINK             10", rows.at("LINK").substr(0, 19));
     EXPECT_NE(std::string::npos, r.output.find("4 Files,  2,020 Used")) << r.output;
 }
 

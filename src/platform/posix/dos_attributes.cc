@@ -225,6 +225,9 @@ bool DosAttributeReader::read(int dir_fd, const char* name, bool follow, bool is
     // entry (ENOTSUP), and the rest are not asked; an answer through a link
     // is another file system's.
     const auto unsupported = [&] { return error == ENOTSUP && !is_link; };
+    // "." is the directory and ".." its parent, perhaps on another file
+    // system; neither is listed.
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
     switch (query_) {
         case DosQuery::none:
             return false;

@@ -2,15 +2,15 @@
 
 #include <blkid/blkid.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -39,11 +39,31 @@ int hex_digit(char c) {
     return -1;
 }
 
+// The whole of a file (of /proc: its size says nothing), or what was read of it.
 std::string read_text(const char* path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[8192];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+// The fields of `line`, split at spaces.
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        at = end;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -51,12 +71,11 @@ std::string read_text(const char* path) {
 bool mount_source_of(const std::string& mountinfo, unsigned major, unsigned minor,
                      std::string* source) {
     const std::string number = std::to_string(major) + ":" + std::to_string(minor);
-    std::istringstream lines(mountinfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> field;
-        for (std::string f; fields >> f;) field.push_back(f);
+    for (std::size_t at = 0; at < mountinfo.size();) {
+        std::size_t end = mountinfo.find('\n', at);
+        if (end == std::string::npos) end = mountinfo.size();
+        const std::vector<std::string> field = fields_of(mountinfo.substr(at, end - at));
+        at = end + 1;
         // id, parent, major:minor, root, mount point, options, optional
         // fields up to "-", then type, source, super options.
         if (field.size() < 3 || field[2] != number) continue;
