@@ -1,6 +1,9 @@
 // resolve_full_path on any source, current directory and capacity: it fails
 // for ".." above the root, a drive without a current directory, or want of
 // room only; what it gives fits, is well formed, and resolves to itself again.
+// Taken as real text (UTF-8, against a current directory whose real text the
+// platform kept), the real text behind the filespec, and behind what the
+// scan appends to it, is exactly what the argument named.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +12,7 @@
 #include "cli/cli.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
+#include "text/real_text.h"
 
 namespace {
 
@@ -60,6 +64,119 @@ bool may_resolve(const std::string& source, const std::string& current_dir) {
     return true;
 }
 
+// Current directories as their real names, below the root: characters code
+// page 437 lacks, a '*' and a '\\' that are parts of names (POSIX allows
+// both), bytes that are not UTF-8.
+const std::vector<std::vector<std::string>>& real_dir_choices() {
+    static const std::vector<std::vector<std::string>> choices = {
+        {},
+        {"WORK"},
+        {"data", "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82"},  // тест
+        {"a*b", "x\\y"},
+        {"caf\xC3\xA9", "?", "\xE2\x98\xBA"},  // café, a real '?', ☺
+        {"\xFF\xFE", "\xC0\xAF"},              // not UTF-8, an overlong '/'
+        {std::string(120, 'd'), std::string(120, 'e')},
+    };
+    return choices;
+}
+
+void append(RealText* to, const RealText& text) { to->insert(to->end(), text.begin(), text.end()); }
+
+// The full path that `source` (UTF-8) names against the current directory
+// `cwd` (real names, C: the only drive with one), worked out by the rules
+// byte by byte, each piece then taken as real text: a name of the current
+// directory is exact throughout, a piece of the argument is as typed but
+// for what code page 437 cannot give back. False where it cannot resolve.
+bool model_resolve(const std::string& source, const std::vector<std::string>& cwd, RealText* out) {
+    const RealText separator = typed_text_of("\\");
+    RealText root;
+    std::vector<RealText> segments;
+    std::size_t rest = 0;
+    if (source.size() >= 2 && is_separator(source[0]) && is_separator(source[1])) {
+        int separators = 0;
+        std::string piece;
+        for (; rest < source.size() && separators < 4; ++rest) {
+            if (is_separator(source[rest])) {
+                append(&root, real_text_of(piece, false));
+                append(&root, separator);
+                piece.clear();
+                ++separators;
+            } else {
+                piece += source[rest];
+            }
+        }
+        append(&root, real_text_of(piece, false));
+        // Short of the fourth separator: one more, unless it ends in its third.
+        if (separators == 2 || (separators == 3 && !piece.empty())) append(&root, separator);
+    } else if (source.size() >= 3 && is_ascii_letter(source[0]) && source[1] == ':' &&
+               is_separator(source[2])) {
+        root = real_text_of(source.substr(0, 2), false);
+        append(&root, separator);
+        rest = 3;
+    } else if (!source.empty() && is_separator(source[0])) {
+        root = typed_text_of("C:\\");
+        rest = 1;
+    } else {
+        if (source.size() >= 2 && is_ascii_letter(source[0]) && source[1] == ':') {
+            if ((source[0] | 0x20) != 'c') return false;
+            rest = 2;
+        }
+        root = typed_text_of("C:\\");
+        for (const std::string& name : cwd) segments.push_back(real_text_of(name, true));
+    }
+    if (rest < source.size()) {
+        for (const std::string& piece : segments_of(source.substr(rest))) {
+            if (piece == "..") {
+                if (segments.empty()) return false;
+                segments.pop_back();
+            } else if (piece != ".") {
+                segments.push_back(real_text_of(piece, false));
+            }
+        }
+    }
+    // Empty segments at the end are the separators dropped down to the root.
+    while (!segments.empty() && segments.back().empty()) segments.pop_back();
+    *out = root;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) append(out, separator);
+        append(out, segments[i]);
+    }
+    return true;
+}
+
+bool same_text(const RealText& a, const RealText& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].shown != b[i].shown || a[i].exact != b[i].exact || a[i].real != b[i].real)
+            return false;
+    return true;
+}
+
+// The source as real text against a real current directory.
+void check_real_text(const std::string& source, const std::vector<std::string>& cwd) {
+    forget_real_texts();
+    MemoryDisk disk;
+    // As the platform does when it reports the directory: its real text is kept.
+    disk.current_dir = current_dir_to_cp437(3, cwd);
+    install_file_system(&disk);
+    const std::size_t capacity = source.size() + disk.current_dir.size() + 8;
+    std::unique_ptr<char[]> filespec(new char[capacity]);
+    const bool ok = resolve_full_path(filespec.get(), real_text_of(source, false), capacity);
+    RealText expected;
+    FUZZ_CHECK(ok == model_resolve(source, cwd, &expected));
+    if (ok) {
+        const std::string path = filespec.get();
+        FUZZ_CHECK(path == shown_form(expected));
+        FUZZ_CHECK(same_text(real_text_behind(path.c_str()), expected));
+        // What the scan appends maps back through the same text.
+        const std::string appended = path.back() == '\\' ? "*.*" : "\\*.*";
+        append(&expected, typed_text_of(appended));
+        FUZZ_CHECK(same_text(real_text_behind((path + appended).c_str()), expected));
+    }
+    install_file_system(nullptr);
+    forget_real_texts();
+}
+
 }  // namespace
 
 // Input: a byte choosing the current directory, two bytes of capacity, then
@@ -100,5 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!ok);
     }
     install_file_system(nullptr);
+
+    const auto& real_dirs = real_dir_choices();
+    check_real_text(source, real_dirs[data[0] % real_dirs.size()]);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "text/cp437.h"
 
@@ -19,7 +20,7 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
 MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, bool keep_colors) {
-    auto* screen = new MemoryScreen(80, 0);
+    auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->colors_ = keep_colors;
@@ -195,18 +196,22 @@ std::string MemoryScreen::text_dump() const {
 
 bool MemoryScreen::finish() {
     if (!text_out_ || first_written_ < 0) return true;
-    // A few large writes, and the text is never held whole.
+    // A few large writes, and the text is never held whole; nor is the
+    // buffer filled before use, nor larger than the text.
     constexpr std::size_t kChunk = 64 * 1024;
-    std::vector<char> chunk(std::max(kChunk, max_row_text()));
-    char* p = chunk.data();
+    const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
+    const std::size_t size = std::max(std::min(kChunk, rows * max_row_text()), max_row_text());
+    const std::unique_ptr<char[]> chunk(new char[size]);
+    char* const begin = chunk.get();
+    char* p = begin;
     for (int r = first_written_; r <= last_written_; ++r) {
-        if (static_cast<std::size_t>(chunk.data() + chunk.size() - p) < max_row_text()) {
-            const std::size_t length = static_cast<std::size_t>(p - chunk.data());
-            if (std::fwrite(chunk.data(), 1, length, text_out_) != length) return false;
-            p = chunk.data();
+        if (static_cast<std::size_t>(begin + size - p) < max_row_text()) {
+            const std::size_t length = static_cast<std::size_t>(p - begin);
+            if (std::fwrite(begin, 1, length, text_out_) != length) return false;
+            p = begin;
         }
         p = put_row_text(static_cast<USHORT>(r), p);
     }
-    const std::size_t length = static_cast<std::size_t>(p - chunk.data());
-    return std::fwrite(chunk.data(), 1, length, text_out_) == length;
+    const std::size_t length = static_cast<std::size_t>(p - begin);
+    return std::fwrite(begin, 1, length, text_out_) == length;
 }
