@@ -98,6 +98,7 @@ bool decode_native_word(const unsigned char* bytes, std::size_t size, std::uint3
 
 bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
                             DosAttributes* attributes) {
+    if (size == 0) return false;
     // The hex text first, NUL-terminated (wine writes it without the NUL,
     // and nothing after it): wine keeps only hidden and system in it.
     const void* nul = std::memchr(bytes, 0, size);
