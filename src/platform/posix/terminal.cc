@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "text/cp437.h"
 #include "platform/posix/keys.h"
 #include "platform/posix/signals.h"
+#include "platform/sgr.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -75,9 +76,6 @@ struct termios unseen_bytes_mode(const struct termios& original, cc_t vmin) {
     mode.c_cc[VTIME] = 0;
     return mode;
 }
-
-// The PC palette lists blue, green, red where ANSI lists red, green, blue.
-int ansi_color(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
 
 bool is_position_answer(const std::string& keystroke) {
     return read_cursor_report(keystroke.data(), keystroke.size()).length ==
@@ -343,19 +341,9 @@ private:
         if (!colors_) return;              // NO_COLOR: the terminal's own colours throughout
         if (!modes_.colored) color_ = -1;  // reset by a stop, or never sent
         if (attr == color_) return;
-        const int fg = ((attr & 8) ? 90 : 30) + ansi_color(attr & 7);
-        const int bg = 40 + ansi_color((attr >> 4) & 7);
-        // SGR: foreground and background; all of it (after a reset) the first time.
-        char sgr[24];
-        if (color_ < 0)
-            std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", fg, bg);
-        else if (((color_ ^ attr) & 0x70) == 0)
-            std::snprintf(sgr, sizeof sgr, "\x1b[%dm", fg);
-        else if (((color_ ^ attr) & 0x0F) == 0)
-            std::snprintf(sgr, sizeof sgr, "\x1b[%dm", bg);
-        else
-            std::snprintf(sgr, sizeof sgr, "\x1b[%d;%dm", fg, bg);
-        out_ += sgr;
+        // Foreground and background; all of it (after a reset) the first time.
+        char sgr[kColorChangeCapacity];
+        out_.append(sgr, color_change(sgr, color_, attr));
         color_ = attr;
         modes_.colored = 1;
     }
