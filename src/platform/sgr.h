@@ -10,7 +10,7 @@
 constexpr std::size_t kColorChangeCapacity = 24;
 
 /// SGR 0: the terminal's own colours again.
-constexpr char kResetColors[] = "\x1b[0m";
+inline constexpr char kResetColor[] = "\x1b[0m";
 
 /// Writes to `out` (kColorChangeCapacity bytes) the sequence that takes the
 /// terminal from the attribute `from` (or, where it is negative, from its

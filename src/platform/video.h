@@ -30,6 +30,11 @@ static_assert(sizeof(VIOMODEINFO) == 34, "VIOMODEINFO is 34 bytes");
 
 constexpr USHORT IO_WAIT = 0;
 
+/// The size of a screen that tells none (a terminal that reports 0 rows or
+/// 0 columns, a failed mode query), and the width of the plain-text screen.
+constexpr USHORT kDefaultColumns = 80;
+constexpr USHORT kDefaultRows = 25;
+
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
 USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
 USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);

@@ -21,7 +21,7 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
 MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors) {
-    auto* screen = new MemoryScreen(80, 0);
+    auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->colors_ = colors != PlainColors::dropped;
@@ -151,7 +151,7 @@ std::string MemoryScreen::row_colors(USHORT row) const {
 
 std::size_t MemoryScreen::max_row_text() const {
     const std::size_t cell = print_colors_ ? 3 + kColorChangeCapacity : 3;
-    return columns_ * cell + sizeof kResetColors + 1;
+    return columns_ * cell + sizeof kResetColor + 1;
 }
 
 char* MemoryScreen::put_row_text(USHORT row, char* p) const {
@@ -201,8 +201,8 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
         c = run + 1;
     }
     if (color >= 0) {
-        std::memcpy(p, kResetColors, sizeof kResetColors - 1);
-        p += sizeof kResetColors - 1;
+        std::memcpy(p, kResetColor, sizeof kResetColor - 1);
+        p += sizeof kResetColor - 1;
     }
     *p++ = '\n';
     return p;
