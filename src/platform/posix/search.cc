@@ -353,7 +353,15 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // very name are the names matched case-blind.
     const std::string name = real_form(parsed.last);
     if (!holds_wildcard(parsed.last) && !name.empty()) {
-        rc = describe(directory.fd, name.c_str(), utf8_to_cp437(name), buffer);
+        const std::string shown = utf8_to_cp437(name);
+        rc = describe(directory.fd, name.c_str(), shown, buffer);
+        if (rc == NO_ERROR && !(buffer->attrFile & 0x10)) {
+            // A file is listed: with its own attributes, where its file
+            // system keeps them. (A directory's entries are listed instead.)
+            search->dos.start(directory.fd,
+                              searched_directory_ == "/" ? "" : searched_directory_.c_str());
+            rc = describe(directory.fd, name.c_str(), shown, buffer, &search->dos);
+        }
         if (rc == NO_ERROR) {
             if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
             // The scan searches inside a directory next: it is held open for that.
