@@ -51,13 +51,21 @@ gzip -dc "$root/usr/share/man/man1/qv.1.gz" | cmp -s - "$manual" ||
     fail "the packaged manual differs from $manual"
 [[ $(file -b "$qv") == *", stripped"* ]] || fail "usr/bin/qv is not stripped: $(file -b "$qv")"
 
-# Depends names the package of every shared library that the program loads.
+# Depends names the package of every shared library that the program loads;
+# a program linked whole loads none and depends on no library package.
 depends=$(field Depends)
-while read -r library path; do
-    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")") ||
-        fail "no package holds $path"
-    owner=${owner%%:*}
-    [[ ", $depends," == *", $owner ("* ]] || fail "Depends ($depends) lacks $owner for $library"
-done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
-[[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
-echo "$(basename "$deb"): Depends: $depends"
+if [[ $(file -b "$qv") == *"static-pie linked"* || $(file -b "$qv") == *"statically linked"* ]]; then
+    loaded=$(ldd "$qv" 2>&1 | awk '$2 == "=>"') || true
+    [ -z "$loaded" ] || fail "the static program loads shared libraries: $loaded"
+    [ -z "$depends" ] || fail "the static program depends on packages: $depends"
+    echo "$(basename "$deb"): linked whole, no Depends"
+else
+    while read -r library path; do
+        owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")") ||
+            fail "no package holds $path"
+        owner=${owner%%:*}
+        [[ ", $depends," == *", $owner ("* ]] || fail "Depends ($depends) lacks $owner for $library"
+    done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+    [[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
+    echo "$(basename "$deb"): Depends: $depends"
+fi
