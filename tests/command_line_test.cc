@@ -9,8 +9,9 @@
 #include "core/records.h"
 #include "doubles/memory_disk.h"
 #include "platform/filesys.h"
-#include "text/real_text.h"
+#include "platform/video.h"
 #include "support.h"
+#include "text/real_text.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ protected:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        return exit_status_of([&] { parse_command_line(static_cast<int>(args.size()), argv.data()); });
+        return exit_status_of(
+            [&] { parse_command_line(static_cast<int>(args.size()), argv.data()); });
     }
 
     std::string options_text() const {
@@ -92,6 +94,19 @@ const char kUsage[] =
     "    Optional - if omitted, current directory is displayed\n"
     "    Drive, directory name and filename wildcards may be used\n";
 
+// What --help writes after the usage text.
+const char kPortNotes[] =
+    "\n"
+    "This port also reads:\n"
+    "  --              every later argument is the filespec\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
+    "                  terminal only) or never; --color alone is always\n"
+    "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
+    "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
+    "The manual: man qv\n";
+
 TEST_F(CommandLineTest, DefaultsWithNoArguments) {
     EXPECT_EQ(-1, parse({}));
     EXPECT_EQ("BB4 F", options_text());  // size, filter, columns, newest, sort
@@ -105,27 +120,19 @@ TEST_F(CommandLineTest, OptionLetters) {
         std::vector<std::string> args;
         const char* expected;  // size_unit, show_filter, columns, newest_only, sort_key
     } cases[] = {
-        {{"/1"}, "BB1 F"},
-        {{"/2"}, "BB2 F"},
-        {{"/6"}, "BB6 F"},
-        {{"/4"}, "BB4 F"},
-        {{"/D"}, "BB4 D"},
-        {{"/F"}, "BF4 F"},
-        {{"/S"}, "BS4 F"},
-        {{"/K"}, "KB4 F"},
-        {{"/N"}, "BB4NF"},
-        {{"/dn"}, "BB4ND"},
-        {{"-DN"}, "BB4ND"},
-        {{"/D/N"}, "BB4ND"},
-        {{"/D", "/N"}, "BB4ND"},
-        {{"-2k"}, "KB2 F"},
-        {{"/124"}, "BB4 F"},        // the last column count wins
-        {{"/F", "/S"}, "BS4 F"},    // the last show filter wins
-        {{"/SF"}, "BF4 F"},
-        {{"/X", "/3", "/5"}, "BB4 F"},  // ignored
-        {{"/", "-"}, "BB4 F"},      // alone: neither option nor filespec
-        {{"/\xE4\xF6"}, "BB4 F"},   // bytes above ASCII are not upper-cased
-        {{"/OS2"}, "BS2 F"},        // an option, not a filespec
+        {{"/1"}, "BB1 F"},        {{"/2"}, "BB2 F"},
+        {{"/6"}, "BB6 F"},        {{"/4"}, "BB4 F"},
+        {{"/D"}, "BB4 D"},        {{"/F"}, "BF4 F"},
+        {{"/S"}, "BS4 F"},        {{"/K"}, "KB4 F"},
+        {{"/N"}, "BB4NF"},        {{"/dn"}, "BB4ND"},
+        {{"-DN"}, "BB4ND"},       {{"/D/N"}, "BB4ND"},
+        {{"/D", "/N"}, "BB4ND"},  {{"-2k"}, "KB2 F"},
+        {{"/124"}, "BB4 F"},                                      // the last column count wins
+        {{"/F", "/S"}, "BS4 F"},                                  // the last show filter wins
+        {{"/SF"}, "BF4 F"},       {{"/X", "/3", "/5"}, "BB4 F"},  // ignored
+        {{"-"}, "BB4 F"},          // alone: neither option nor filespec
+        {{"/\xE4\xF6"}, "BB4 F"},  // bytes above ASCII are not upper-cased
+        {{"/OS2"}, "BS2 F"},       // an option, not a filespec
     };
     for (const Case& c : cases) {
         reset_run_records();
@@ -171,76 +178,109 @@ TEST_F(CommandLineTest, HelpStopsBeforeLaterOptionsAndAnInvalidFilespec) {
 
 // Which arguments are options and which the filespec, on a disk of
 // C:\ETC (with HOSTS), C:\USR\LIB and C:\TMP, and in some cases an entry
-// C:\D named like an option; the current directory is C:\WORK\SRC.
+// C:\D or C:\1 named like an option; the current directory is C:\WORK\SRC.
+// Where paths begin with '/' (POSIX), and where '/' only starts options.
 TEST_F(CommandLineTest, ArgumentRules) {
     const std::string usage = kUsage;
-    const std::string version = "qv " QV_VERSION "\n";
     const char* const kHere = "C:\\WORK\\SRC";
-    enum RootEntry { kNone, kDirectoryD, kFileD };
+    enum RootEntry { kNone, kDirectoryD, kFileD, kDirectory1 };
+    enum Side { kPosix, kWindows };
     struct Case {
         std::vector<std::string> args;
         RootEntry root_entry;
+        Side side;
         int status;            // -1: the parse returned
         const char* filespec;  // resolved, when it returned
         const char* options;   // size_unit, show_filter, columns, newest_only, sort_key
         std::string messages;
+        std::size_t queries;  // of DosQFileMode: whether an entry exists
     } cases[] = {
-        // An argument beginning with '/' that names an existing path.
-        {{"/etc"}, kNone, -1, "C:\\etc", "BB4 F", ""},
-        {{"/ETC"}, kNone, -1, "C:\\ETC", "BB4 F", ""},  // found as DOS names are
-        {{"/etc/hosts"}, kNone, -1, "C:\\etc\\hosts", "BB4 F", ""},
-        {{"/usr/lib"}, kNone, -1, "C:\\usr\\lib", "BB4 F", ""},
-        {{"/usr/lib/"}, kNone, -1, "C:\\usr\\lib", "BB4 F", ""},
-        {{"/etc/*.conf"}, kNone, -1, "C:\\etc\\*.conf", "BB4 F", ""},
-        {{"/etc/missing"}, kNone, -1, "C:\\etc\\missing", "BB4 F", ""},
-        {{"/etc", "/2", "/usr/lib"}, kNone, -1, "C:\\usr\\lib", "BB2 F", ""},  // the last wins
-        {{"/D"}, kDirectoryD, -1, "C:\\D", "BB4 F", ""},
-        {{"/D"}, kFileD, -1, "C:\\D", "BB4 F", ""},
-        {{"/D/N"}, kDirectoryD, -1, "C:\\D\\N", "BB4 F", ""},
-        // Every other argument beginning with '/' or '-' is options.
-        {{"/D/N"}, kNone, -1, kHere, "BB4ND", ""},
-        {{"/D/N"}, kFileD, -1, kHere, "BB4ND", ""},  // D is no directory
-        {{"/OS2"}, kNone, -1, kHere, "BS2 F", ""},
-        {{"/missing/k"}, kNone, -1, kHere, "KS4NF", ""},  // M I S S I N G / K
-        {{"/e*"}, kNone, -1, kHere, "BB4 F", ""},         // a pattern names no path
-        {{"-2k"}, kNone, -1, kHere, "KB2 F", ""},
-        {{"-etc"}, kNone, -1, kHere, "BB4 F", "\n\n"},  // C clears the screen
-        {{"/", "-"}, kNone, -1, kHere, "BB4 F", ""},    // alone: nothing at all
-        {{"/?"}, kNone, 0, "", "", usage},
+        // A '/' and a further one: a path, whether it exists or not.
+        {{"/etc/hosts"}, kNone, kPosix, -1, "C:\\etc\\hosts", "BB4 F", "", 0},
+        {{"/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", 0},
+        {{"/usr/lib/"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", 0},
+        {{"/etc/*.conf"}, kNone, kPosix, -1, "C:\\etc\\*.conf", "BB4 F", "", 0},
+        {{"/etc/missing"}, kNone, kPosix, -1, "C:\\etc\\missing", "BB4 F", "", 0},
+        {{"/usr/local/typo/x"}, kNone, kPosix, -1, "C:\\usr\\local\\typo\\x", "BB4 F", "", 0},
+        {{"/missing/k"}, kNone, kPosix, -1, "C:\\missing\\k", "BB4 F", "", 0},
+        {{"/etc", "/2", "/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB2 F", "", 1},
+        // "/" alone: the root.
+        {{"/"}, kNone, kPosix, -1, "C:\\", "BB4 F", "", 0},
+        {{"/", "/2"}, kNone, kPosix, -1, "C:\\", "BB2 F", "", 0},
+        // Only option letters, in clusters after '/' or '-': options, whatever exists.
+        {{"/1"}, kDirectory1, kPosix, -1, kHere, "BB1 F", "", 0},
+        {{"/D"}, kDirectoryD, kPosix, -1, kHere, "BB4 D", "", 0},
+        {{"/D"}, kFileD, kPosix, -1, kHere, "BB4 D", "", 0},
+        {{"/N"}, kNone, kPosix, -1, kHere, "BB4NF", "", 0},
+        {{"/D/N"}, kDirectoryD, kPosix, -1, kHere, "BB4ND", "", 0},
+        {{"/1/D"}, kNone, kPosix, -1, kHere, "BB1 D", "", 0},
+        {{"/d/n"}, kNone, kPosix, -1, kHere, "BB4ND", "", 0},
+        {{"/2k-s"}, kNone, kPosix, -1, kHere, "KS2 F", "", 0},
+        {{"/c"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", 0},
+        {{"/?/D"}, kNone, kPosix, 0, "", "", usage, 0},
+        // A root entry of such a name is reached with a separator after it, or a drive.
+        {{"/D/"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", 0},
+        {{"C:/D"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", 0},
+        {{"/1/"}, kDirectory1, kPosix, -1, "C:\\1", "BB4 F", "", 0},
+        // A single segment of other letters: a path where it names an entry...
+        {{"/etc"}, kNone, kPosix, -1, "C:\\etc", "BB4 F", "", 1},
+        {{"/ETC"}, kNone, kPosix, -1, "C:\\ETC", "BB4 F", "", 1},  // found as DOS names are
+        // ...else options, the letters outside the table ignored.
+        {{"/data"}, kNone, kPosix, -1, kHere, "BB4 D", "", 1},
+        {{"/w"}, kNone, kPosix, -1, kHere, "BB4 F", "", 1},
+        {{"/OS2"}, kNone, kPosix, -1, kHere, "BS2 F", "", 1},
+        {{"/e*"}, kNone, kPosix, -1, kHere, "BB4 F", "", 1},  // a pattern names no entry
+        // '-' always starts options.
+        {{"-2k"}, kNone, kPosix, -1, kHere, "KB2 F", "", 0},
+        {{"-etc"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", 0},  // C clears the screen
+        {{"-usr/lib"}, kNone, kPosix, -1, kHere, "BS4 F", "", 0},
+        {{"-"}, kNone, kPosix, -1, kHere, "BB4 F", "", 0},  // alone: nothing at all
+        {{"/?"}, kNone, kPosix, 0, "", "", usage, 0},
+        // Where '/' only starts options, nothing is asked of the disk.
+        {{"/D"}, kDirectoryD, kWindows, -1, kHere, "BB4 D", "", 0},
+        {{"/D/N"}, kDirectoryD, kWindows, -1, kHere, "BB4ND", "", 0},
+        {{"/etc"}, kNone, kWindows, -1, kHere, "BB4 F", "\n\n", 0},
+        {{"/usr/lib"}, kNone, kWindows, -1, kHere, "BS4 F", "", 0},
+        {{"/"}, kNone, kWindows, -1, kHere, "BB4 F", "", 0},
+        {{"\\etc", "/2"}, kNone, kWindows, -1, "C:\\etc", "BB2 F", "", 0},
+        {{"C:/D"}, kDirectoryD, kWindows, -1, "C:\\D", "BB4 F", "", 0},
         // "--" ends the options.
-        {{"--", "-2k"}, kNone, -1, "C:\\WORK\\SRC\\-2k", "BB4 F", ""},
-        {{"/2", "--", "/K", "/D/N"}, kNone, -1, "C:\\D\\N", "BB2 F", ""},
-        {{"--", "--"}, kNone, -1, "C:\\WORK\\SRC\\--", "BB4 F", ""},
-        {{"--", "--help", "--version"}, kNone, -1, "C:\\WORK\\SRC\\--version", "BB4 F", ""},
-        // The words act at once, in order.
-        {{"--help"}, kNone, 0, "", "", usage},
-        {{"--help", "C:\\..", "--version"}, kNone, 0, "", "", usage},
-        {{"/C", "--help"}, kNone, 0, "", "", "\n\n" + usage},
-        {{"--version"}, kNone, 0, "", "", version},
-        {{"--version", "C:\\..", "/?"}, kNone, 0, "", "", version},
-        {{"/C", "--version"}, kNone, 0, "", "", "\n\n" + version},
-        {{"/?", "--version"}, kNone, 0, "", "", usage},
-        {{"--versions", "--helper"}, kNone, -1, kHere, "BS4NF", ""},  // letters: S, N
-        {{"-", "-help"}, kNone, -1, kHere, "BB4 F", ""},
+        {{"--", "-2k"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\-2k", "BB4 F", "", 0},
+        {{"/2", "--", "/K", "/D/N"}, kNone, kPosix, -1, "C:\\D\\N", "BB2 F", "", 0},
+        {{"/2", "--", "/D"}, kNone, kWindows, -1, "C:\\D", "BB2 F", "", 0},
+        {{"--", "--"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--", "BB4 F", "", 0},
+        {{"--", "--help", "--version"},
+         kNone,
+         kPosix,
+         -1,
+         "C:\\WORK\\SRC\\--version",
+         "BB4 F",
+         "",
+         0},
+        {{"--", "--no-color"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--no-color", "BB4 F", "", 0},
     };
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        SCOPED_TRACE(joined + "/ root entry " + std::to_string(c.root_entry));
+        SCOPED_TRACE(joined + "/ root entry " + std::to_string(c.root_entry) +
+                     (c.side == kPosix ? " / POSIX" : " / Windows"));
         reset_run_records();
         forget_real_texts();
         MemoryDisk disk;
         disk.current_dir = "WORK\\SRC";
+        disk.slash_paths = c.side == kPosix;
         disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
         disk.add_directory("C:\\", "ETC");
         disk.add_directory("C:\\", "USR");
         disk.add_directory("C:\\USR", "LIB");
         if (c.root_entry == kDirectoryD) disk.add_directory("C:\\", "D");
         if (c.root_entry == kFileD) disk.add("C:\\", MemoryDisk::Entry{"D"});
+        if (c.root_entry == kDirectory1) disk.add_directory("C:\\", "1");
         install_file_system(&disk);
         CapturedMessages output;
         EXPECT_EQ(c.status, parse(c.args));
         EXPECT_EQ(c.messages, output.text());
+        EXPECT_EQ(c.queries, disk.file_mode_queries.size());
         if (c.status == -1) {
             EXPECT_STREQ(c.filespec, catalog.filespec);
             EXPECT_EQ(c.options, options_text());
@@ -248,6 +288,110 @@ TEST_F(CommandLineTest, ArgumentRules) {
             EXPECT_EQ('\0', catalog.filespec[0]);  // never resolved
         }
         install_file_system(&drives);
+    }
+}
+
+// The long options as GNU programs read them: each acts when it is met, a
+// name may be cut to a prefix, and one not known ends the run on standard
+// error.
+TEST_F(CommandLineTest, LongOptions) {
+    const std::string usage = kUsage;
+    const std::string help = usage + kPortNotes;
+    const std::string version = "qv " QV_VERSION "\n";
+    const std::string try_help = "Try 'qv --help' for more information.\n";
+    const std::string valid =
+        "Valid arguments are:\n"
+        "  - 'always', 'yes', 'force'\n"
+        "  - 'never', 'no', 'none'\n"
+        "  - 'auto', 'tty', 'if-tty'\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;  // -1: the parse returned
+        std::string messages;
+        std::string errors;
+    } cases[] = {
+        {{"--help"}, 0, help, ""},
+        {{"--h"}, 0, help, ""},
+        {{"--help", "C:\\..", "--version"}, 0, help, ""},
+        {{"/C", "--help"}, 0, "\n\n" + help, ""},
+        {{"--version"}, 0, version, ""},
+        {{"--vers"}, 0, version, ""},
+        {{"--version", "C:\\..", "/?"}, 0, version, ""},
+        {{"/C", "--version"}, 0, "\n\n" + version, ""},
+        {{"/?", "--version"}, 0, usage, ""},
+        {{"/?", "--bogus"}, 0, usage, ""},
+        {{"--color", "--color=never", "--colo=auto", "--c"}, -1, "", ""},
+        // Not known: nothing listed, status 1.
+        {{"--no-color"}, 1, "", "qv: unrecognized option '--no-color'\n" + try_help},
+        {{"--versions"}, 1, "", "qv: unrecognized option '--versions'\n" + try_help},
+        {{"--helper", "/?"}, 1, "", "qv: unrecognized option '--helper'\n" + try_help},
+        {{"--foo=bar"}, 1, "", "qv: unrecognized option '--foo=bar'\n" + try_help},
+        {{"--=always"}, 1, "", "qv: unrecognized option '--=always'\n" + try_help},
+        {{"---"}, 1, "", "qv: unrecognized option '---'\n" + try_help},
+        {{"/C", "--colour"}, 1, "\n\n", "qv: unrecognized option '--colour'\n" + try_help},
+        {{"--help=me"}, 1, "", "qv: option '--help' doesn't allow an argument\n" + try_help},
+        {{"--v=1"}, 1, "", "qv: option '--version' doesn't allow an argument\n" + try_help},
+        {{"--color=bogus"},
+         1,
+         "",
+         "qv: invalid argument 'bogus' for '--color'\n" + valid + try_help},
+        {{"--col=x"}, 1, "", "qv: invalid argument 'x' for '--color'\n" + valid + try_help},
+        {{"--color="}, 1, "", "qv: invalid argument '' for '--color'\n" + valid + try_help},
+        {{"--color=a"}, 1, "", "qv: ambiguous argument 'a' for '--color'\n" + valid + try_help},
+        {{"--color=always", "--color=Never"},
+         1,
+         "",
+         "qv: invalid argument 'Never' for '--color'\n" + valid + try_help},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        reset_run_records();
+        CapturedMessages output;
+        CapturedMessages errors(error_stream);
+        EXPECT_EQ(c.status, parse(c.args));
+        EXPECT_EQ(c.messages, output.text());
+        EXPECT_EQ(c.errors, errors.text());
+        if (c.status == -1) {
+            EXPECT_STREQ("C:\\WORK\\SRC", catalog.filespec);
+        }
+    }
+}
+
+// The last --color before "--" is taken before any option acts, so that
+// the console is opened as asked even when option C clears it first.
+TEST_F(CommandLineTest, ColorsAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        ColorWhen asked;
+    } cases[] = {
+        {{}, ColorWhen::unasked},
+        {{"--color"}, ColorWhen::always},
+        {{"--color=always"}, ColorWhen::always},
+        {{"--color=auto"}, ColorWhen::automatic},
+        {{"--color=never"}, ColorWhen::never},
+        {{"--color=yes"}, ColorWhen::always},
+        {{"--color=force"}, ColorWhen::always},
+        {{"--color=none"}, ColorWhen::never},
+        {{"--color=n"}, ColorWhen::never},  // every word it begins means never
+        {{"--color=if"}, ColorWhen::automatic},
+        {{"--col=al"}, ColorWhen::always},
+        {{"--c=never"}, ColorWhen::never},
+        {{"/C", "--color=never"}, ColorWhen::never},
+        {{"--color=never", "/2", "--color"}, ColorWhen::always},  // the last wins
+        {{"--color", "--color=never"}, ColorWhen::never},
+        {{"--color=never", "--", "--color"}, ColorWhen::never},
+        {{"--", "--color=never"}, ColorWhen::unasked},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        reset_run_records();
+        ask_colors(ColorWhen::unasked);
+        EXPECT_EQ(-1, parse(c.args));
+        EXPECT_EQ(static_cast<int>(c.asked), static_cast<int>(asked_colors()));
     }
 }
 
@@ -261,9 +405,9 @@ TEST_F(CommandLineTest, PathQueryKeepsTheRealTextOfTheFilespec) {
         std::vector<std::string> args;
         const char* real;  // of the resolved filespec
     } cases[] = {
-        {{"C:/tmp/\xD0\xB6", "/D/N"}, "C:\\tmp\\\xD0\xB6"},           // ж, then options
-        {{"/tmp/\xD0\xB6", "/N"}, "C:\\tmp\\\xD0\xB6"},               // taken by the path rule
-        {{"/tmp/\xD0\xB6", "/tmp/\xD0\xB6/x"}, "C:\\tmp\\\xD0\xB6"},  // ж is no directory
+        {{"C:/tmp/\xD0\xB6", "/D/N"}, "C:\\tmp\\\xD0\xB6"},  // ж, then options
+        {{"/tmp/\xD0\xB6", "/N"}, "C:\\tmp\\\xD0\xB6"},      // taken by the path rule
+        {{"/tmp/\xD0\xB6", "/nope"}, "C:\\tmp\\\xD0\xB6"},   // asked, and no entry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -326,8 +326,9 @@ TEST_F(TallListingTest, SummaryFiguresPassFourGigabytes) {
 }
 
 TEST(FormatThousands, GroupsOfThree) {
+    const ByteTotal two_to_64 = ByteTotal{1} << 64;
     struct Case {
-        std::uint64_t value;
+        ByteTotal value;
         const char* text;
     } cases[] = {
         {0, "0"},
@@ -340,8 +341,12 @@ TEST(FormatThousands, GroupsOfThree) {
         {4294967295u, "4,294,967,295"},
         {4294967296u, "4,294,967,296"},
         {18446744073709551615u, "18,446,744,073,709,551,615"},
+        {two_to_64, "18,446,744,073,709,551,616"},
+        {3 * ((ByteTotal{1} << 63) - 1), "27,670,116,110,564,327,421"},
+        {2000 * (two_to_64 - 1), "36,893,488,147,419,103,230,000"},  // the most a catalogue holds
+        {~ByteTotal{0}, "340,282,366,920,938,463,463,374,607,431,768,211,455"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(c.text, format_thousands(c.value)) << c.value;
+    for (const Case& c : cases) EXPECT_STREQ(c.text, format_thousands(c.value)) << c.text;
 }
 
 // A screen that notes, at each pause, the row that holds the prompt.

@@ -9,8 +9,8 @@
 #include "core/records.h"
 #include "platform/os2types.h"
 #include "doubles/memory_disk.h"
-#include "text/real_text.h"
 #include "support.h"
+#include "text/real_text.h"
 
 namespace {
 
@@ -159,6 +159,18 @@ TEST_F(ScanTest, TotalsLeaveOutDirectoriesAndTakeInHiddenAndSystemFiles) {
     EXPECT_EQ(6, catalog.entry_count);
     EXPECT_EQ(five_gib + 1011, catalog.total_size);  // 5 GiB adds 5 GiB, not 1 GiB
     EXPECT_EQ(five_gib + 8704, catalog.total_alloc);
+}
+
+TEST_F(ScanTest, TotalsPastSixtyFourBitsDoNotWrap) {
+    const ULONGLONG largest = ~0ull;
+    const ULONGLONG sparse = (1ull << 63) - 1;
+    for (const char* name : {"A", "B", "C"}) disk.add("C:\\T", Entry{name, 0x20, 0, 0, sparse, 0});
+    disk.add("C:\\T", Entry{"D", 0x20, 0, 0, largest, largest});
+    disk.add("C:\\T", Entry{"E", 0x20, 0, 0, largest, largest});
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    // Not summed modulo 2^64: the totals pass it.
+    EXPECT_TRUE(3 * ByteTotal{sparse} + 2 * ByteTotal{largest} == catalog.total_size);
+    EXPECT_TRUE(2 * ByteTotal{largest} == catalog.total_alloc);
 }
 
 TEST_F(ScanTest, NewestDate) {

@@ -14,7 +14,10 @@
 // A scratch file of a random name in the temporary folder: std::tmpfile
 // names its files from a counter on some C runtimes (the Windows one), so
 // that tests run side by side take each other's.
-CapturedMessages::CapturedMessages() : saved_(message_stream), stream_(nullptr) {
+std::FILE*& CapturedMessages::default_stream() { return message_stream; }
+
+CapturedMessages::CapturedMessages(std::FILE*& stream)
+    : target_(stream), saved_(stream), stream_(nullptr) {
     const char* dir = nullptr;
     for (const char* name : {"TMPDIR", "TEMP", "TMP"})
         if (!dir || !*dir) dir = std::getenv(name);
@@ -28,11 +31,11 @@ CapturedMessages::CapturedMessages() : saved_(message_stream), stream_(nullptr) 
     }
     EXPECT_NE(nullptr, stream_) << "cannot make " << path_;
     if (!stream_) stream_ = saved_;  // the messages are then not captured, and the test fails
-    message_stream = stream_;
+    target_ = stream_;
 }
 
 CapturedMessages::~CapturedMessages() {
-    message_stream = saved_;
+    target_ = saved_;
     if (stream_ != saved_) {
         std::fclose(stream_);
         std::remove(path_.c_str());
@@ -86,6 +89,7 @@ RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) 
     reset_run_records();
     reset_console();
     forget_real_texts();
+    ask_colors(ColorWhen::unasked);
     install_video_device(&screen);
 }
 
@@ -94,6 +98,7 @@ RunStateTest::~RunStateTest() {
     reset_console();
     reset_run_records();
     forget_real_texts();
+    ask_colors(ColorWhen::unasked);
 }
 
 std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds) {

@@ -11,15 +11,18 @@
 
 #include "doubles/scripted_screen.h"
 
-/// Sends message_stream to memory for the object's lifetime.
+/// Sends `stream` (message_stream unless told, or error_stream) to memory
+/// for the object's lifetime.
 class CapturedMessages {
 public:
-    CapturedMessages();
+    explicit CapturedMessages(std::FILE*& stream = default_stream());
     ~CapturedMessages();
     /// What was written so far.
     std::string text();
 
 private:
+    static std::FILE*& default_stream();
+    std::FILE*& target_;
     std::FILE* saved_;
     std::FILE* stream_;
     std::string path_;

@@ -18,16 +18,24 @@ int qv_main(int argc, char** argv);
 /// was found where it can, and ends the program with status 1.
 [[noreturn]] void leave_on_terminate();
 
-/// Reads the options into `options` and resolves the filespec argument into
-/// catalog.filespec and catalog.drive_number. An argument that begins with
-/// '/' and names an existing path (DosQFileMode) is a filespec, and so is
-/// every argument after "--". Ends the program after the usage text (/? or
-/// --help) and the version (--version) with status 0, and after "Invalid
-/// path\n" with status 1.
+/// Where complaints about the command line go: standard error.
+extern std::FILE* error_stream;
+
+/// Reads the options into `options`, the colours asked for into
+/// ask_colors, and resolves the filespec argument into catalog.filespec and
+/// catalog.drive_number. Where paths begin with '/', an argument beginning
+/// with '/' is a filespec when it is "/", or holds a further '/', or names
+/// an existing entry (DosQFileMode), unless it is made only of option
+/// letters; every argument after "--" is one. Ends the program after the
+/// usage text (/? or --help) and the version (--version) with status 0,
+/// and with status 1 after "Invalid path\n", or a long option it does not
+/// know (or a wrong --color value) on error_stream.
 void parse_command_line(int argc, char** argv);
 
 /// Writes the usage text to message_stream.
 void print_usage();
+/// Writes what --help adds to the usage text: the port's own options.
+void print_port_notes();
 
 /// Resolves `source` against the current drive and directory into an
 /// absolute path with '\' separators, over the real text of both: its

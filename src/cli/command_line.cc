@@ -1,12 +1,16 @@
 // The command line and the usage text.
+#include <cstring>
 #include <string>
 
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
-#include "text/cp437.h"
 #include "platform/filesys.h"
+#include "platform/video.h"
+#include "text/cp437.h"
 #include "text/real_text.h"
+
+std::FILE* error_stream = stderr;
 
 namespace {
 
@@ -34,18 +38,191 @@ void act_on_option(char letter) {
     }
 }
 
-// Whether `arg`, which begins with '/', names an existing path rather than
-// options: the whole of it when it holds no other '/', else the directory
-// before its last '/'. Either way it is resolved as the filespec would be.
-bool names_existing_path(const std::string& arg) {
-    const std::size_t last = arg.rfind('/');
-    const bool whole = last == 0;
+// Whether `arg` is made only of option letters, each cluster of them after
+// a '/' or '-' ("/1/D", "-DN"): options, whatever may exist on the disk.
+bool only_option_letters(const std::string& arg) {
+    static const char kLetters[] = "1246CDFKNS?";
+    bool cluster_open = false;  // a '/' or '-' waits for its first letter
+    for (const char c : arg) {
+        if (c == '/' || c == '-') {
+            if (cluster_open) return false;
+            cluster_open = true;
+        } else if (c == '\0' || !std::strchr(kLetters, upper_ascii(c))) {
+            return false;
+        } else {
+            cluster_open = false;
+        }
+    }
+    return !arg.empty() && !cluster_open;
+}
+
+// Whether `arg`, one segment after a '/' ("/data"), names an existing
+// entry, resolved as the filespec would be.
+bool names_existing_entry(const std::string& arg) {
     char full[FULL_PATH_CAPACITY];
-    const RealText named = real_text_of(whole ? arg : arg.substr(0, last), false);
-    if (!resolve_full_path(full, named, sizeof full)) return false;
+    if (!resolve_full_path(full, real_text_of(arg, false), sizeof full)) return false;
     USHORT attribute = 0;
-    if (DosQFileMode(full, &attribute) != NO_ERROR) return false;
-    return whole || (attribute & 0x10) != 0;
+    return DosQFileMode(full, &attribute) == NO_ERROR;
+}
+
+// Where paths begin with '/', whether an argument beginning with '/' is
+// one: "/" (the root) and any with a further '/' are, existing or not,
+// unless made only of option letters; a single segment is one only where
+// it names an existing entry. Elsewhere '/' always starts options.
+bool slash_argument_is_path(const std::string& arg) {
+    if (!file_system().paths_begin_with_slash()) return false;
+    if (arg == "/") return true;
+    if (only_option_letters(arg)) return false;
+    return arg.find('/', 1) != std::string::npos || names_existing_entry(arg);
+}
+
+// The long options, as GNU programs read them: a name may be shortened to
+// any prefix no other name shares, and so may the value of --color.
+enum class LongOption { help, version, color };
+
+struct Word {
+    const char* text;
+    int meaning;
+};
+
+constexpr Word kLongOptions[] = {
+    {"help", static_cast<int>(LongOption::help)},
+    {"version", static_cast<int>(LongOption::version)},
+    {"color", static_cast<int>(LongOption::color)},
+};
+
+// In the order and groups GNU ls names them.
+constexpr Word kColorWords[] = {
+    {"always", static_cast<int>(ColorWhen::always)},
+    {"yes", static_cast<int>(ColorWhen::always)},
+    {"force", static_cast<int>(ColorWhen::always)},
+    {"never", static_cast<int>(ColorWhen::never)},
+    {"no", static_cast<int>(ColorWhen::never)},
+    {"none", static_cast<int>(ColorWhen::never)},
+    {"auto", static_cast<int>(ColorWhen::automatic)},
+    {"tty", static_cast<int>(ColorWhen::automatic)},
+    {"if-tty", static_cast<int>(ColorWhen::automatic)},
+};
+
+enum class Match { found, none, ambiguous };
+
+// The meaning of `text` among `words`: the word itself, or the one meaning
+// of every word that `text` begins.
+template <std::size_t N>
+Match match_word(const std::string& text, const Word (&words)[N], int* meaning) {
+    for (const Word& w : words) {
+        if (text == w.text) {
+            *meaning = w.meaning;
+            return Match::found;
+        }
+    }
+    bool found = false;
+    for (const Word& w : words) {
+        if (text.empty() || std::strncmp(w.text, text.c_str(), text.size()) != 0) continue;
+        if (found && *meaning != w.meaning) return Match::ambiguous;
+        found = true;
+        *meaning = w.meaning;
+    }
+    return found ? Match::found : Match::none;
+}
+
+[[noreturn]] void end_with_usage_error() {
+    std::fputs("Try 'qv --help' for more information.\n", error_stream);
+    end_program(1);
+}
+
+// A long option read from "--name" or "--name=value".
+struct LongArgument {
+    Match match = Match::none;
+    LongOption option = LongOption::help;
+    bool has_value = false;
+    std::string value;
+};
+
+LongArgument read_long_argument(const std::string& arg) {
+    LongArgument read;
+    const std::size_t equals = arg.find('=');
+    read.has_value = equals != std::string::npos;
+    if (read.has_value) read.value = arg.substr(equals + 1);
+    int meaning = 0;
+    read.match = match_word(arg.substr(2, equals - 2), kLongOptions, &meaning);
+    read.option = static_cast<LongOption>(meaning);
+    return read;
+}
+
+// The value of --color in `read`, or where it is wrong, with a message when
+// `report` is set, nothing.
+bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
+    if (!read.has_value) {
+        *when = ColorWhen::always;
+        return true;
+    }
+    int meaning = 0;
+    const Match match = match_word(read.value, kColorWords, &meaning);
+    if (match == Match::found) {
+        *when = static_cast<ColorWhen>(meaning);
+        return true;
+    }
+    if (report) {
+        std::fprintf(error_stream, "qv: %s argument '%s' for '--color'\n",
+                     match == Match::ambiguous ? "ambiguous" : "invalid", read.value.c_str());
+        std::fputs(
+            "Valid arguments are:\n"
+            "  - 'always', 'yes', 'force'\n"
+            "  - 'never', 'no', 'none'\n"
+            "  - 'auto', 'tty', 'if-tty'\n",
+            error_stream);
+    }
+    return false;
+}
+
+// Acts on one long option at once, as on '?': the help and the version end
+// the program, and so does an option that is not known.
+void act_on_long_option(const std::string& arg) {
+    const LongArgument read = read_long_argument(arg);
+    if (read.match != Match::found) {
+        // Three names of three first letters: never ambiguous.
+        std::fprintf(error_stream, "qv: unrecognized option '%s'\n", arg.c_str());
+        end_with_usage_error();
+    }
+    const char* name = kLongOptions[static_cast<int>(read.option)].text;
+    if (read.option != LongOption::color && read.has_value) {
+        std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
+        end_with_usage_error();
+    }
+    ColorWhen when = ColorWhen::unasked;
+    switch (read.option) {
+        case LongOption::help:
+            print_usage();
+            print_port_notes();
+            end_program(0);
+        case LongOption::version:
+            std::fputs("qv " QV_VERSION "\n", message_stream);
+            end_program(0);
+        case LongOption::color:
+            // Taken before the console was used; only a wrong value is left.
+            if (!color_value(read, true, &when)) end_with_usage_error();
+            break;
+    }
+}
+
+bool is_long_option(const std::string& arg) {
+    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+// The last --color before "--": the console is chosen when option C first
+// clears it, which may come before.
+void ask_for_colors(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (!is_long_option(arg)) continue;
+        const LongArgument read = read_long_argument(arg);
+        ColorWhen when;
+        if (read.match == Match::found && read.option == LongOption::color &&
+            color_value(read, false, &when))
+            ask_colors(when);
+    }
 }
 
 }  // namespace
@@ -74,34 +251,42 @@ void print_usage() {
     for (const char* piece : kPieces) std::fputs(piece, message_stream);
 }
 
+void print_port_notes() {
+    std::fputs(
+        "\n"
+        "This port also reads:\n"
+        "  --              every later argument is the filespec\n"
+        "  --help          this text\n"
+        "  --version       the version\n"
+        "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
+        "                  terminal only) or never; --color alone is always\n"
+        "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
+        "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
+        "The manual: man qv\n",
+        message_stream);
+}
+
 std::uint16_t drive_number(const char* filespec) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
 void parse_command_line(int argc, char** argv) {
+    ask_for_colors(argc, argv);
     std::string filespec_argument;  // as given, UTF-8
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         bool is_filespec = options_ended || (arg[0] != '/' && arg[0] != '-');
         if (!options_ended) {
-            // The words act at once, as '?' does: nothing after them is read.
-            if (arg == "--version") {
-                std::fputs("qv " QV_VERSION "\n", message_stream);
-                end_program(0);
-            }
-            if (arg == "--help") {
-                print_usage();
-                end_program(0);
-            }
             if (arg == "--") {
                 options_ended = true;
                 continue;
             }
-            // An absolute path as the shell hands it over (qv /etc, qv ~).
-            if (arg[0] == '/' && arg.size() > 1) {
-                is_filespec = names_existing_path(arg);
+            if (is_long_option(arg)) {
+                act_on_long_option(arg);
+                continue;
             }
+            if (arg[0] == '/') is_filespec = slash_argument_is_path(arg);
         }
         if (is_filespec) {
             filespec_argument = arg;

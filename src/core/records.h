@@ -38,13 +38,17 @@ constexpr std::size_t FULL_PATH_CAPACITY = 260;
 /// The filespec's buffer: a full path and the "\*.*" that the scan may append.
 constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 
+/// A sum of sizes, wide enough that MAX_ENTRIES sizes of 2^64 - 1 bytes
+/// each never wrap it.
+__extension__ typedef unsigned __int128 ByteTotal;
+
 struct Catalog {
     char filespec[FILESPEC_CAPACITY];
     std::uint16_t drive_number;  // 1 = A, 2 = B, 3 = C ...
     DirEntry* entries;           // MAX_ENTRIES records, obtained once by the scan
     std::uint16_t entry_count;
-    std::uint64_t total_size;   // over stored entries that are not directories
-    std::uint64_t total_alloc;  // likewise, allocated bytes
+    ByteTotal total_size;   // over stored entries that are not directories
+    ByteTotal total_alloc;  // likewise, allocated bytes
     std::uint16_t newest_date;  // kept only under option N
     char newest_key[9];         // "%04u%02u%02u" of newest_date, NUL-terminated
     DirEntry current_entry;     // work record of the scan, then of the listing

@@ -14,11 +14,10 @@ namespace {
 
 constexpr HVIO kVio = 0;
 constexpr HKBD kKbd = 0;
-constexpr USHORT kDefaultColumns = 80;  // where the mode query gives no size
-constexpr USHORT kDefaultRows = 25;
 const char kPrompt[] = "<Press any key to continue>";
 
-struct Console {
+// The console's own state: the screen's size, the write position, the colour.
+struct ConsoleState {
     bool started = false;         // screen size known
     bool position_known = false;  // write position taken from the cursor
     USHORT columns = kDefaultColumns;
@@ -27,7 +26,7 @@ struct Console {
     USHORT column = 0;
     BYTE color = static_cast<BYTE>(Color::white);
 };
-Console console;
+ConsoleState console;
 
 void start() {
     if (console.started) return;
@@ -178,7 +177,7 @@ bool finish_console() {
 }
 
 void reset_console() {
-    console = Console{};
+    console = ConsoleState{};
     current_column = 1;
     page_row = 0;
     screen_rows = 0;

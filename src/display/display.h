@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/records.h"
+
 /// The sixteen colours of the text palette, in the PC's order; text is always
 /// on black. The bright forms are the dark ones plus 8.
 enum class Color : std::uint8_t {
@@ -58,4 +60,4 @@ void show_listing();
 void show_summary();
 /// `value` in decimal with commas between groups of three digits, in a
 /// static buffer that the next call overwrites.
-const char* format_thousands(std::uint64_t value);
+const char* format_thousands(ByteTotal value);

@@ -1,7 +1,5 @@
 // The summary line under the listing, with its figures grouped by commas.
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "core/records.h"
 #include "display/display.h"
@@ -9,12 +7,12 @@
 
 namespace {
 
-// 18,446,744,073,709,551,615 and its terminator.
-char grouped[27];
+// 2^128 - 1 (39 digits and 12 commas) and its terminator.
+char grouped[52];
 
 std::uint64_t free_bytes;
 
-void write_figure(const char* format, std::uint64_t value) {
+void write_figure(const char* format, ByteTotal value) {
     char text[sizeof grouped + 16];
     std::snprintf(text, sizeof text, format, format_thousands(value));
     write_text(text);
@@ -22,16 +20,19 @@ void write_figure(const char* format, std::uint64_t value) {
 
 }  // namespace
 
-const char* format_thousands(std::uint64_t value) {
-    std::snprintf(grouped, sizeof grouped, "%" PRIu64, value);
-    // Commas from the right, so that an insertion never moves a place still to come.
-    std::size_t n = std::strlen(grouped);
-    for (std::size_t i = 3; i < n; i += 3) {
-        char* at = grouped + n - i;
-        std::memmove(at + 1, at, std::strlen(at) + 1);
-        *at = ',';
-    }
-    return grouped;
+const char* format_thousands(ByteTotal value) {
+    // Written from the right, a comma before every further three digits:
+    // no printf conversion takes 128 bits.
+    char* at = grouped + sizeof grouped - 1;
+    *at = '\0';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) *--at = ',';
+        *--at = static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+        ++digits;
+    } while (value != 0);
+    return at;
 }
 
 void show_summary() {

@@ -113,6 +113,9 @@ public:
     virtual USHORT query_file_mode(const char* path, USHORT* attribute) = 0;
     virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
+    /// True where paths are written from '/' on (POSIX), so that an argument
+    /// beginning with '/' may be one; false where '/' only starts options.
+    virtual bool paths_begin_with_slash() const { return true; }
 };
 
 /// The file system the services use: the platform's unless a test installed another.

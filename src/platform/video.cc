@@ -9,6 +9,7 @@ namespace {
 
 VideoDevice* installed = nullptr;
 VideoDevice* chosen = nullptr;
+ColorWhen colors_asked = ColorWhen::unasked;
 
 }  // namespace
 
@@ -21,6 +22,10 @@ VideoDevice& video_device() {
     }
     return *chosen;
 }
+
+void ask_colors(ColorWhen when) { colors_asked = when; }
+
+ColorWhen asked_colors() { return colors_asked; }
 
 void install_video_device(VideoDevice* device) { installed = device; }
 

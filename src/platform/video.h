@@ -30,6 +30,11 @@ static_assert(sizeof(VIOMODEINFO) == 34, "VIOMODEINFO is 34 bytes");
 
 constexpr USHORT IO_WAIT = 0;
 
+/// The size of a screen that tells none (a terminal that reports 0 rows or
+/// 0 columns, a failed mode query), and the width of the plain-text screen.
+constexpr USHORT kDefaultColumns = 80;
+constexpr USHORT kDefaultRows = 25;
+
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
 USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
 USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);
@@ -67,6 +72,17 @@ public:
     /// it was found. False when output could not be written.
     virtual bool finish() = 0;
 };
+
+/// What the command line asked of colours (--color), for the console.
+enum class ColorWhen {
+    unasked,    // as the environment says: none where NO_COLOR is set
+    always,     // on the terminal, and in the plain text of a file or pipe too
+    automatic,  // on the terminal only, whatever NO_COLOR says
+    never,      // nowhere
+};
+/// Takes effect when the console is first used.
+void ask_colors(ColorWhen when);
+ColorWhen asked_colors();
 
 /// The device in use: chosen on first use (the terminal, or with none an
 /// in-memory screen whose rows go to standard output at the end).

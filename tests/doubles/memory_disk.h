@@ -34,6 +34,7 @@ public:
     USHORT bytes_per_sector = 512;
     ULONG sectors_per_unit = 8;
     ULONG units_available = 0;
+    bool slash_paths = true;  // false: '/' starts options only, as on Windows
 
     // Failures: the n-th find_first (counting from 1) fails with the code;
     // find_close fails with its code; find_next fails once it has delivered
@@ -63,6 +64,7 @@ public:
     USHORT query_file_mode(const char* path, USHORT* attribute) override;
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
+    bool paths_begin_with_slash() const override { return slash_paths; }
 
 private:
     struct Search {

@@ -12,8 +12,8 @@
 #include "display/display.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
-#include "text/cp437.h"
 #include "platform/memory/screen.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -52,28 +52,95 @@ const std::string& usage_text() {
     return text;
 }
 
-// Whether an argument that begins with '/' names a path on `disk`: all of
-// it, or the directory before its last '/'.
+// What --help adds: the port's notes, as written.
+const std::string& help_notes() {
+    static const std::string text = [] {
+        Capture capture;
+        std::FILE* saved = message_stream;
+        message_stream = capture.stream();
+        print_port_notes();
+        message_stream = saved;
+        return capture.text();
+    }();
+    return text;
+}
+
+// Whether `arg` is option letters only, each run of them after a '/' or '-'.
+bool only_option_letters(const std::string& arg) {
+    const std::string letters = "1246cdfknsCDFKNS?";
+    if (arg.size() < 2) return false;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        const bool introducer = arg[i] == '/' || arg[i] == '-';
+        const bool after_introducer = i > 0 && (arg[i - 1] == '/' || arg[i - 1] == '-');
+        if (introducer ? after_introducer : letters.find(arg[i]) == std::string::npos) return false;
+        if (i == 0 && !introducer) return false;
+    }
+    return arg.back() != '/' && arg.back() != '-';
+}
+
+// Whether an argument that begins with '/' is a path on `disk`: "/", any
+// with a second '/' that is not option letters only, or a single segment
+// that names an entry; where paths begin with '/' at all.
 bool names_path(MemoryDisk& disk, const std::string& arg) {
-    if (arg.size() < 2 || arg[0] != '/') return false;
-    const std::size_t last = arg.rfind('/');
+    if (!disk.slash_paths || arg.empty() || arg[0] != '/') return false;
+    if (arg == "/") return true;
+    if (only_option_letters(arg)) return false;
+    if (arg.find('/', 1) != std::string::npos) return true;
     char full[kPathCapacity];
-    if (!resolve_full_path(full, utf8_to_cp437(last == 0 ? arg : arg.substr(0, last)).c_str(),
-                           kPathCapacity))
-        return false;
+    if (!resolve_full_path(full, utf8_to_cp437(arg).c_str(), kPathCapacity)) return false;
     USHORT attribute = 0;
-    return disk.query_file_mode(full, &attribute) == NO_ERROR &&
-           (last == 0 || (attribute & 0x10) != 0);
+    return disk.query_file_mode(full, &attribute) == NO_ERROR;
+}
+
+// What a long option "--name[=value]" does: the names cut to any prefix.
+enum class Long { help, version, color, bad };
+
+Long long_option(const std::string& arg, std::string* error) {
+    const std::size_t equals = arg.find('=');
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool has_value = equals != std::string::npos;
+    const std::string try_help = "Try 'qv --help' for more information.\n";
+    for (const char* full : {"help", "version", "color"}) {
+        if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
+        if (full[0] != 'c') {
+            if (!has_value) return full[0] == 'h' ? Long::help : Long::version;
+            *error =
+                "qv: option '--" + std::string(full) + "' doesn't allow an argument\n" + try_help;
+            return Long::bad;
+        }
+        const std::string value = has_value ? arg.substr(equals + 1) : "always";
+        int meanings = 0;  // a bit for each meaning that a word `value` begins has
+        bool exact = false;
+        const char* const kWords[] = {"always", "yes",  "force", "never", "no",
+                                      "none",   "auto", "tty",   "if-tty"};
+        for (int i = 0; i < 9; ++i) {
+            if (value == kWords[i]) exact = true;
+            if (!value.empty() && std::string(kWords[i]).compare(0, value.size(), value) == 0)
+                meanings |= 1 << (i / 3);
+        }
+        if (exact || meanings == 1 || meanings == 2 || meanings == 4) return Long::color;
+        *error = "qv: " + std::string(meanings ? "ambiguous" : "invalid") + " argument '" + value +
+                 "' for '--color'\nValid arguments are:\n  - 'always', 'yes', 'force'\n"
+                 "  - 'never', 'no', 'none'\n  - 'auto', 'tty', 'if-tty'\n" +
+                 try_help;
+        return Long::bad;
+    }
+    *error = "qv: unrecognized option '" + arg + "'\n" + try_help;
+    return Long::bad;
 }
 
 // The options read plainly: each letter after the '/' or '-' acts in turn;
-// '?', "--help" or "--version" stops everything; after "--", and where it
-// names a path on the disk, an argument is the filespec.
+// '?', "--help", "--version" or a long option not known stops everything;
+// after "--", and where it names a path on the disk, an argument is the
+// filespec.
 struct Expected {
     RunOptions options;
     int clears = 0;
     bool usage = false;
+    bool help = false;
     bool version = false;
+    std::string error;  // on standard error, status 1
     std::string filespec_argument;
 };
 
@@ -81,17 +148,23 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
     Expected e;
     bool options_ended = false;
     for (const std::string& arg : arguments) {
-        if (!options_ended && arg == "--version") {
-            e.version = true;
-            return e;
-        }
-        if (!options_ended && arg == "--help") {
-            e.usage = true;
-            return e;
-        }
         if (!options_ended && arg == "--") {
             options_ended = true;
             continue;
+        }
+        if (!options_ended && arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
+            switch (long_option(arg, &e.error)) {
+                case Long::help:
+                    e.help = true;
+                    return e;
+                case Long::version:
+                    e.version = true;
+                    return e;
+                case Long::bad:
+                    return e;
+                case Long::color:
+                    continue;
+            }
         }
         if (options_ended || arg.empty() || (arg[0] != '/' && arg[0] != '-') ||
             names_path(disk, arg)) {
@@ -148,7 +221,8 @@ bool same_options(const RunOptions& a, const RunOptions& b) {
 
 }  // namespace
 
-// Input: a byte choosing the current directory, then the arguments after
+// Input: a byte choosing the current directory (and, by its high bit, that
+// '/' only starts options), then the arguments after
 // the program name, separated by NULs.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -159,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& usage = usage_text();
 
     MemoryDisk disk;
-    disk.current_dir = dirs[data[0] % dirs.size()];
+    disk.current_dir = dirs[(data[0] & 0x7F) % dirs.size()];
     // Paths that an argument beginning with '/' may name, some like options.
     disk.add_directory("C:\\", "ETC");
     disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
@@ -167,6 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.add_directory("C:\\USR", "LIB");
     disk.add_directory("C:\\", "D");
     disk.add("C:\\", MemoryDisk::Entry{"K"});
+    disk.add_directory("C:\\", "1");
+    // The high bit of the first byte: '/' only starts options, as on Windows.
+    disk.slash_paths = (data[0] & 0x80) == 0;
     install_file_system(&disk);
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
@@ -175,8 +252,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reset_run_records();
     reset_console();
     Capture capture;
+    Capture errors;
     std::FILE* saved_stream = message_stream;
+    std::FILE* saved_errors = error_stream;
     message_stream = capture.stream();
+    error_stream = errors.stream();
 
     std::vector<char*> argv;
     std::string program = "qv";
@@ -193,7 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status = exit.status;
     }
     const std::string messages = capture.text();
+    const std::string error_text = errors.text();
     message_stream = saved_stream;
+    error_stream = saved_errors;
 
     const Expected e = read_plainly(disk, arguments);
     char resolved[kPathCapacity];
@@ -202,9 +284,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string expected_messages;
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
-    if (e.usage) {
+    if (e.usage || e.help) {
         expected_messages += usage;
+        if (e.help) expected_messages += help_notes();
         FUZZ_CHECK(!returned && status == 0);
+    } else if (!e.error.empty()) {
+        FUZZ_CHECK(!returned && status == 1);
     } else if (e.version) {
         expected_messages += "qv " QV_VERSION "\n";
         FUZZ_CHECK(!returned && status == 0);
@@ -221,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(same_options(options, e.options));
     }
     FUZZ_CHECK(messages == expected_messages);
+    FUZZ_CHECK(error_text == e.error);
     FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
 
     install_video_device(nullptr);

@@ -1,5 +1,7 @@
 // The real program's listing with no terminal: the same listing, as text.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -51,6 +53,50 @@ TEST(ListingWithoutTerminal, PlainTextOnStandardOutput) {
     EXPECT_TRUE(free_figure_between(free.substr(0, free.size() - 5), free_before, free_after));
     // A text file for scripts: the summary's line ends in a newline too.
     EXPECT_EQ('\n', r.output.back());
+}
+
+// Option letters are options whatever the disk holds, and the directory is
+// named as the shell hands it over: an absolute POSIX path.
+TEST(ListingWithoutTerminal, OptionClustersAndAnAbsolutePath) {
+    ExampleDirectory dir;
+    const std::vector<std::string> newest_first = {
+        "NOTES             0 01/02/1991 08:00:04 ---A",
+        "SETUP    EXE  40960 12/24/1990 23:59:58 R--A",
+        "BACKUP   ZIP 104857 10/09/1990 17:45:10 ---A",
+        "MAKE     CMD   1234 06/30/1990 07:07:14 ---A",
+        "REPORT   TXT  12345 03/07/1990 14:05:32 ---A",
+        "SRC           <dir> 02/11/1990 09:30:00 ----",
+    };
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string>{"/1/D", dir.path},
+             std::vector<std::string>{dir.path, "-1D"},
+             std::vector<std::string>{"/d", dir.path + "/", "/1"},
+         }) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const ProcessResult r = run_qv(args);
+        EXPECT_EQ(0, r.status);
+        const std::vector<std::string> lines = lines_of(r.output);
+        ASSERT_EQ(10u, lines.size()) << r.output;
+        EXPECT_EQ(dir.header(), lines[0]);
+        EXPECT_EQ(newest_first, std::vector<std::string>(lines.begin() + 2, lines.begin() + 8));
+    }
+}
+
+// Three sparse files of 2^63 - 1 bytes, the largest a file may be, on a
+// tmpfs of the test's own (ext4 holds no file that large): their sum passes
+// 2^64 and is shown whole, not modulo 2^64.
+TEST(ListingWithoutTerminal, TotalsPastSixtyFourBitsAreShownWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    TempDir tmp;
+    ASSERT_EQ(0, mount("tmpfs", tmp.path().c_str(), "tmpfs", 0, "size=1m")) << tmp.path();
+    for (const char* name : {"A", "B", "C"}) make_file(tmp.at(name), INT64_MAX);
+    const ProcessResult r = run_qv({"/1", tmp.path()});
+    EXPECT_EQ(0, r.status);
+    const std::vector<std::string> lines = lines_of(r.output);
+    ASSERT_EQ(7u, lines.size()) << r.output;
+    const std::string figures = "3 Files,  27,670,116,110,564,327,421 Used,  0 Alloc,  ";
+    EXPECT_EQ(figures, lines[6].substr(0, figures.size()));
+    EXPECT_EQ(0, umount(tmp.path().c_str()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 struct ProcessResult {
     int status = -1;     // exit status, or 128 + signal
     std::string output;  // standard output
+    std::string errors;  // standard error
 };
 
 enum class Stdout { Capture, Closed, DevFull };

@@ -84,6 +84,46 @@ TEST_F(Win32Program, ErrorNamesAndStatus) {
     }
 }
 
+// '/' starts options, always, as with every Windows command: a folder C:\D
+// (or C:\D\N) changes nothing.
+TEST_F(Win32Program, SlashAlwaysStartsOptions) {
+    const bool made_d = CreateDirectoryW(L"C:\\D", nullptr) != 0;
+    const bool made_n = CreateDirectoryW(L"C:\\D\\N", nullptr) != 0;
+    dir.make_file(L"OLD.TXT", 1);
+    dir.set_time(L"OLD.TXT", 1990, 1, 2, 3, 4, 6);
+    dir.make_file(L"NEW.TXT", 3);
+    dir.set_time(L"NEW.TXT", 2020, 1, 2, 3, 4, 6);
+    dir.make_file(L"MID.TXT", 2);
+    dir.set_time(L"MID.TXT", 2000, 1, 2, 3, 4, 6);
+    const std::string newest_first[] = {
+        "NEW      TXT      3 01/02/2020 03:04:06 ---A",
+        "MID      TXT      2 01/02/2000 03:04:06 ---A",
+        "OLD      TXT      1 01/02/1990 03:04:06 ---A",
+    };
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/D", "/1"}, std::vector<std::string>{"/1/D"}}) {
+        const std::vector<std::string> lines = lines_of(arguments, dir.path());
+        ASSERT_EQ(7u, lines.size()) << arguments[0];
+        EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines)) << arguments[0];
+        EXPECT_EQ(std::vector<std::string>(newest_first, newest_first + 3),
+                  std::vector<std::string>(lines.begin() + 2, lines.begin() + 5))
+            << arguments[0];
+    }
+    // The default four columns, by date, the newest first.
+    std::vector<std::string> lines = lines_of({"/D"}, dir.path());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines));
+    EXPECT_EQ(0u, lines[2].find("NEW      TXT      3\u2502MID      TXT      2\u2502OLD"))
+        << lines[2];
+    // Newest only, in the current folder: never C:\D\N.
+    lines = lines_of({"/D/N", "/1"}, dir.path());
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(dir.dos() + "\\*.*", filespec_of(lines));
+    EXPECT_EQ(newest_first[0], lines[2]);
+    if (made_n) RemoveDirectoryW(L"C:\\D\\N");
+    if (made_d) RemoveDirectoryW(L"C:\\D");
+}
+
 // C: and Z: each keep a current directory: the process's for the drive it
 // is on, the shell's "=Z:" for the other.
 TEST_F(Win32Program, EachDriveWithItsCurrentDirectory) {

@@ -20,7 +20,7 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
 MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, bool keep_colors) {
-    auto* screen = new MemoryScreen(80, 0);
+    auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->colors_ = keep_colors;

@@ -20,6 +20,10 @@ VideoDevice* open_native_console() {
     if (!isatty(STDOUT_FILENO)) return nullptr;
     const char* term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
+    // What the command line asked for wins over the environment.
+    const ColorWhen asked = asked_colors();
     const char* no_color = std::getenv("NO_COLOR");
-    return open_terminal_device(!(no_color && *no_color));
+    const bool colors = asked == ColorWhen::unasked ? !(no_color && *no_color)
+                                                    : asked != ColorWhen::never;
+    return open_terminal_device(colors);
 }

@@ -10,12 +10,10 @@
 
 #include <initializer_list>
 
+#include "platform/posix/escapes.h"
 #include "platform/posix/keys.h"
 
 namespace {
-
-const char kResetColor[] = "\x1b[0m";  // SGR 0: the terminal's own colours again
-const char kNextLine[] = "\r\n";
 
 // The signals whose default action ends the program and that can be caught.
 const int kFatal[] = {

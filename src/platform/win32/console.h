@@ -28,6 +28,10 @@ public:
     virtual bool read_input(INPUT_RECORD* record) = 0;
 };
 
+/// The calls on the console's screen buffer `out` and keyboard `in`; they
+/// live for the rest of the run.
+ConsoleCalls* make_console_calls(HANDLE out, HANDLE in);
+
 /// A device on the console that `calls` reach (not owned), whose screen
 /// buffer `info` describes: the screen is its window.
 std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,

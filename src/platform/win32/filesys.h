@@ -23,6 +23,8 @@ public:
     USHORT query_file_mode(const char* path, USHORT* attribute) override;
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
+    /// '/' starts options, as with every Windows command.
+    bool paths_begin_with_slash() const override { return false; }
 
 private:
     struct Search;

@@ -1,0 +1,122 @@
+#include "platform/posix/terminal_output.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/posix/escapes.h"
+#include "text/cp437.h"
+
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The PC palette lists blue, green, red where ANSI lists red, green, blue.
+int ansi_color(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
+
+}  // namespace
+
+void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr,
+                           USHORT columns) {
+    move_to(row, column);
+    color(attr);
+    for (USHORT i = 0; i < length; ++i)
+        held_ += cp437_glyph_utf8(static_cast<unsigned char>(text[i]));
+    column = static_cast<USHORT>(column + length);
+    cursor_.row = row;
+    cursor_.column = column;
+    if (column == columns) {
+        // The terminal holds the cursor on the last column until the next
+        // character; where it then goes is settled by move_to.
+        cursor_.wrap_pending = true;
+        cursor_.column = static_cast<USHORT>(columns - 1);
+    }
+}
+
+void TerminalOutput::move_to(USHORT row, USHORT column) {
+    // Back from a stop, the shell has moved the cursor.
+    if (modes_.resumed) cursor_.known = false;
+    if (cursor_.known && !cursor_.wrap_pending && cursor_.row == row && cursor_.column == column)
+        return;
+    if (cursor_.known && cursor_.wrap_pending && column == 0 && row == cursor_.row + 1) {
+        held_ += kNextLine;
+    } else {
+        char cup[24];
+        std::snprintf(cup, sizeof cup, "\x1b[%u;%uH", row + 1u, column + 1u);  // CUP
+        held_ += cup;
+    }
+    cursor_.row = row;
+    cursor_.column = column;
+    cursor_.wrap_pending = false;
+    cursor_.known = true;
+}
+
+void TerminalOutput::color(BYTE attr) {
+    if (!colors_) return;              // NO_COLOR: the terminal's own colours throughout
+    if (!modes_.colored) color_ = -1;  // reset by a stop, or never sent
+    if (attr == color_) return;
+    const int fg = ((attr & 8) ? 90 : 30) + ansi_color(attr & 7);
+    const int bg = 40 + ansi_color((attr >> 4) & 7);
+    // SGR: foreground and background; all of it (after a reset) the first time.
+    char sgr[24];
+    if (color_ < 0)
+        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", fg, bg);
+    else if (((color_ ^ attr) & 0x70) == 0)
+        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", fg);
+    else if (((color_ ^ attr) & 0x0F) == 0)
+        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", bg);
+    else
+        std::snprintf(sgr, sizeof sgr, "\x1b[%d;%dm", fg, bg);
+    held_ += sgr;
+    color_ = attr;
+    modes_.colored = 1;
+}
+
+void TerminalOutput::erase_screen() {
+    held_ += kEraseScreen;
+    if (cursor_.wrap_pending) cursor_.known = false;
+}
+
+void TerminalOutput::erase_line() { held_ += kEraseLine; }
+
+void TerminalOutput::scroll(USHORT bottom, USHORT lines) {
+    // A write that filled the bottom row's last column leaves the cursor
+    // there: its line end is this scroll, so it must not come twice.
+    if (!(cursor_.known && cursor_.wrap_pending && cursor_.row == bottom)) move_to(bottom, 0);
+    for (USHORT i = 0; i < lines; ++i) held_ += kNextLine;
+    cursor_.row = bottom;
+    cursor_.column = 0;
+    cursor_.wrap_pending = false;
+    cursor_.known = true;
+}
+
+void TerminalOutput::reset_color() {
+    if (!modes_.colored) return;
+    held_ += kResetColor;
+    modes_.colored = 0;
+    color_ = -1;
+}
+
+void TerminalOutput::send_held() {
+    std::fflush(stdout);
+    if (held_.empty()) return;
+    // Noted before the bytes go: a signal that comes once they are on the
+    // screen must find the line open.
+    modes_.line_open = cursor_.known && (cursor_.column != 0 || cursor_.wrap_pending);
+    send_now(held_.data(), held_.size());
+    held_.clear();
+}
+
+void TerminalOutput::send_now(const char* data, std::size_t size) {
+    if (!write_all(modes_.fd, data, size)) failed_ = true;
+}

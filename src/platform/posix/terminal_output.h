@@ -1,0 +1,66 @@
+#pragma once
+// What goes to the terminal: cells as UTF-8 glyphs of code page 437, colour
+// escapes sent only when the colour changes, cursor moves only where the
+// terminal's cursor is not already, and the wrap that terminals defer at
+// the last column. Held, and sent in large writes.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/os2types.h"
+#include "platform/posix/signals.h"
+
+class TerminalOutput {
+public:
+    /// With `colors` false no colour is ever sent (NO_COLOR).
+    TerminalOutput(TerminalModes& modes, bool colors) : modes_(modes), colors_(colors) {}
+
+    /// `length` characters from (row, column) on, all in `attr`, within one
+    /// row of a screen `columns` wide.
+    void cells(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr,
+               USHORT columns);
+    /// The cursor to (row, column), by the shortest way the terminal's own
+    /// cursor allows.
+    void move_to(USHORT row, USHORT column);
+    /// The colour for what is sent next: foreground and background of `attr`.
+    void color(BYTE attr);
+    /// Every cell blank; the cursor stays.
+    void erase_screen();
+    /// The cursor's row blank; the cursor stays.
+    void erase_line();
+    /// The whole screen up by `lines`, from the bottom row `bottom`.
+    void scroll(USHORT bottom, USHORT lines);
+    /// The terminal's own colours again, where a colour was sent.
+    void reset_color();
+    /// Where the terminal's cursor is is not known: the next move is absolute.
+    void forget_position() { cursor_.known = false; }
+
+    /// Standard output first, so that what the program printed there comes
+    /// before the screen's output; then everything held, in one write.
+    void send_held();
+    /// `data` to the terminal now, past what is held.
+    void send_now(const char* data, std::size_t size);
+    bool holding() const { return !held_.empty(); }
+    /// Held so much that it should go now.
+    bool holding_much() const { return held_.size() >= kLargeWrite; }
+    /// A write failed: the listing, or part of it, was not shown.
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t kLargeWrite = 1 << 16;
+
+    // Where the terminal's cursor is; it follows the console's only when it matters.
+    struct Cursor {
+        bool known = false;
+        bool wrap_pending = false;  // on the last column, the wrap deferred
+        USHORT row = 0;
+        USHORT column = 0;
+    };
+
+    TerminalModes& modes_;
+    const bool colors_;
+    bool failed_ = false;
+    std::string held_;  // until a key read, the end or a large write
+    Cursor cursor_;
+    int color_ = -1;  // attribute last sent
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The keyboard's input mode around a pause: keys as they come, unseen, for
+// the read alone; and, whatever ends the program meanwhile (Ctrl-C,
+// Ctrl-Break, a closed window), the mode as found again.
+
+#include "platform/win32/console.h"
+
+/// From now on the console's control events put back the input mode of the
+/// keyboard `input` that a read changed, before the program ends.
+void restore_input_mode_on_control_events(HANDLE input);
+
+/// The keyboard's mode for the read of one key, set through `calls`.
+class ReadMode {
+public:
+    explicit ReadMode(ConsoleCalls* calls) : calls_(calls) {}
+    /// False when there is no keyboard.
+    bool enter();
+    /// The mode as found, where enter() changed it.
+    void leave();
+
+private:
+    ConsoleCalls* calls_;
+};
