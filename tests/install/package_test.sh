@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes the Debian package: the program, the gzipped manual,
-# the copyright file and the changelog under /usr, a description, a
+# the copyright file and the changelog under /usr (and lintian's override
+# for a program linked whole), a description, a
 # maintainer, the libraries it needs as dependencies, no scripts that an
 # install or a removal would run, and a qv that runs once taken out of it.
 # Arguments: the build folder, the cpack command, the project version, the manual.
@@ -17,9 +18,13 @@ deb="$scratch/out.d/qv_${version}_$(dpkg --print-architecture).deb"
 
 # The files, their modes and their owner.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
+# A program linked whole carries lintian's override for it (see below).
+override=
+[[ $(file -b "$build/qv") != *"static-pie linked"* ]] ||
+    override=$'\n-rw-r--r-- root/root ./usr/share/lintian/overrides/qv'
 expected="-rwxr-xr-x root/root ./usr/bin/qv
 -rw-r--r-- root/root ./usr/share/doc/qv/changelog.gz
--rw-r--r-- root/root ./usr/share/doc/qv/copyright
+-rw-r--r-- root/root ./usr/share/doc/qv/copyright$override
 -rw-r--r-- root/root ./usr/share/man/man1/qv.1.gz"
 [ "$files" = "$expected" ] || fail "dpkg-deb -c lists: $files"
 
