@@ -23,6 +23,7 @@
 #include "platform/posix/filesys.h"
 #include "text/real_text.h"
 #include "support.h"
+#include "time_and_space.h"
 
 namespace {
 
