@@ -62,19 +62,6 @@ ${QV_LICENSE_TEXT}")
   add_custom_target(qv_debian_changelog ALL DEPENDS ${QV_CHANGELOG_GZ})
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${QV_CHANGELOG_GZ}
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT packaged_docs EXCLUDE_FROM_ALL)
-  # Linked whole (see the top file), qv loads no shared library: lintian
-  # takes a position-independent executable without one for a library that
-  # names none. The override says why.
-  if(QV_STATIC_PIE)
-    file(WRITE ${PROJECT_BINARY_DIR}/debian/lintian-overrides
-"# qv is a static position-independent executable, not a shared library:
-# it is linked whole and loads no library, so it names none.
-qv: shared-library-lacks-prerequisites [usr/bin/qv]
-")
-    install(FILES ${PROJECT_BINARY_DIR}/debian/lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME qv
-      COMPONENT packaged_docs EXCLUDE_FROM_ALL)
-  endif()
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list a directory in a framed table, as the OS/2 utility QV did")
   # CPack puts the summary first and indents the text as Debian wants.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "qv lists one directory in a framed table of 1, 2, 4 or 6 columns, with

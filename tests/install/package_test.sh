@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes the Debian package: the program, the gzipped manual,
-# the copyright file and the changelog under /usr (and lintian's override
-# for a program linked whole), a description, a
+# the copyright file and the changelog under /usr, a description, a
 # maintainer, the libraries it needs as dependencies, no scripts that an
 # install or a removal would run, and a qv that runs once taken out of it.
 # Arguments: the build folder, the cpack command, the project version, the manual.
@@ -18,13 +17,9 @@ deb="$scratch/out.d/qv_${version}_$(dpkg --print-architecture).deb"
 
 # The files, their modes and their owner.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
-# A program linked whole carries lintian's override for it (see below).
-override=
-[[ $(file -b "$build/qv") != *"static-pie linked"* ]] ||
-    override=$'\n-rw-r--r-- root/root ./usr/share/lintian/overrides/qv'
 expected="-rwxr-xr-x root/root ./usr/bin/qv
 -rw-r--r-- root/root ./usr/share/doc/qv/changelog.gz
--rw-r--r-- root/root ./usr/share/doc/qv/copyright$override
+-rw-r--r-- root/root ./usr/share/doc/qv/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/qv.1.gz"
 [ "$files" = "$expected" ] || fail "dpkg-deb -c lists: $files"
 
@@ -58,21 +53,13 @@ gzip -dc "$root/usr/share/man/man1/qv.1.gz" | cmp -s - "$manual" ||
     fail "the packaged manual differs from $manual"
 [[ $(file -b "$qv") == *", stripped"* ]] || fail "usr/bin/qv is not stripped: $(file -b "$qv")"
 
-# Depends names the package of every shared library that the program loads;
-# a program linked whole loads none and depends on no library package.
+# Depends names the package of every shared library that the program loads.
 depends=$(field Depends)
-if [[ $(file -b "$qv") == *"static-pie linked"* || $(file -b "$qv") == *"statically linked"* ]]; then
-    loaded=$(ldd "$qv" 2>&1 | awk '$2 == "=>"') || true
-    [ -z "$loaded" ] || fail "the static program loads shared libraries: $loaded"
-    [ -z "$depends" ] || fail "the static program depends on packages: $depends"
-    echo "$(basename "$deb"): linked whole, no Depends"
-else
-    while read -r library path; do
-        owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")") ||
-            fail "no package holds $path"
-        owner=${owner%%:*}
-        [[ ", $depends," == *", $owner ("* ]] || fail "Depends ($depends) lacks $owner for $library"
-    done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
-    [[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
-    echo "$(basename "$deb"): Depends: $depends"
-fi
+while read -r library path; do
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")") ||
+        fail "no package holds $path"
+    owner=${owner%%:*}
+    [[ ", $depends," == *", $owner ("* ]] || fail "Depends ($depends) lacks $owner for $library"
+done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+[[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
+echo "$(basename "$deb"): Depends: $depends"
