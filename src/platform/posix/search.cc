@@ -119,14 +119,18 @@ void pack_write_time(time_t t, USHORT* date, USHORT* time) {
 }
 
 // The attribute word of the entry `name` of `dir`, whose status is `st`.
-USHORT attribute_word(int /*dir*/, const char* /*name*/, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return 0x10 | ((st.st_mode & S_IWUSR) ? 0 : 0x01);
+// A name beginning with '.' is hidden, as Unix tools hide it.
+USHORT attribute_word(int /*dir*/, const char* name, const struct stat& st) {
     USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : 0x01;
-    if (S_ISREG(st.st_mode))
+    if (S_ISDIR(st.st_mode))
+        attributes |= 0x10;
+    else if (S_ISREG(st.st_mode))
         attributes |= 0x20;
     else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
              S_ISSOCK(st.st_mode))
         attributes |= 0x04;
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        attributes |= 0x02;
     return attributes;
 }
 
@@ -255,16 +259,6 @@ int walk_to_directory(const ParsedPath& parsed, const std::vector<std::string>* 
     return walk(start, parsed, skipped, where, rc);
 }
 
-// Fills `buffer` for the directory `name` of `dir` when there is one that
-// the mask lets through.
-bool describe_directory(int dir, const std::string& name, USHORT attribute, FILEFINDBUF* buffer) {
-    struct stat st;
-    if (fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (!attributes_match(attribute_word(dir, name.c_str(), st), attribute)) return false;
-    describe_status(dir, name.c_str(), st, utf8_to_cp437(name), buffer);
-    return true;
-}
-
 // The entry `name` of `dir` by its real text, else by the name it shows;
 // a link whose target is missing is the link itself.
 USHORT stat_entry(int dir, const RealText& name, struct stat* st) {
@@ -353,14 +347,23 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     }
     searched_directory_ = where.empty() ? "/" : where;
 
-    // A directory named without wildcards is the one match, found by its
-    // name: the parent, however large, is not read for it.
+    // A last segment without wildcards that names an entry exactly is that
+    // entry alone, found by its name: the directory, however large, is not
+    // read for it, and need not be readable. Only where no entry has that
+    // very name are the names matched case-blind.
     const std::string name = real_form(parsed.last);
-    if (!holds_wildcard(parsed.last) && describe_directory(directory.fd, name, attribute, buffer)) {
-        found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags), filespec,
-                                          where + "/" + name};
-        searches_.keep(std::move(search), dir);
-        return NO_ERROR;
+    if (!holds_wildcard(parsed.last) && !name.empty()) {
+        rc = describe(directory.fd, name.c_str(), utf8_to_cp437(name), buffer);
+        if (rc == NO_ERROR) {
+            if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
+            // The scan searches inside a directory next: it is held open for that.
+            if (buffer->attrFile & 0x10)
+                found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags),
+                                                  filespec, where + "/" + name};
+            searches_.keep(std::move(search), dir);
+            return NO_ERROR;
+        }
+        if (rc != ERROR_NO_MORE_FILES) return rc;
     }
     rc = search->read(directory.release(), searched_directory_);
     if (rc == NO_ERROR) rc = search->next_match(buffer);
