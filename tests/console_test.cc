@@ -151,8 +151,8 @@ TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
 TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked) {
     for (const bool keep_colors : {false, true}) {
         CapturedMessages out;
-        std::unique_ptr<MemoryScreen> screen(
-            MemoryScreen::new_unbounded(message_stream, keep_colors));
+        std::unique_ptr<MemoryScreen> screen(MemoryScreen::new_unbounded(
+            message_stream, keep_colors ? PlainColors::kept : PlainColors::dropped));
         screen->expect_rows(10);
         std::string expected = "\n";  // row 0 is never written, but lies before the first
         const std::string full_row(80, 'x');
@@ -175,6 +175,35 @@ TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked
         EXPECT_EQ(keep_colors ? colors("white*5 light_red") : colors("white*6"),
                   screen->row_colors(0));
     }
+}
+
+// Colours printed into the plain text: an SGR change before each visible
+// character whose colour differs from the last one shown, the terminal's own
+// colours at each line's start, and a reset at the end of each line that
+// changed them. Blanks, inside a line or trailing, change nothing.
+TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
+    CapturedMessages out;
+    std::unique_ptr<MemoryScreen> screen(
+        MemoryScreen::new_unbounded(message_stream, PlainColors::printed));
+    screen->write_cells(0, 0, "ab", 2, 14);  // yellow
+    screen->write_cells(0, 2, " ", 1, 7);    // a blank in white: no change
+    screen->write_cells(0, 3, "c", 1, 14);
+    screen->write_cells(0, 4, "\xC4\xC4", 2, 7);  // ── in white
+    screen->write_cells(0, 6, "x", 1, 12);        // light red
+    screen->write_cells(0, 7, "   ", 3, 2);       // trailing blanks in green
+    screen->write_cells(2, 2, "z", 1, 7);         // row 1 blank, row 2 after two blanks
+    screen->write_cells(3, 0, "Ab", 2, 0x1A);     // light green on blue
+    screen->write_cells(3, 2, "c", 1, 0x4A);      // on red: the background alone
+    screen->write_cells(3, 3, "d", 1, 0x43);      // cyan on red: the foreground alone
+    screen->write_cells(3, 4, "e", 1, 0x07);      // both
+    const std::string expected =
+        "\x1b[0;93;40mab c\x1b[37m\u2500\u2500\x1b[91mx\x1b[0m\n"
+        "\n"
+        "  \x1b[0;37;40mz\x1b[0m\n"
+        "\x1b[0;92;44mAb\x1b[41mc\x1b[36md\x1b[37;40me\x1b[0m\n";
+    EXPECT_EQ(expected, screen->text_dump());
+    EXPECT_TRUE(screen->finish());
+    EXPECT_EQ(expected, out.text());
 }
 
 // Paging on 25 rows with scripted keys.

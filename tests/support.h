@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +44,3 @@ protected:
     ~RunStateTest() override;
     ScriptedScreen screen;
 };
-
-/// The moment of a local date and time (mktime, daylight saving as it falls).
-std::time_t local_time(int year, int month, int day, int hours, int minutes, int seconds);

@@ -18,7 +18,10 @@ VideoDevice& video_device() {
     if (!chosen) {
         chosen = open_native_console();
         // With no console, what is painted goes to standard output as text.
-        if (!chosen) chosen = MemoryScreen::new_unbounded(stdout);
+        if (!chosen)
+            chosen = MemoryScreen::new_unbounded(stdout, colors_asked == ColorWhen::always
+                                                             ? PlainColors::printed
+                                                             : PlainColors::dropped);
     }
     return *chosen;
 }

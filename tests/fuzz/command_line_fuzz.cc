@@ -2,6 +2,8 @@
 // the options as a plain reading of them does, and either returns with a
 // resolved filespec or ends with the usage text or the version (status 0)
 // or "Invalid path\n" (status 1), after the line ends of each option C.
+// The filespec it should resolve comes from a model of the rules for paths
+// and for code page 437 of its own, not from the code under test.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +54,130 @@ const std::string& usage_text() {
     return text;
 }
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the valid UTF-8 sequence at `at`, or 0 (the well-formed
+// byte sequences of the Unicode standard: no overlong form, no half of a
+// UTF-16 pair, nothing past U+10FFFF).
+std::size_t utf8_length(const std::string& text, std::size_t at, char32_t* cp) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    *cp = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) *cp = *cp << 6 | (byte(i) & 0x3F);
+    return length;
+}
+
+// An argument in code page 437 as the rules for names have it: ASCII stays,
+// a character that is the screen glyph of a byte becomes that byte, and
+// line feed, carriage return and their glyphs, any other character and
+// each byte that is not valid UTF-8 become '?'. Only the glyph table is the
+// code's (the text tests hold it to the published one).
+std::string model_cp437(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        char byte = '?';
+        std::size_t length = 1;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            if (c != '\n' && c != '\r') byte = static_cast<char>(c);
+        } else if ((length = utf8_length(text, at, &cp)) == 0) {
+            length = 1;
+        } else {
+            for (int b = 1; b < 256; ++b)
+                if (b != '\n' && b != '\r' && cp437_glyph(static_cast<unsigned char>(b)) == cp) {
+                    byte = static_cast<char>(b);
+                    break;
+                }
+        }
+        out += byte;
+        at += length;
+    }
+    return out;
+}
+
+// The full path of `source` by the rules of the command line's tests, on a
+// disk whose current drive is C: with the current directory `current_dir`
+// and where no other drive has one; false where it must fail.
+bool model_full_path(const std::string& source, const std::string& current_dir,
+                     std::string* result) {
+    std::string root;
+    std::vector<std::string> segments;
+    std::size_t rest = 0;
+    const auto split = [](const std::string& text, char separator_a, char separator_b) {
+        std::vector<std::string> pieces(1);
+        for (char c : text) {
+            if (c == separator_a || c == separator_b)
+                pieces.emplace_back();
+            else
+                pieces.back() += c;
+        }
+        return pieces;
+    };
+    const bool drive_letter = source.size() >= 2 && is_ascii_letter(source[0]) && source[1] == ':';
+    if (source.size() >= 2 && is_separator(source[0]) && is_separator(source[1])) {
+        // A network name: its root is the fourth separator, or one put at
+        // the end of a shorter one that does not end in its third.
+        int separators = 0;
+        for (; rest < source.size() && separators < 4; ++rest) {
+            const bool separator = is_separator(source[rest]);
+            separators += separator;
+            root += separator ? '\\' : source[rest];
+        }
+        if (separators < 4 && !(separators == 3 && root.back() == '\\')) root += '\\';
+    } else if (drive_letter && source.size() >= 3 && is_separator(source[2])) {
+        root = source.substr(0, 2) + "\\";  // the letter as written
+        rest = 3;
+    } else if (!source.empty() && is_separator(source[0])) {
+        root = "C:\\";
+        rest = 1;
+    } else {
+        // Relative: to the current directory of C: (however written), the
+        // only drive that has one.
+        if (drive_letter && upper_ascii(source[0]) != 'C') return false;
+        rest = drive_letter ? 2 : 0;
+        root = "C:\\";
+        if (!current_dir.empty()) segments = split(current_dir, '\\', '\\');
+    }
+    if (rest < source.size()) {
+        for (const std::string& segment : split(source.substr(rest), '\\', '/')) {
+            if (segment == "..") {
+                if (segments.empty()) return false;
+                segments.pop_back();
+            } else if (segment != ".") {
+                segments.push_back(segment);  // an empty one too: repeats are kept
+            }
+        }
+    }
+    std::string path = root;
+    for (std::size_t i = 0; i < segments.size(); ++i) path += (i ? "\\" : "") + segments[i];
+    // Every separator at the end goes, down to the root.
+    while (path.size() > root.size() && path.back() == '\\') path.pop_back();
+    if (path.size() > kPathCapacity - 1) return false;
+    *result = path;
+    return true;
+}
+
 // What --help adds: the port's notes, as written.
 const std::string& help_notes() {
     static const std::string text = [] {
@@ -86,10 +212,10 @@ bool names_path(MemoryDisk& disk, const std::string& arg) {
     if (arg == "/") return true;
     if (only_option_letters(arg)) return false;
     if (arg.find('/', 1) != std::string::npos) return true;
-    char full[kPathCapacity];
-    if (!resolve_full_path(full, utf8_to_cp437(arg).c_str(), kPathCapacity)) return false;
+    std::string full;
+    if (!model_full_path(model_cp437(arg), disk.current_dir, &full)) return false;
     USHORT attribute = 0;
-    return disk.query_file_mode(full, &attribute) == NO_ERROR;
+    return disk.query_file_mode(full.c_str(), &attribute) == NO_ERROR;
 }
 
 // What a long option "--name[=value]" does: the names cut to any prefix.
@@ -278,9 +404,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error_stream = saved_errors;
 
     const Expected e = read_plainly(disk, arguments);
-    char resolved[kPathCapacity];
+    std::string resolved;
     const bool resolves =
-        resolve_full_path(resolved, utf8_to_cp437(e.filespec_argument).c_str(), kPathCapacity);
+        model_full_path(model_cp437(e.filespec_argument), disk.current_dir, &resolved);
 
     std::string expected_messages;
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";

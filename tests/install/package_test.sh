@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# cpack -G DEB makes the Debian package: the program and the gzipped manual
-# under /usr, a description, a maintainer, the libraries it needs as
-# dependencies, no scripts that an install or a removal would run, and a qv
-# that runs once taken out of it.
+# cpack -G DEB makes the Debian package: the program, the gzipped manual,
+# the copyright file and the changelog under /usr, a description, a
+# maintainer, the libraries it needs as dependencies, no scripts that an
+# install or a removal would run, and a qv that runs once taken out of it.
 # Arguments: the build folder, the cpack command, the project version, the manual.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -18,6 +18,8 @@ deb="$scratch/out.d/qv_${version}_$(dpkg --print-architecture).deb"
 # The files, their modes and their owner.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
 expected="-rwxr-xr-x root/root ./usr/bin/qv
+-rw-r--r-- root/root ./usr/share/doc/qv/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/qv/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/qv.1.gz"
 [ "$files" = "$expected" ] || fail "dpkg-deb -c lists: $files"
 

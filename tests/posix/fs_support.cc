@@ -55,10 +55,15 @@ void make_file(const std::string& path, off_t size) {
     close(fd);
 }
 
+ProcessResult run_qv(const std::vector<std::string>& args, Stdout out,
+                     const std::string& directory) {
+    return run_in_new_session(QV_BINARY, args, out, directory);
+}
+
 ProcessResult run_command(const std::vector<std::string>& command) {
-    std::vector<std::string> args{"ASAN_OPTIONS=detect_leaks=0"};
-    args.insert(args.end(), command.begin(), command.end());
-    return run_in_new_session("/usr/bin/env", args);
+    Launch launch;
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+    return run_program(command, launch);
 }
 
 bool LoopVolume::mount(const std::string& label, std::string* why) {

@@ -31,6 +31,11 @@ std::string dos_path(const std::string& posix);
 /// Creates (or truncates) `path` as a file of `size` bytes, sparse.
 void make_file(const std::string& path, off_t size = 0);
 
+/// Runs qv with `args` in a new session in `directory` (empty: the current
+/// one), with standard input from /dev/null.
+ProcessResult run_qv(const std::vector<std::string>& args, Stdout out = Stdout::Capture,
+                     const std::string& directory = "");
+
 /// Runs `command` (looked up in PATH) as run_qv runs qv, with the leak
 /// checking of a sanitizer build off: LeakSanitizer cannot work under a tracer.
 ProcessResult run_command(const std::vector<std::string>& command);

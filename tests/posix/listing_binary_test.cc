@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,64 @@ TEST(ListingWithoutTerminal, TotalsPastSixtyFourBitsAreShownWhole) {
     const std::string figures = "3 Files,  27,670,116,110,564,327,421 Used,  0 Alloc,  ";
     EXPECT_EQ(figures, lines[6].substr(0, figures.size()));
     EXPECT_EQ(0, umount(tmp.path().c_str()));
+}
+
+// --color=always into a pipe: the plain listing, line for line, with SGR
+// colour changes and a reset at each line's end, and no other escape: no
+// cursor movement, no clearing, no pause. --color=never and auto give the
+// plain text alone.
+TEST(ListingWithoutTerminal, ColoursIntoAPipeWhenAskedAlways) {
+    ExampleDirectory dir;
+    const ProcessResult plain = run_qv({"/1", dir.argument()});
+    ASSERT_EQ(0, plain.status);
+    // The free figure may change from one run to the next: left out.
+    const auto but_free = [](const std::string& line) {
+        return line.substr(0, line.find("Alloc,"));
+    };
+    for (const char* never : {"--color=never", "--color=auto"}) {
+        const ProcessResult r = run_qv({never, "/1", dir.argument()});
+        EXPECT_EQ(but_free(plain.output), but_free(r.output)) << never;
+    }
+    for (const char* always : {"--color=always", "--color"}) {
+        SCOPED_TRACE(always);
+        const ProcessResult r = run_qv({"/1", always, dir.argument()});
+        EXPECT_EQ(0, r.status);
+        const std::vector<std::string> lines = lines_of(r.output);
+        const std::vector<std::string> plain_lines = lines_of(plain.output);
+        ASSERT_EQ(plain_lines.size(), lines.size()) << r.output;
+        // Each colour at most once in a row, and only where it changes.
+        EXPECT_EQ("\x1b[0;96;40m" + dir.header() + "\x1b[0m", lines[0]);
+        // An archive's name and its size in yellow, the date red, the time
+        // green, the attributes magenta; the blanks between take no colour.
+        EXPECT_EQ(
+            "\x1b[0;93;40mBACKUP   ZIP 104857 \x1b[31m10/09/1990 \x1b[32m17:45:10 "
+            "\x1b[35m---A\x1b[0m",
+            lines[2]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // Take out every "ESC [ digits and ';' m": the plain line is left.
+            std::string text;
+            const std::string& line = lines[i];
+            for (std::size_t k = 0; k < line.size(); ++k) {
+                if (line[k] != '\x1b') {
+                    text += line[k];
+                    continue;
+                }
+                ASSERT_EQ('[', line[k + 1]) << line;
+                std::size_t end = k + 2;
+                while (end < line.size() &&
+                       (std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == ';'))
+                    ++end;
+                ASSERT_LT(end, line.size()) << line;
+                ASSERT_EQ('m', line[end]) << line;  // SGR alone: no movement, no clearing
+                k = end;
+            }
+            EXPECT_EQ(but_free(plain_lines[i]), but_free(text));
+            if (text.empty()) continue;
+            const std::string reset = "\x1b[0m";
+            ASSERT_GE(line.size(), reset.size());
+            EXPECT_EQ(reset, line.substr(line.size() - reset.size())) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fs_support.h"
+#include "time_and_space.h"
 
 /// Makes the directory in a TempDir, which removes it again.
 class ExampleDirectory {
@@ -43,9 +44,3 @@ private:
 public:
     const std::string path = scratch_.path();
 };
-
-/// Whether `grouped`, a summary's free figure ("85,092,442,112"), is grouped
-/// by commas and reads a value between the free space measured `before` and
-/// `after` the run, give or take what other processes wrote meanwhile.
-::testing::AssertionResult free_figure_between(const std::string& grouped,
-                                               unsigned long long before, unsigned long long after);

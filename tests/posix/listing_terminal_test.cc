@@ -409,22 +409,43 @@ TEST_F(ListingOnTerminal, PlainTextWhereStandardOutputIsNoTerminalOrTermIsDumb) 
     }
 }
 
-// NO_COLOR: the listing on the terminal as ever, frame, layout and pauses,
-// in the terminal's own colours.
-TEST_F(ListingOnTerminal, NoColorKeepsTheListingButItsColours) {
+// NO_COLOR and --color=never: the listing on the terminal as ever, frame,
+// layout and pauses, in the terminal's own colours; a --color on the
+// command line wins over NO_COLOR, the last one over those before it.
+TEST_F(ListingOnTerminal, ColoursAsTheEnvironmentAndTheCommandLineAsk) {
     make_files(30);
-    run_qv_at_shell({"/1", dir.argument()}, "NO_COLOR=1 ");
-    ASSERT_TRUE(shows(kPrompt));
-    TmuxScreen s = tmux.capture();
-    EXPECT_EQ(dir.header(), s.text[0]);
-    EXPECT_EQ("─────────────────────────────────────────────", s.text[1]);
-    EXPECT_EQ(kPrompt, s.text[24]);
-    tmux.keys("x");
-    ASSERT_TRUE(ended_well());
-    s = tmux.capture();
-    for (const std::string& colours : s.colors)
-        EXPECT_EQ(std::string(colours.size(), '-'), colours) << s.joined();
-    EXPECT_NE(std::string::npos, s.joined().find("36 Files,  "));
+    struct Case {
+        const char* before;  // of the command, at the shell
+        std::vector<std::string> args;
+        bool colours;
+    } cases[] = {
+        {"NO_COLOR=1 ", {"/1"}, false},
+        {"", {"--color=never", "/1"}, false},
+        {"", {"/1", "--color", "--col=no"}, false},
+        {"NO_COLOR=1 ", {"--color=always", "/1"}, true},
+        {"NO_COLOR=1 ", {"--color=auto", "/1"}, true},
+        {"", {"--color=never", "/1", "--color=auto"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(dir.argument());
+        SCOPED_TRACE(c.before + args[0] + " " + args[1]);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell(args, c.before);
+        ASSERT_TRUE(shows(kPrompt));
+        TmuxScreen s = tmux.capture();
+        EXPECT_EQ(dir.header(), s.text[0]);
+        EXPECT_EQ("─────────────────────────────────────────────", s.text[1]);
+        EXPECT_EQ(kPrompt, s.text[24]);
+        tmux.keys("x");
+        ASSERT_TRUE(ended_well());
+        s = tmux.capture();
+        bool any_colour = false;
+        for (const std::string& colours : s.colors)
+            any_colour = any_colour || colours.find_first_not_of('-') != std::string::npos;
+        EXPECT_EQ(c.colours, any_colour) << s.joined();
+        EXPECT_NE(std::string::npos, s.joined().find("36 Files,  "));
+    }
 }
 
 // Whatever the run wrote last, the shell's prompt starts a line of its own;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,36 +13,20 @@
 #include <sstream>
 #include <thread>
 
+#include "process_support.h"
+
 namespace {
 
 // Runs argv with LC_ALL=C.UTF-8 (tmux reads the panes as UTF-8 then);
-// its standard output, and the exit status in *status.
-std::string run_program(const std::vector<std::string>& argv, int* status) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (status) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return out;
+// its standard output and error, and the exit status in *status.
+std::string run_tmux(const std::vector<std::string>& argv, int* status) {
+    Launch launch;
+    launch.new_session = false;
+    launch.err = Stderr::WithOutput;
+    launch.environment = {{"LC_ALL", "C.UTF-8"}};
+    const ProcessResult run = run_program(argv, launch);
+    if (status) *status = run.status;
+    return run.output;
 }
 
 // The PC palette index of ANSI colour k (0-7): bits 0 and 2 swapped.
@@ -182,7 +165,7 @@ TmuxSession::~TmuxSession() {
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
     std::vector<std::string> argv = {"tmux", "-S", directory_ + "/socket"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, status);
+    return run_tmux(argv, status);
 }
 
 std::string TmuxSession::quote(const std::string& s) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sgr.h"
 #include "text/cp437.h"
 
 namespace {
@@ -19,11 +20,12 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       chars_(std::size_t{columns} * rows, ' '),
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
-MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, bool keep_colors) {
+MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors) {
     auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
-    screen->colors_ = keep_colors;
+    screen->colors_ = colors != PlainColors::dropped;
+    screen->print_colors_ = colors == PlainColors::printed;
     screen->text_out_ = out;
     return screen;
 }
@@ -147,6 +149,11 @@ std::string MemoryScreen::row_colors(USHORT row) const {
     return colors;
 }
 
+std::size_t MemoryScreen::max_row_text() const {
+    const std::size_t cell = print_colors_ ? 3 + kColorChangeCapacity : 3;
+    return columns_ * cell + sizeof kResetColor + 1;
+}
+
 char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     // Each byte's glyph, at most three bytes of UTF-8, and its length.
     struct Glyph {
@@ -166,17 +173,36 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     std::size_t end = row < allocated_rows() ? columns_ : 0;
     const char* chars = end ? &chars_[at(row, 0)] : nullptr;
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
+    const BYTE* attrs = print_colors_ && end ? &attrs_[at(row, 0)] : nullptr;
+    int color = -1;  // the terminal's own, at the start of each line
     for (std::size_t c = 0; c < end;) {
-        // A run of printable ASCII is its own glyphs: copied whole.
+        // A run of printable ASCII is its own glyphs: copied whole. Where
+        // colours are printed, a run is also of one colour; a blank takes
+        // the colour before it (the background is black throughout).
+        const bool blank = chars[c] == ' ' || chars[c] == '\0';
+        if (attrs && !blank && attrs[c] != color) {
+            p += color_change(p, color, attrs[c]);
+            color = attrs[c];
+        }
         std::size_t run = c;
-        while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F) ++run;
+        while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F &&
+               (!attrs || attrs[run] == color || chars[run] == ' '))
+            ++run;
         std::memcpy(p, chars + c, run - c);
         p += run - c;
         if (run == end) break;
+        if (run > c) {
+            c = run;  // a colour change, or a character that is not ASCII, next
+            continue;
+        }
         const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
         std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
         p += g.length;
         c = run + 1;
+    }
+    if (color >= 0) {
+        std::memcpy(p, kResetColor, sizeof kResetColor - 1);
+        p += sizeof kResetColor - 1;
     }
     *p++ = '\n';
     return p;

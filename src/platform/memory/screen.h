@@ -10,6 +10,13 @@
 
 #include "platform/video.h"
 
+/// What the no-terminal screen does with the colours of its cells.
+enum class PlainColors {
+    dropped,  // every cell reads as colour 7; the text has none
+    kept,     // read back as painted; the text has none
+    printed,  // kept, and the text carries them as SGR changes
+};
+
 class MemoryScreen : public VideoDevice {
 public:
     /// A screen of that size, all blank, colours kept.
@@ -17,9 +24,8 @@ public:
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
     /// due, allocated as they are written; finish() writes its text to `out`.
-    /// Colours are kept only with `keep_colors`; otherwise every cell reads
-    /// as colour 7.
-    static MemoryScreen* new_unbounded(std::FILE* out, bool keep_colors = false);
+    /// Its colours as `colors` says.
+    static MemoryScreen* new_unbounded(std::FILE* out, PlainColors colors = PlainColors::dropped);
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -45,7 +51,9 @@ public:
     /// One hex digit per cell of row_text(row): the colour of each character.
     std::string row_colors(USHORT row) const;
     /// The rows from the first to the last ever written, as UTF-8 lines
-    /// without trailing spaces, each ended by '\n'.
+    /// without trailing spaces, each ended by '\n'. Where the colours are
+    /// printed, each visible character that changes the colour is preceded
+    /// by the SGR change, and a line that has any ends with a reset.
     std::string text_dump() const;
 
 private:
@@ -57,13 +65,15 @@ private:
     /// Puts row `row`'s text as UTF-8, trailing blanks removed, and '\n' at
     /// `out`, which has room for max_row_text() bytes; returns the end.
     char* put_row_text(USHORT row, char* out) const;
-    /// At most three bytes of UTF-8 a cell, and the line end.
-    std::size_t max_row_text() const { return columns_ * std::size_t{3} + 1; }
+    /// At most three bytes of UTF-8 a cell (and a colour change before
+    /// each, where printed), a reset and the line end.
+    std::size_t max_row_text() const;
 
     USHORT columns_;
     USHORT rows_;
-    bool unbounded_ = false;  // rows are allocated only as they are written
-    bool colors_ = true;      // attrs_ is kept
+    bool unbounded_ = false;     // rows are allocated only as they are written
+    bool colors_ = true;         // attrs_ is kept
+    bool print_colors_ = false;  // and written into the text
     // Row after row, columns_ cells each: the characters and (where kept)
     // their attributes.
     std::vector<char> chars_;

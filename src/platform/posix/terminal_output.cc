@@ -21,9 +21,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// The PC palette lists blue, green, red where ANSI lists red, green, blue.
-int ansi_color(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
-
 }  // namespace
 
 void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr,
@@ -65,19 +62,9 @@ void TerminalOutput::color(BYTE attr) {
     if (!colors_) return;              // NO_COLOR: the terminal's own colours throughout
     if (!modes_.colored) color_ = -1;  // reset by a stop, or never sent
     if (attr == color_) return;
-    const int fg = ((attr & 8) ? 90 : 30) + ansi_color(attr & 7);
-    const int bg = 40 + ansi_color((attr >> 4) & 7);
-    // SGR: foreground and background; all of it (after a reset) the first time.
-    char sgr[24];
-    if (color_ < 0)
-        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", fg, bg);
-    else if (((color_ ^ attr) & 0x70) == 0)
-        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", fg);
-    else if (((color_ ^ attr) & 0x0F) == 0)
-        std::snprintf(sgr, sizeof sgr, "\x1b[%dm", bg);
-    else
-        std::snprintf(sgr, sizeof sgr, "\x1b[%d;%dm", fg, bg);
-    held_ += sgr;
+    // Foreground and background; all of it (after a reset) the first time.
+    char sgr[kColorChangeCapacity];
+    held_.append(sgr, color_change(sgr, color_, attr));
     color_ = attr;
     modes_.colored = 1;
 }

@@ -23,7 +23,7 @@ TEST(WineTimeZone, EachDateWithItsOwnOffset) {
     dir.make_file("WINTER", 0, 2021, 1, 15, 12, 0, 0);
     unsetenv("TZ");
     tzset();
-    const WineRun run = run_qv_without_terminal({"/1", dir.dos()}, {{"TZ", zone}});
+    const ProcessResult run = run_qv_without_terminal({"/1", dir.dos()}, {{"TZ", zone}});
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos,
               run.output.find("SUMMER            0 07/01/2021 12:00:00 ---A\r\n"))

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "process_support.h"
+#include "time_and_space.h"
+
 /// qv.exe, the build's wine-run and its prefix (Linux paths), as the cross
 /// build passes them in the environment.
 std::string qv_exe();
@@ -44,15 +47,9 @@ private:
     std::string dos_;
 };
 
-/// What a run of qv.exe left.
-struct WineRun {
-    int status = -1;  // exit status, or 128 + signal
-    std::string output;
-};
-
 /// Runs qv.exe through wine-run with `arguments`, in a new session (no
 /// terminal: no console), standard output on a pipe and `environment` set.
-WineRun run_qv_without_terminal(
+ProcessResult run_qv_without_terminal(
     const std::vector<std::string>& arguments,
     const std::vector<std::pair<std::string, std::string>>& environment);
 
@@ -60,9 +57,3 @@ WineRun run_qv_without_terminal(
 /// as wine's console shows them on a terminal: attribute 7 in the
 /// terminal's own foreground ('-'), every other as its palette index.
 std::string wine_colors(const std::string& runs);
-
-/// Whether `grouped` ("85,092,442,112") is grouped by commas and reads a
-/// value between the free space measured `before` and `after` the run,
-/// give or take what other processes wrote meanwhile.
-::testing::AssertionResult free_figure_between(const std::string& grouped,
-                                               unsigned long long before, unsigned long long after);
