@@ -87,6 +87,12 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
     EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
     EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+    // A file named exactly is listed alone, with its own letters.
+    const ProcessResult alone = run_qv({"/1", dos_path(volume.path() + "/HIDDEN.DAT")});
+    EXPECT_EQ(0, alone.status) << alone.output;
+    const auto alone_rows = rows_of(alone.output);
+    EXPECT_EQ(1u, alone_rows.size()) << alone.output;
+    EXPECT_EQ("-H-A", letters(alone_rows, "HIDDEN   DAT"));
     // A hidden directory is a directory still: /F leaves it out.
     const ProcessResult files = run_qv({"/1/F", dos_path(volume.path())});
     EXPECT_EQ(0, files.status) << files.output;

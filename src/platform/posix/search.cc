@@ -353,7 +353,9 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // very name are the names matched case-blind.
     const std::string name = real_form(parsed.last);
     if (!holds_wildcard(parsed.last) && !name.empty()) {
-        rc = describe(directory.fd, name.c_str(), utf8_to_cp437(name), buffer);
+        DosAttributeReader dos;
+        dos.start(directory.fd, where.c_str());
+        rc = describe(directory.fd, name.c_str(), utf8_to_cp437(name), buffer, &dos);
         if (rc == NO_ERROR) {
             if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
             // The scan searches inside a directory next: it is held open for that.
