@@ -227,10 +227,8 @@ TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
     TempDir tmp;
     ASSERT_EQ(0, mkdir(tmp.at("many").c_str(), 0755));
     for (int i = 0; i < 100; ++i) make_file(tmp.at("many/F" + std::to_string(i) + ".TXT"));
-    // One an entry, and one for the directory, found by its name in its parent.
-    const long many = xattr_calls(tmp.at("many"), tmp);
-    EXPECT_GE(many, 100);
-    EXPECT_LE(many, 101);
+    // One an entry; none for the directory itself, whose entries are listed.
+    EXPECT_EQ(100, xattr_calls(tmp.at("many"), tmp));
     // proc holds none: not asked.
     EXPECT_EQ(0, xattr_calls("/proc/self", tmp));
     // libblkid is loaded only for a label that the file system does not give.
@@ -240,9 +238,8 @@ TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
     std::string why;
     if (!fs.mount(&why)) GTEST_SKIP() << why;
     // A FUSE file system that is not ntfs-3g and holds no attributes: its
-    // first entry tells both, and the others are not asked (the mount
-    // point's own entry is its parent's).
-    EXPECT_LE(xattr_calls(fs.path(), tmp), 1 + 2);
+    // first entry tells both, and the others are not asked.
+    EXPECT_LE(xattr_calls(fs.path(), tmp), 2);
 }
 
 }  // namespace
