@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times qv with no terminal against a floor program and ls -l --color=always
-# on directories of 10, 100, 1,000 and 2,000 entries, and qv /? against
-# /bin/true, in interleaved rounds; prints medians and paired ratios.
+# Times qv with no terminal against two floor programs (floor: getdents and
+# one fstatat per entry; floor2: that and one lgetxattr per entry, what qv
+# must do to read the DOS attributes that Samba or wine may have stored) and
+# ls -l --color=always on directories of 10, 100, 1,000 and 2,000 entries,
+# and qv /? against /bin/true, in interleaved rounds; prints medians and
+# paired ratios.
 # Not a test: it prints the figures.
 #
 #   bench/listing.sh [rounds] [baseline-qv]     (default 25 rounds)
@@ -17,6 +20,7 @@ build=$top/build-bench
 cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target qv -j "$(nproc)" >/dev/null
 cc -O2 -o "$build/floor" "$top/bench/floor.c"
+cc -O2 -o "$build/floor2" "$top/bench/floor_xattr.c"
 cc -O2 -o "$build/timer" "$top/bench/timer.c"
 qv=$build/qv
 
@@ -50,6 +54,7 @@ for n in 10 100 1000 2000; do
     make_dir "$scratch/d$n" "$n"
     d=$scratch/d$n
     printf 'floor %s\t%s\t%s\n' "$n" "$build/floor" "$d" >>"$plan"
+    printf 'floor2 %s\t%s\t%s\n' "$n" "$build/floor2" "$d" >>"$plan"
     printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
     printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
     printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$plan"
@@ -63,8 +68,9 @@ printf 'true\t%s\n' "$(type -P true)" >>"$plan"
 [ -z "$baseline" ] || printf 'base /?\t%s\t/?\n' "$baseline" >>"$plan"
 for n in 10 100 1000 2000; do
     printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+    printf '=\tqv /1 %s\tfloor2 %s\n=\tqv /4 %s\tfloor2 %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
-    printf '=\tfloor %s\tls -l %s\n' "$n" "$n" >>"$plan"
+    printf '=\tfloor %s\tls -l %s\n=\tfloor2 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     if [ -n "$baseline" ]; then
         printf '=\tbase /1 %s\tfloor %s\n=\tbase /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$plan"
         printf '=\tbase /1 %s\tls -l %s\n=\tbase /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"

@@ -7,8 +7,8 @@
 #include "catalog/catalog.h"
 #include "cli/cli.h"
 #include "core/records.h"
-#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
+#include "platform/os2types.h"
 #include "support.h"
 #include "text/real_text.h"
 
@@ -101,6 +101,65 @@ TEST_F(ScanTest, DotNamesAndFilteredEntriesArePassedOver) {
         EXPECT_EQ(c.keys, keys()) << c.filter;
         EXPECT_EQ(c.size, catalog.total_size) << c.filter;
         EXPECT_EQ(c.alloc, catalog.total_alloc) << c.filter;
+    }
+}
+
+// Which entries a last segment lists: the entry it names exactly alone,
+// else every name it matches case-blind over code page 437's letters; the
+// dot names only when the segment begins with '.' itself, "." and ".."
+// never; and the DOS forms that end in '.'. Sizes are powers of two, so the
+// total tells which entries were stored.
+TEST_F(ScanTest, NamesTheLastSegmentLists) {
+    const struct {
+        const char* name;
+        USHORT attributes;
+    } entries[] = {
+        {".", 0x10},
+        {"..", 0x10},
+        {"a.txt", 0x20},
+        {"A.TXT", 0x20},
+        {"A.txt", 0x20},
+        {"B.txt", 0x20},
+        {"b.TXT", 0x20},
+        {".bashrc", 0x22},
+        {".profile", 0x22},
+        {"NOTES", 0x20},
+        {"NOTES.TXT", 0x20},
+        {"caf\x82.txt", 0x20},
+        {"\x9a"
+         "ber",
+         0x20},
+    };
+    ULONGLONG size = 1;
+    for (const auto& e : entries) {
+        disk.add("C:\\T", Entry{e.name, e.attributes, 0, 0, size, size});
+        size *= 2;
+    }
+    struct Case {
+        const char* last;
+        ULONGLONG total;  // the sum of the stored entries' sizes
+    } cases[] = {
+        {"a.txt", 4},           // a.txt alone, beside A.TXT and A.txt
+        {"A.TXT", 8},           // A.TXT alone
+        {"A.txt", 16},          // A.txt alone
+        {"a.TXT", 4 + 8 + 16},  // none exactly: all three, case-blind
+        {"b.txt", 32 + 64},     // none exactly: both
+        {"a?txt", 4 + 8 + 16},  // a wildcard: every match
+        {".bashrc", 128},
+        {".*", 128 + 256},                                       // never "." and ".."
+        {"*", 4 + 8 + 16 + 32 + 64 + 512 + 1024 + 2048 + 4096},  // no dot names
+        {"NOTES.", 512},
+        {"*.", 512 + 4096},     // the names without a dot: NOTES and über
+        {"CAF\x90.TXT", 2048},  // CAFÉ.TXT finds café.txt
+        {"\x81"
+         "BER",
+         4096},  // üBER finds Über
+    };
+    for (const Case& c : cases) {
+        reset_run_records();
+        const std::string filespec = std::string("C:\\T\\") + c.last;
+        ASSERT_EQ(-1, scan(filespec.c_str())) << c.last << messages.text();
+        EXPECT_EQ(c.total, catalog.total_size) << c.last;
     }
 }
 

@@ -47,6 +47,20 @@ HDIR open_search(FILEFINDBUF* found) {
     }
 }
 
+// True when the last segment of the filespec begins with '.' itself
+// (".bashrc", ".*"): it asks for the names that begin with one.
+bool asks_for_dot_names() {
+    const char* segment = catalog.filespec;
+    for (const char* p = catalog.filespec; *p; ++p)
+        if (*p == '\\' || *p == '/') segment = p + 1;
+    return segment[0] == '.';
+}
+
+// Names beginning with '.' are passed over unless asked for; "." and ".." always.
+bool passes_dot_rule(const char* name, bool dot_names_asked) {
+    return name[0] != '.' || (dot_names_asked && !is_dot_entry(name));
+}
+
 bool passes_filter(const FILEFINDBUF& found) {
     const bool is_dir = (found.attrFile & ATTR_DIRECTORY) != 0;
     if (options.show_filter == 'F') return !is_dir;
@@ -110,9 +124,10 @@ void scan_directory() {
 
     FILEFINDBUF found;
     const HDIR dir = open_search(&found);
+    const bool dot_names_asked = asks_for_dot_names();
     catalog.entry_count = 0;
     for (;;) {
-        if (found.achName[0] != '.' && passes_filter(found)) store(found);
+        if (passes_dot_rule(found.achName, dot_names_asked) && passes_filter(found)) store(found);
         USHORT count = 1;
         const USHORT rc = DosFindNext(dir, &found, sizeof found, &count);
         if (rc == ERROR_NO_MORE_FILES) break;

@@ -150,3 +150,30 @@ std::string cp437_to_utf8(const std::string& text) {
     for (unsigned char c : text) out += cp437_glyph_utf8(c);
     return out;
 }
+
+char upper_cp437(char c) {
+    switch (static_cast<unsigned char>(c)) {
+        case 0x87:
+            return '\x80';  // ç Ç
+        case 0x81:
+            return '\x9A';  // ü Ü
+        case 0x82:
+            return '\x90';  // é É
+        case 0x84:
+            return '\x8E';  // ä Ä
+        case 0x86:
+            return '\x8F';  // å Å
+        case 0x91:
+            return '\x92';  // æ Æ
+        case 0x94:
+            return '\x99';  // ö Ö
+        case 0xA4:
+            return '\xA5';  // ñ Ñ
+        case 0xE5:
+            return '\xE4';  // σ Σ
+        case 0xED:
+            return '\xE8';  // φ Φ
+        default:
+            return upper_ascii(c);
+    }
+}

@@ -9,6 +9,11 @@ constexpr char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// `c` in upper case by code page 437's own letter pairs: 'a' to 'z', and
+/// ç ü é ä å æ ö ñ σ φ made Ç Ü É Ä Å Æ Ö Ñ Σ Φ; every other byte as it is
+/// (the code page's accented small letters without a capital stay small).
+char upper_cp437(char c);
+
 /// Appends the UTF-8 form of the code point `cp` (up to U+10FFFF; a half of
 /// a UTF-16 pair gets the three bytes of its own value).
 void append_utf8(std::string& out, char32_t cp);

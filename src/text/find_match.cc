@@ -36,24 +36,45 @@ bool glob(const Pattern& pattern, std::size_t length, const Name& name, std::siz
     return p == length;
 }
 
+// A name with no dot has no extension, and DOS patterns say so: "README.*"
+// also finds README ("*.*" every name), and "NOTES." finds NOTES ("*." the
+// names without a dot). The length of `pattern` without such an ending, or
+// `length` itself where it has none.
+template <class Pattern>
+std::size_t without_extension(const Pattern& pattern, std::size_t length) {
+    if (length >= 2 && pattern.star(length - 1) && pattern.dot(length - 2)) return length - 2;
+    if (length >= 1 && pattern.dot(length - 1)) return length - 1;
+    return length;
+}
+
+template <class Pattern, class Name>
+bool dos_match(const Pattern& pattern, std::size_t length, const Name& name, std::size_t size,
+               bool name_has_dot) {
+    if (glob(pattern, length, name, size)) return true;
+    const std::size_t cut = without_extension(pattern, length);
+    return cut != length && !name_has_dot && glob(pattern, cut, name, size);
+}
+
 struct Cp437Pattern {
     const char* text;
     bool star(std::size_t p) const { return text[p] == '*'; }
     bool any(std::size_t p) const { return text[p] == '?'; }
+    bool dot(std::size_t p) const { return text[p] == '.'; }
     bool same(std::size_t p, const char* name, std::size_t n) const {
-        return upper_ascii(text[p]) == upper_ascii(name[n]);
+        return upper_cp437(text[p]) == upper_cp437(name[n]);
     }
 };
 
 bool same_char(const RealChar& pattern, const RealChar& name) {
     return pattern.exact ? pattern.real == name.real
-                         : upper_ascii(pattern.shown) == upper_ascii(name.shown);
+                         : upper_cp437(pattern.shown) == upper_cp437(name.shown);
 }
 
 struct RealPattern {
     const RealText& text;
     bool star(std::size_t p) const { return !text[p].exact && text[p].shown == '*'; }
     bool any(std::size_t p) const { return !text[p].exact && text[p].shown == '?'; }
+    bool dot(std::size_t p) const { return !text[p].exact && text[p].shown == '.'; }
     bool same(std::size_t p, const RealText& name, std::size_t n) const {
         return same_char(text[p], name[n]);
     }
@@ -62,25 +83,14 @@ struct RealPattern {
 }  // namespace
 
 bool pattern_matches(const char* pattern, const char* name) {
-    const std::size_t length = std::strlen(pattern);
-    const std::size_t size = std::strlen(name);
-    const Cp437Pattern p{pattern};
-    if (glob(p, length, name, size)) return true;
-    // "README.*" also finds README, and "*.*" every name.
-    return length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' &&
-           std::strchr(name, '.') == nullptr && glob(p, length - 2, name, size);
+    return dos_match(Cp437Pattern{pattern}, std::strlen(pattern), name, std::strlen(name),
+                     std::strchr(name, '.') != nullptr);
 }
 
 bool pattern_matches(const RealText& pattern, const RealText& name) {
-    const std::size_t length = pattern.size();
-    const RealPattern p{pattern};
-    if (glob(p, length, name, name.size())) return true;
-    if (length < 2 || !p.star(length - 1) || pattern[length - 2].exact ||
-        pattern[length - 2].shown != '.')
-        return false;
-    for (const RealChar& c : name)
-        if (c.shown == '.') return false;
-    return glob(p, length - 2, name, name.size());
+    const bool name_has_dot =
+        std::any_of(name.begin(), name.end(), [](const RealChar& c) { return c.shown == '.'; });
+    return dos_match(RealPattern{pattern}, pattern.size(), name, name.size(), name_has_dot);
 }
 
 NameMatcher::NameMatcher(RealText pattern, Fold fold)

@@ -7,15 +7,17 @@
 
 #include "text/real_text.h"
 
-/// True when the code-page-437 `name` matches `pattern`: ASCII case is
-/// ignored, '*' matches any run of characters (dots included), '?' exactly
-/// one, and a pattern ending in ".*" also matches a name with no dot.
+/// True when the code-page-437 `name` matches `pattern`: case is ignored
+/// (upper_cp437), '*' matches any run of characters (dots included), '?'
+/// exactly one, and a pattern ending in ".*" or in '.' also matches a name
+/// with no dot by the rest ("*.*" every name, "NOTES." NOTES, "*." the
+/// names without a dot).
 bool pattern_matches(const char* pattern, const char* name);
 
 /// The same rules over real text, for the real `name` of an entry: a '*' or
 /// '?' that is not exact is the wildcard, an exact character matches only
 /// its own real text, and any other character matches by its code-page-437
-/// byte, ASCII case aside. So a '?' typed still matches one character that
+/// byte, case aside. So a '?' typed still matches one character that
 /// shows as '?', and a '?' that stands for a missing character matches only
 /// that character.
 bool pattern_matches(const RealText& pattern, const RealText& name);
@@ -45,7 +47,7 @@ private:
 
 /// True when the directory component `component` names the real `name`:
 /// character for character, an exact one by its real text, any other by its
-/// code-page-437 byte, ASCII case aside (a typed '?' then names a
+/// code-page-437 byte, case aside (a typed '?' then names a
 /// character that shows as '?').
 bool names_entry(const RealText& component, const RealText& name);
 

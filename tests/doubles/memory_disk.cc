@@ -10,7 +10,7 @@ namespace {
 
 // The key of a directory: upper-cased, "C:\" for a root, no trailing '\' else.
 std::string dir_key(std::string path) {
-    for (char& c : path) c = upper_ascii(c);
+    for (char& c : path) c = upper_cp437(c);
     if (path.size() > 3 && path.back() == '\\') path.pop_back();
     if (path.size() == 2 && path[1] == ':') path += '\\';
     return path;
@@ -35,10 +35,12 @@ void MemoryDisk::add_directory(const std::string& parent, const std::string& nam
 
 USHORT MemoryDisk::deliver(Search& search, FILEFINDBUF* buffer) {
     while (search.next < search.entries->size()) {
-        const Entry& e = (*search.entries)[search.next++];
-        if (!pattern_matches(search.pattern.c_str(), e.name.c_str()) ||
-            !attributes_match(e.attributes, search.attribute))
-            continue;
+        const std::size_t at = search.next++;
+        const Entry& e = (*search.entries)[at];
+        const bool named = search.exact == Search::kNone
+                               ? pattern_matches(search.pattern.c_str(), e.name.c_str())
+                               : at == search.exact;
+        if (!named || !attributes_match(e.attributes, search.attribute)) continue;
         fill_find_buffer(buffer, e.name.data(), e.name.size(), e.size, e.alloc, e.attributes,
                          e.date, e.time);
         ++search.delivered;
@@ -57,6 +59,14 @@ USHORT MemoryDisk::find_first(const char* filespec, HDIR* dir, USHORT attribute,
     auto found = dirs_.find(dir_key(path.substr(0, cut + 1)));
     if (found == dirs_.end()) return ERROR_PATH_NOT_FOUND;
     Search search{&found->second, path.substr(cut + 1), attribute};
+    // A name without wildcards that an entry has exactly is that entry alone.
+    if (search.pattern.find_first_of("*?") == std::string::npos) {
+        for (std::size_t i = 0; i < found->second.size(); ++i)
+            if (found->second[i].name == search.pattern) {
+                search.exact = i;
+                break;
+            }
+    }
     USHORT rc = deliver(search, buffer);
     if (rc != NO_ERROR) return rc;
     *dir = next_handle_++;
@@ -116,7 +126,7 @@ USHORT MemoryDisk::query_file_mode(const char* path, USHORT* attribute) {
     const std::string name = key.substr(cut + 1);
     for (const Entry& e : parent->second) {
         std::string upper = e.name;
-        for (char& c : upper) c = upper_ascii(c);
+        for (char& c : upper) c = upper_cp437(c);
         if (upper == name && name != "." && name != "..") {
             *attribute = e.attributes;
             return NO_ERROR;

@@ -21,7 +21,7 @@ public:
     };
 
     /// Appends `entry` to the directory `dir` ("C:\" for the root, "C:\WORK"
-    /// below it; ASCII case is ignored), which comes into being if need be.
+    /// below it; case is ignored), which comes into being if need be.
     void add(const std::string& dir, const Entry& entry);
     /// Adds a directory entry named `name` to `parent` and makes the
     /// directory itself, holding "." and "..".
@@ -52,7 +52,7 @@ public:
     std::vector<std::string> searches;  // filespecs given to find_first, in order
     int closes = 0;
     long find_next_calls = 0;
-    std::vector<USHORT> fs_info_drives;  // the drive of each file-system query
+    std::vector<USHORT> fs_info_drives;          // the drive of each file-system query
     std::vector<std::string> file_mode_queries;  // the path of each DosQFileMode
 
     USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
@@ -60,7 +60,7 @@ public:
     USHORT find_next(HDIR dir, FILEFINDBUF* buffer) override;
     USHORT find_close(HDIR dir) override;
     USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) override;
-    /// C:\ and the entries added (ASCII case aside); nothing on another drive.
+    /// C:\ and the entries added (case aside); nothing on another drive.
     USHORT query_file_mode(const char* path, USHORT* attribute) override;
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
@@ -73,6 +73,8 @@ private:
         USHORT attribute;
         size_t next = 0;
         int delivered = 0;
+        static constexpr size_t kNone = static_cast<size_t>(-1);
+        size_t exact = kNone;  // the entry named exactly, where the pattern names one
     };
     USHORT deliver(Search& search, FILEFINDBUF* buffer);
 

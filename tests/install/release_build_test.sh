@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1 releases=$2 version=$3
-need git sha256sum
+need git sha256sum dpkg-deb unzip
 if ! git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null; then
     echo "$source_dir is not a git checkout: a release is built from a commit"
     exit 77
@@ -18,8 +18,10 @@ fi
 rm -rf "$releases"
 first=$releases/first/qv
 second=$releases/second/a/folder/of/another/length/qv
+commit=$(git -C "$source_dir" rev-parse HEAD)
 for clone in "$first" "$second"; do
-    git clone -q --shared "$source_dir" "$clone"
+    git clone -q --shared --no-checkout "$source_dir" "$clone"
+    git -C "$clone" -c advice.detachedHead=false checkout -q "$commit"
     mkdir -p "$clone.tmp"
 done
 
@@ -53,6 +55,16 @@ for clone in "$first" "$second"; do
         fail "SHA256SUMS does not verify in $clone/dist"
     [ "$(awk '{ print $2 }' "$clone/dist/SHA256SUMS")" = "$(sed 1d <<<"$expected")" ] ||
         fail "SHA256SUMS covers: $(cat "$clone/dist/SHA256SUMS")"
+done
+
+# No build folder in the programs: each was built under its clone's scratch
+# folder, in a folder scripts/release made there.
+dpkg-deb --fsys-tarfile "$first/dist/qv_${version}_$arch.deb" | tar -xO ./usr/bin/qv >"$first.tmp/qv"
+unzip -p "$first/dist/qv-$version-windows-x86_64.zip" "qv-$version-windows-x86_64/qv.exe" >"$first.tmp/qv.exe"
+for program in "$first.tmp/qv" "$first.tmp/qv.exe"; do
+    [ -s "$program" ] || fail "no $(basename "$program") in the release"
+    ! grep -aq -e "$first.tmp" -e "qv-release\." "$program" ||
+        fail "$(basename "$program") holds its build folder"
 done
 
 # Byte for byte the same; where not, which file, and why (diffoscope).

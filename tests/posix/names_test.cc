@@ -267,4 +267,139 @@ TEST(Names, CurrentDirectoryBelowAParentThatMayNotBeSearchedLists) {
     EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
 }
 
+// A last segment without wildcards that names an entry exactly lists that
+// entry alone; only where none has that very name are names matched
+// case-blind, over code page 437's letters. The sizes, powers of two, tell
+// from the "Used" figure which files were listed.
+TEST(Names, ExactNameFirstThenCaseBlind) {
+    TempDir tmp;
+    ASSERT_EQ(0, mkdir(tmp.at("two").c_str(), 0755));
+    const struct {
+        const char* name;
+        off_t size;
+    } files[] = {
+        {"a.txt", 1},
+        {"A.TXT", 2},
+        {"A.txt", 4},
+        {"two/A.TXT", 8},
+        {"two/A.txt", 16},
+        {"caf\xC3\xA9.txt", 32},
+        {"\xC3\x9C"
+         "ber",
+         64},  // café.txt, Über
+        {"NOTES", 128},
+        {"NOTES.TXT", 256},
+    };
+    for (const auto& f : files) make_file(tmp.at(f.name), f.size);
+    struct Case {
+        std::string arg;
+        std::string summary;
+    } cases[] = {
+        {"a.txt", "1 Files,  1 Used"},
+        {"A.TXT", "1 Files,  2 Used"},
+        {"A.txt", "1 Files,  4 Used"},
+        {"a.TXT", "3 Files,  7 Used"},  // none exactly: the three, case-blind
+        {"a.tx?", "3 Files,  7 Used"},  // a wildcard: every match
+        {"two/a.txt", "2 Files,  24 Used"},
+        {"CAF\xC3\x89.TXT", "1 Files,  32 Used"},  // CAFÉ.TXT
+        {"\xC3\xBC"
+         "BER",
+         "1 Files,  64 Used"},                // üBER
+        {"*\xC3\x89*", "1 Files,  32 Used"},  // *É*
+        {"NOTES.", "1 Files,  128 Used"},
+        {"*.", "3 Files,  192 Used"},  // the names without a dot: Über, NOTES and two
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult r = run_qv({"/1", c.arg}, Stdout::Capture, tmp.path());
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, c.summary)) << r.output;
+    }
+}
+
+// Names beginning with '.' are listed, hidden, when the last segment
+// begins with '.' itself; never "." and ".."; otherwise they stay out.
+TEST(Names, DotNamesWhenAskedFor) {
+    TempDir tmp;
+    make_file(tmp.at(".bashrc"), 1);
+    make_file(tmp.at(".profile"), 2);
+    make_file(tmp.at("README"), 4);
+    ASSERT_EQ(0, mkdir(tmp.at(".config").c_str(), 0755));
+    make_file(tmp.at(".config/inside"), 8);
+    struct Case {
+        std::string arg;
+        std::string summary;
+    } cases[] = {
+        {".bashrc", "1 Files,  1 Used"},
+        {".*", "3 Files,  3 Used"},  // .bashrc, .profile and .config
+        {".p*", "1 Files,  2 Used"},
+        {"*", "1 Files,  4 Used"},
+        {".config", "1 Files,  8 Used"},  // a directory named: its entries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult r = run_qv({"/1", c.arg}, Stdout::Capture, tmp.path());
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, c.summary)) << r.output;
+    }
+    // Hidden, so H; archive as every regular file: "-H-A".
+    const ProcessResult r = run_qv({"/1", ".bashrc"}, Stdout::Capture, tmp.path());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.output.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        lines.push_back(r.output.substr(at, end - at));
+    ASSERT_EQ(5u, lines.size()) << r.output;
+    EXPECT_EQ("         bas      1 ", lines[2].substr(0, 20)) << r.output;
+    EXPECT_EQ(" -H-A", lines[2].substr(lines[2].size() - 5)) << r.output;
+    const ProcessResult dots = run_qv({"/1", ".*"}, Stdout::Capture, tmp.path());
+    EXPECT_TRUE(shows(dots, "         con  <dir> ")) << dots.output;
+    EXPECT_FALSE(shows(dots, "        <dir>")) << dots.output;  // no "." or ".." row
+}
+
+// Runs qv in `dir` as the user nobody (when the tests run as root); status
+// 255 when that identity cannot be taken.
+ProcessResult run_as_nobody(const std::string& dir, const std::vector<std::string>& args) {
+    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            return 255;
+        return 0;
+    });
+}
+
+// A directory the user may search but not read: what is named in it is
+// found by its name, as ls -l finds it; what would need its list is refused.
+TEST(Names, EntriesOfADirectoryThatMayBeSearchedButNotReadCanBeNamed) {
+    TempDir tmp;
+    ASSERT_EQ(0, chmod(tmp.path().c_str(), 0755));
+    const std::string closed = tmp.at("closed");
+    ASSERT_EQ(0, mkdir(closed.c_str(), 0755));
+    ASSERT_EQ(0, mkdir((closed + "/sub").c_str(), 0755));
+    make_file(closed + "/f.txt", 3);
+    make_file(closed + "/sub/below.txt", 5);
+    ASSERT_EQ(0, chmod(closed.c_str(), 0711));  // others: search, no read
+    struct Case {
+        std::string arg;
+        int status;
+        std::string shown;  // the summary, or the message
+    } cases[] = {
+        {"closed/f.txt", 0, "1 Files,  3 Used"},
+        {"C:" + closed + "/f.txt", 0, "1 Files,  3 Used"},
+        {"closed/sub", 0, "1 Files,  5 Used"},
+        {"closed/sub/*.txt", 0, "1 Files,  5 Used"},
+        {"closed", 1, "ERROR_ACCESS_DENIED"},
+        {"closed/*.txt", 1, "ERROR_ACCESS_DENIED"},
+        {"closed/F.TXT", 1, "ERROR_ACCESS_DENIED"},  // case-blind needs the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult r = run_as_nobody(tmp.path(), {"/1", c.arg});
+        if (r.status == 255) GTEST_SKIP() << "cannot become the user nobody here";
+        EXPECT_EQ(c.status, r.status) << r.output;
+        EXPECT_TRUE(shows(r, c.shown)) << r.output;
+    }
+    const ProcessResult r = run_as_nobody(tmp.path(), {"/1", "closed/sub"});
+    EXPECT_TRUE(shows(r, "Filespec: " + dos_path(closed) + "\\sub\\*.*\n")) << r.output;
+}
+
 }  // namespace

@@ -21,8 +21,8 @@
 #include "core/records.h"
 #include "fs_support.h"
 #include "platform/posix/filesys.h"
-#include "text/real_text.h"
 #include "support.h"
+#include "text/real_text.h"
 #include "time_and_space.h"
 
 namespace {
@@ -268,11 +268,12 @@ TEST_F(PosixSearchTest, Attributes) {
         USHORT attributes;
     } cases[] = {
         {"fifo", 0x04},    {"null", 0x04},    {"sock", 0x04}, {"plain", 0x20}, {"rdonly", 0x21},
-        {"groupro", 0x20}, {".hidden", 0x20}, {"dir", 0x10},  {"rodir", 0x11},
+        {"groupro", 0x20}, {".hidden", 0x22}, {"dir", 0x10},  {"rodir", 0x11},
     };
     for (const Case& c : cases) EXPECT_EQ(c.attributes, find(c.name).attributes) << c.name;
-    // Without the mask's bits, directories and system entries stay away.
-    EXPECT_EQ(".hidden|groupro|plain|rdonly|", find_all(in_tmp("*.*"), 0));
+    // Without the mask's bits, directories, system entries and the dot names
+    // (hidden, as Unix tools hide them) stay away.
+    EXPECT_EQ("groupro|plain|rdonly|", find_all(in_tmp("*.*"), 0));
 }
 
 TEST_F(PosixSearchTest, SizesAre64Bit) {

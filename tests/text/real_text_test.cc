@@ -129,7 +129,7 @@ TEST_F(RealTextTest, MatchingOverRealText) {
         {real_text_of(kTest + ".txt", false), kTest + ".txt", true, true},
         {real_text_of(kTest + ".txt", false), kAbvg + ".txt", false, false},
         {real_text_of(kTest + ".txt", false), "abcd.txt", false, false},
-        {real_text_of(kTest + ".TXT", false), kTest + ".txt", true, true},  // ASCII case aside
+        {real_text_of(kTest + ".TXT", false), kTest + ".txt", true, true},  // case aside
         {typed_text_of("????.txt"), kTest + ".txt", true, true},  // a typed '?' is any one
         {typed_text_of("????.txt"), "abcd.txt", true, false},
         {typed_text_of("????"), "????", true, true},
@@ -144,7 +144,9 @@ TEST_F(RealTextTest, MatchingOverRealText) {
         {real_text_of("a*b", true), "axxb", false, false},
         {typed_text_of("README.*"), "readme", true, false},
         {real_text_of(kTest + ".*", false), kTest, true, false},
-        {typed_text_of("caf\x82"), "CAF\xC3\x89", false, false},  // é is no ASCII: not É
+        {typed_text_of("caf\x82"), "CAF\xC3\x89", true,
+         true},  // é finds É: a pair of the code page
+        {typed_text_of("caf\x83"), "CAF\xC3\x82", false, false},  // â has no capital there: not Â
         {typed_text_of("caf\x82"), "caf\xC3\xA9", true, true},
         {typed_text_of("x\x01"), "x\x01", true, true},  // typed ☺ names a raw control character
     };

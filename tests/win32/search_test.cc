@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/records.h"
-#include "text/cp437.h"
 #include "platform/win32/filesys.h"
+#include "text/cp437.h"
 #include "win32_support.h"
 
 namespace {
@@ -43,12 +43,6 @@ protected:
         std::set<std::string> out;
         for (const auto& entry : search(filespec, mask)) out.insert(entry.first);
         return out;
-    }
-
-    ULONGLONG cluster() const {
-        DWORD sectors = 0, bytes = 0, free_clusters = 0, clusters = 0;
-        GetDiskFreeSpaceW(L"C:\\", &sectors, &bytes, &free_clusters, &clusters);
-        return static_cast<ULONGLONG>(sectors) * bytes;
     }
 
     Win32FileSystem fs;
@@ -88,29 +82,53 @@ TEST_F(Win32Search, AttributesAreTheFileSystemsOwn) {
     EXPECT_EQ((std::set<std::string>{"PLAIN.TXT", "READONLY.TXT"}), names(dir.dos() + "\\*.*", 0));
 }
 
-TEST_F(Win32Search, SizesAreWholeAndAllocationFillsClusters) {
-    const ULONGLONG big = (5ull << 30) + 123;  // past 32 bits; sparse on the Linux side
-    const ULONGLONG unit = cluster();
-    ASSERT_GT(unit, 0u);
+// Writes `size` bytes of data into a new file `path`: blocks the file
+// system allocates, where a file only made long has none.
+void write_file(const std::wstring& path, DWORD size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file) << narrow(path);
+    const std::string data(size, 'x');
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, data.data(), size, &written, nullptr));
+    EXPECT_EQ(size, written);
+    CloseHandle(file);
+}
+
+// Sizes are whole past 32 bits, and the allocation is the file system's
+// own: what written data takes, nothing for a sparse file's holes (a 5 GiB
+// file made long, sparse on the Linux side, takes none of it).
+TEST_F(Win32Search, SizesAreWholeAndAllocationIsTheRealOne) {
+    const ULONGLONG big = (5ull << 30) + 123;
     dir.make_file(L"EMPTY", 0);
-    dir.make_file(L"ONE", 1);
-    dir.make_file(L"EXACT", unit);
+    write_file(dir.at(L"ONE"), 1);
+    write_file(dir.at(L"FULL"), 10000);
     dir.make_file(L"BIG", big);
     dir.make_dir(L"SUB");
     const auto found = search(dir.dos() + "\\*.*");
     struct Case {
         const char* name;
-        ULONGLONG size, allocated;
+        ULONGLONG size, least, most;  // the allocation lies from least to most
     } cases[] = {
-        {"EMPTY", 0, 0},       {"ONE", 1, unit},
-        {"EXACT", unit, unit}, {"BIG", big, (big + unit - 1) / unit * unit},
-        {"SUB", 0, 0},
+        {"EMPTY", 0, 0, 0},
+        {"ONE", 1, 512, 64 * 1024},  // whole blocks
+        {"FULL", 10000, 10240, 64 * 1024},
+        {"BIG", big, 0, 1 << 20},
+        {"SUB", 0, 0, 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(1u, found.count(c.name)) << c.name;
-        EXPECT_EQ(c.size, found.at(c.name).cbFile) << c.name;
-        EXPECT_EQ(c.allocated, found.at(c.name).cbFileAlloc) << c.name;
+        const FILEFINDBUF& entry = found.at(c.name);
+        EXPECT_EQ(c.size, entry.cbFile) << c.name;
+        EXPECT_LE(c.least, entry.cbFileAlloc) << c.name;
+        EXPECT_GE(c.most, entry.cbFileAlloc) << c.name;
+        EXPECT_EQ(0u, entry.cbFileAlloc % 512) << c.name;
     }
+    // Named alone (found by its name, not in the list), the same figures.
+    const auto alone = search(dir.dos() + "\\BIG");
+    ASSERT_EQ(1u, alone.count("BIG"));
+    EXPECT_EQ(big, alone.at("BIG").cbFile);
+    EXPECT_GE(ULONGLONG{1 << 20}, alone.at("BIG").cbFileAlloc);
 }
 
 TEST_F(Win32Search, LastWriteTimeIsLocalPackedAndClamped) {

@@ -113,9 +113,12 @@ TEST(FoldCase, ExactCharactersMatchInEitherCase) {
         EXPECT_EQ(c.component == c.name, names_entry(real_name(c.component), real_name(c.name)))
             << what;
     }
-    // A typed É is not é: the code page has both, and ignores only ASCII case.
-    EXPECT_FALSE(names_entry(fold_case(real_text_of("CAF\xC3\x89", false)),
-                             fold_case(real_name(L"caf\u00e9"))));
+    // A typed É names é: the code page pairs them. Its â has no capital, so
+    // a typed â does not name Â.
+    EXPECT_TRUE(names_entry(fold_case(real_text_of("CAF\xC3\x89", false)),
+                            fold_case(real_name(L"caf\u00e9"))));
+    EXPECT_FALSE(names_entry(fold_case(real_text_of("caf\xC3\xA2", false)),
+                             fold_case(real_name(L"CAF\u00c2"))));
     EXPECT_TRUE(names_entry(fold_case(real_text_of("CAF\xC3\xA9", false)),
                             fold_case(real_name(L"caf\u00e9"))));
 }

@@ -1,5 +1,6 @@
 // The file-system queries over POSIX: free space from statvfs and the label
-// from FS_IOC_GETFSLABEL, for the file system that the last search looked in.
+// from FS_IOC_GETFSLABEL (else libblkid), for the file system that the last
+// search looked in.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/filesys.h"
+#include "platform/posix/label.h"
 #include "text/cp437.h"
 
 namespace {
@@ -34,10 +36,14 @@ USHORT query_label(const std::string& directory, FSINFO* info) {
     std::string label;
 #ifdef FS_IOC_GETFSLABEL
     char raw[FSLABEL_MAX + 1] = {};
-    // File systems without labels answer ENOTTY: the label stays empty.
-    if (ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0) label = utf8_to_cp437(raw);
+    // File systems that keep no label here answer ENOTTY: libblkid may know it.
+    const bool answered = ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0;
+    if (answered) label = utf8_to_cp437(raw);
+#else
+    const bool answered = false;
 #endif
     close(fd);
+    if (!answered) label = utf8_to_cp437(blkid_label_of(directory.c_str()));
     fill_label(info, label);
     return NO_ERROR;
 }

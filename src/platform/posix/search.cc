@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/dos_attributes.h"
 #include "platform/posix/filesys.h"
 #include "text/cp437.h"
 #include "text/find_match.h"
@@ -21,12 +22,14 @@ struct PosixFileSystem::Search : OpenSearch {
     DIR* dir = nullptr;  // null once read to its end, or for an entry found alone
     NameMatcher pattern;
     USHORT attribute;
+    DosAttributeReader dos;  // the entries' own attributes, where the file system keeps them
     Search(const RealText& pattern, USHORT attribute) : pattern(pattern), attribute(attribute) {}
     ~Search() override {
         if (dir) closedir(dir);
     }
-    /// Reads the directory `fd` (an O_PATH descriptor, taken over) from here on.
-    USHORT read(int fd);
+    /// Reads the directory `fd` (an O_PATH descriptor, taken over), found
+    /// at `where`, from here on.
+    USHORT read(int fd, const std::string& where);
     /// The directory is read one entry at a time, as the caller asks.
     USHORT next_match(FILEFINDBUF* buffer) override;
 };
@@ -116,39 +119,62 @@ void pack_write_time(time_t t, USHORT* date, USHORT* time) {
 }
 
 // The attribute word of the entry `name` of `dir`, whose status is `st`.
-USHORT attribute_word(int /*dir*/, const char* /*name*/, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return 0x10 | ((st.st_mode & S_IWUSR) ? 0 : 0x01);
+// A name beginning with '.' is hidden, as Unix tools hide it.
+USHORT attribute_word(int /*dir*/, const char* name, const struct stat& st) {
     USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : 0x01;
-    if (S_ISREG(st.st_mode))
+    if (S_ISDIR(st.st_mode))
+        attributes |= 0x10;
+    else if (S_ISREG(st.st_mode))
         attributes |= 0x20;
     else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
              S_ISSOCK(st.st_mode))
         attributes |= 0x04;
+    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        attributes |= 0x02;
     return attributes;
 }
 
 // Fills `buffer` for the entry `name` of `dir`, shown as `shown`, whose status is `st`.
+// `dos`, where given, has the entry's own attributes where its file system
+// keeps them (`followed`: `st` is what a link names).
 void describe_status(int dir, const char* name, const struct stat& st, const std::string& shown,
-                     FILEFINDBUF* buffer) {
+                     FILEFINDBUF* buffer, DosAttributeReader* dos = nullptr, bool followed = true,
+                     bool is_link = false) {
     USHORT date, time;
     pack_write_time(st.st_mtime, &date, &time);
+    USHORT attributes = attribute_word(dir, name, st);
+    DosAttributes own;
+    if (dos && dos->read(dir, name, followed, is_link, &own))
+        attributes = dos_attribute_word(own, st.st_mode, attributes);
     fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
-                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attribute_word(dir, name, st),
-                     date, time);
+                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes, date, time);
 }
 
 // Fills `buffer` for the entry `name` of `dir`, following a symbolic link
 // unless its target is missing. ERROR_NO_MORE_FILES when the entry has gone.
-USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer) {
+// An entry that cannot be described for a reason other than permission (an
+// I/O error) is given with what can be known: the link itself, else its
+// name alone; the listing goes on.
+USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer,
+                DosAttributeReader* dos = nullptr, bool is_link = false) {
     struct stat st;
-    if (fstatat(dir, name, &st, 0) != 0) {
-        const int error = errno;
-        if (error != ENOENT && error != ELOOP) return os2_error_of(error);
-        // A dangling link, or one that loops, is shown as the link itself.
-        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? ERROR_NO_MORE_FILES : os2_error_of(errno);
+    if (fstatat(dir, name, &st, 0) == 0) {
+        describe_status(dir, name, st, shown, buffer, dos, true, is_link);
+        return NO_ERROR;
     }
-    describe_status(dir, name, st, shown, buffer);
+    const int error = errno;
+    if (error == EACCES || error == EPERM) return os2_error_of(error);
+    // A dangling link, or one that loops, is shown as the link itself.
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        describe_status(dir, name, st, shown, buffer, dos, false, is_link);
+        return NO_ERROR;
+    }
+    const int link_error = errno;
+    if (link_error == ENOENT) return ERROR_NO_MORE_FILES;
+    if (link_error == EACCES || link_error == EPERM) return os2_error_of(link_error);
+    USHORT date, time;
+    pack_local_time(LocalTime{1980, 1, 1, 0, 0, 0}, &date, &time);
+    fill_find_buffer(buffer, shown.data(), shown.size(), 0, 0, 0, date, time);
     return NO_ERROR;
 }
 
@@ -231,16 +257,6 @@ int walk_to_directory(const ParsedPath& parsed, const std::vector<std::string>* 
         return -1;
     }
     return walk(start, parsed, skipped, where, rc);
-}
-
-// Fills `buffer` for the directory `name` of `dir` when there is one that
-// the mask lets through.
-bool describe_directory(int dir, const std::string& name, USHORT attribute, FILEFINDBUF* buffer) {
-    struct stat st;
-    if (fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (!attributes_match(attribute_word(dir, name.c_str(), st), attribute)) return false;
-    describe_status(dir, name.c_str(), st, utf8_to_cp437(name), buffer);
-    return true;
 }
 
 // The entry `name` of `dir` by its real text, else by the name it shows;
@@ -331,16 +347,25 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     }
     searched_directory_ = where.empty() ? "/" : where;
 
-    // A directory named without wildcards is the one match, found by its
-    // name: the parent, however large, is not read for it.
+    // A last segment without wildcards that names an entry exactly is that
+    // entry alone, found by its name: the directory, however large, is not
+    // read for it, and need not be readable. Only where no entry has that
+    // very name are the names matched case-blind.
     const std::string name = real_form(parsed.last);
-    if (!holds_wildcard(parsed.last) && describe_directory(directory.fd, name, attribute, buffer)) {
-        found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags), filespec,
-                                          where + "/" + name};
-        searches_.keep(std::move(search), dir);
-        return NO_ERROR;
+    if (!holds_wildcard(parsed.last) && !name.empty()) {
+        rc = describe(directory.fd, name.c_str(), utf8_to_cp437(name), buffer);
+        if (rc == NO_ERROR) {
+            if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
+            // The scan searches inside a directory next: it is held open for that.
+            if (buffer->attrFile & 0x10)
+                found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags),
+                                                  filespec, where + "/" + name};
+            searches_.keep(std::move(search), dir);
+            return NO_ERROR;
+        }
+        if (rc != ERROR_NO_MORE_FILES) return rc;
     }
-    rc = search->read(directory.release());
+    rc = search->read(directory.release(), searched_directory_);
     if (rc == NO_ERROR) rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
     searches_.keep(std::move(search), dir);
@@ -371,10 +396,11 @@ USHORT PosixFileSystem::query_file_mode(const char* path, USHORT* attribute) {
     return NO_ERROR;
 }
 
-USHORT PosixFileSystem::Search::read(int fd) {
+USHORT PosixFileSystem::Search::read(int fd, const std::string& where) {
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
     if (read_fd < 0) return os2_error_of(errno);
+    dos.start(read_fd, where == "/" ? "" : where.c_str());
     dir = fdopendir(read_fd);
     if (dir) return NO_ERROR;
     const int error = errno;
@@ -394,7 +420,7 @@ USHORT PosixFileSystem::Search::next_match(FILEFINDBUF* buffer) {
         }
         const std::string shown = utf8_to_cp437(d->d_name);
         if (!pattern.matches(d->d_name, shown)) continue;
-        const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer);
+        const USHORT rc = describe(dirfd(dir), d->d_name, shown, buffer, &dos, d->d_type == DT_LNK);
         if (rc == ERROR_NO_MORE_FILES) continue;  // removed since it was read
         if (rc != NO_ERROR) return rc;
         if (attributes_match(buffer->attrFile, attribute)) return NO_ERROR;

@@ -44,9 +44,6 @@ USHORT os2_error_of(DWORD error);
 /// that day), packed as pack_local_time packs it.
 void pack_write_time(const FILETIME& utc, USHORT* date, USHORT* time);
 
-/// `size` rounded up to whole clusters of `cluster` bytes (0: as it is).
-ULONGLONG round_to_cluster(ULONGLONG size, ULONGLONG cluster);
-
 /// `path` made absolute by GetFullPathNameW (a drive-relative one against
 /// that drive's current directory); empty when it cannot be.
 std::wstring full_path(const std::wstring& path);

@@ -26,6 +26,29 @@ bool stream_is_terminal(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+namespace {
+
+// An argument as Windows reads a path. A '"' at its end is the final
+// separator: Windows' argument splitting turns "C:\dir\" into C:\dir", and
+// no Windows name holds a '"'. Trailing spaces are dropped, and so are
+// trailing dots of a name, as Windows drops them ("readme.txt " and
+// "readme.txt." name readme.txt); a pattern keeps its dots ("*." is DOS for
+// the names without an extension), and "." and ".." stay what they are.
+std::wstring as_windows_reads_it(std::wstring arg) {
+    if (!arg.empty() && arg.back() == L'"') arg.back() = L'\\';
+    const std::size_t start = arg.find_last_of(L"\\/:") + 1;  // npos + 1 is 0
+    const bool pattern = arg.find_first_of(L"*?", start) != std::wstring::npos;
+    const bool only_dots = arg.find_first_not_of(L". ", start) == std::wstring::npos;
+    std::size_t end = arg.size();
+    while (end > start &&
+           (arg[end - 1] == L' ' || (arg[end - 1] == L'.' && !pattern && !only_dots)))
+        --end;
+    arg.resize(end);
+    return arg;
+}
+
+}  // namespace
+
 // The C runtime's argv holds the arguments in the ANSI code page, which has
 // lost what it lacks; the wide command line has them all.
 char** program_arguments(int* argc, char** argv) {
@@ -36,7 +59,8 @@ char** program_arguments(int* argc, char** argv) {
     char** args = new char*[count + 1];
     for (int i = 0; i < count; ++i) {
         // As real text, so that even a lone half of a pair reaches its name.
-        const std::string arg = wide_to_real(wide[i], std::wcslen(wide[i]));
+        const std::wstring read = i == 0 ? std::wstring(wide[i]) : as_windows_reads_it(wide[i]);
+        const std::string arg = wide_to_real(read.data(), read.size());
         args[i] = new char[arg.size() + 1];
         std::memcpy(args[i], arg.c_str(), arg.size() + 1);
     }

@@ -11,19 +11,25 @@
 #include "text/real_text.h"
 
 struct Win32FileSystem::Search : OpenSearch {
-    HANDLE find = INVALID_HANDLE_VALUE;  // closed once the directory has been read to its end
-    WIN32_FIND_DATAW data{};
-    bool data_unread = false;  // `data` holds the entry FindFirstFileExW found
-    NameMatcher pattern;       // names in either case, as Windows names them
+    // The directory, read by handle: its entries carry their real allocation.
+    // Closed once read to its end, and never open for an entry found alone.
+    HANDLE directory = INVALID_HANDLE_VALUE;
+    std::vector<LONGLONG> batch;  // entries as the directory query gives them, aligned
+    const FILE_ID_BOTH_DIR_INFO* pending = nullptr;  // the next entry of the batch
+    bool from_start = true;
+    NameMatcher pattern;  // names in either case, as Windows names them
     USHORT attribute = 0;
-    ULONGLONG cluster = 0;
     Search(RealText pattern, USHORT attribute)
         : pattern(std::move(pattern), fold_case), attribute(attribute) {}
     ~Search() override { close(); }
     void close() {
-        if (find != INVALID_HANDLE_VALUE) FindClose(find);
-        find = INVALID_HANDLE_VALUE;
+        if (directory != INVALID_HANDLE_VALUE) CloseHandle(directory);
+        directory = INVALID_HANDLE_VALUE;
     }
+    /// Opens the directory `path` to be read from its first entry on.
+    USHORT read(const std::wstring& path);
+    /// The next entry of the directory; null at its end, *rc then saying why.
+    const FILE_ID_BOTH_DIR_INFO* next_entry(USHORT* rc);
     USHORT next_match(FILEFINDBUF* buffer) override;
 };
 
@@ -182,12 +188,65 @@ std::wstring volume_root(const std::wstring& directory) {
     return std::wstring();
 }
 
-ULONGLONG cluster_size(const std::wstring& root) {
-    DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
-    if (root.empty() || !GetDiskFreeSpaceW(root.c_str(), &sectors_per_cluster, &bytes_per_sector,
-                                           &free_clusters, &clusters))
-        return 0;
-    return static_cast<ULONGLONG>(sectors_per_cluster) * bytes_per_sector;
+FILETIME file_time(const LARGE_INTEGER& time) {
+    return FILETIME{time.LowPart, static_cast<DWORD>(time.HighPart)};
+}
+
+// The name of the entry `path` (opened as `entry`) as its directory holds
+// it, and the attributes the directory's list gives it (wine's list marks
+// names beginning with '.' hidden, what it tells of the entry itself does
+// not); the name that was opened, and `attributes`, where the directory may
+// not be asked (nor wine's Z:\dev, Z:\proc and Z:\sys, which its list
+// leaves out).
+std::wstring name_on_disk(const std::wstring& path, HANDLE entry, DWORD* attributes) {
+    WIN32_FIND_DATAW data;
+    const HANDLE find =
+        FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        *attributes = data.dwFileAttributes;
+        return data.cFileName;
+    }
+    std::vector<LONGLONG> name_info(1 + (sizeof(FILE_NAME_INFO) + MAX_PATH * 2 * sizeof(wchar_t)) /
+                                            sizeof(LONGLONG));
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(name_info.data());
+    if (!GetFileInformationByHandleEx(entry, FileNameInfo, name_info.data(),
+                                      static_cast<DWORD>(name_info.size() * sizeof(LONGLONG))))
+        return std::wstring();
+    const std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    const std::size_t cut = name.find_last_of(L'\\');
+    return cut == std::wstring::npos ? name : name.substr(cut + 1);
+}
+
+// The entry that `path` names, found by a direct lookup: the directory that
+// holds it is not read, and need not be listable. True, with `buffer`
+// filled, when the entry has the very name `typed`; false where there is
+// none, or only one whose name differs in case (the names are then
+// matched case-blind, which may find more than one).
+bool describe_named_entry(const std::wstring& path, const std::wstring& typed,
+                          FILEFINDBUF* buffer) {
+    const HANDLE entry = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    const bool known =
+        GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) &&
+        GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof standard);
+    DWORD attributes = basic.FileAttributes;
+    std::wstring name = known ? name_on_disk(path, entry, &attributes) : std::wstring();
+    CloseHandle(entry);
+    if (known && name.empty()) name = typed;  // the name cannot be told: the one that opened it
+    if (!known || name != typed) return false;
+    const std::string shown = wide_to_cp437(name);
+    USHORT date, time;
+    pack_write_time(file_time(basic.LastWriteTime), &date, &time);
+    fill_find_buffer(buffer, shown.data(), shown.size(),
+                     static_cast<ULONGLONG>(standard.EndOfFile.QuadPart),
+                     static_cast<ULONGLONG>(standard.AllocationSize.QuadPart),
+                     static_cast<USHORT>(attributes & kAttributeBits), date, time);
+    return true;
 }
 
 }  // namespace
@@ -224,12 +283,6 @@ void pack_write_time(const FILETIME& utc, USHORT* date, USHORT* time) {
     pack_local_time(moment, date, time);
 }
 
-ULONGLONG round_to_cluster(ULONGLONG size, ULONGLONG cluster) {
-    if (cluster == 0 || size % cluster == 0) return size;
-    const ULONGLONG more = cluster - size % cluster;
-    return size > ~0ull - more ? ~0ull : size + more;
-}
-
 Win32FileSystem::Win32FileSystem() = default;
 
 Win32FileSystem::~Win32FileSystem() = default;
@@ -248,41 +301,76 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     // The queries answer for the volume of this directory.
     searched_root_ = volume_root(directory);
 
-    auto search = std::make_unique<Search>(std::move(parsed.pattern), attribute);
-    search->find =
-        FindFirstFileExW((inside(directory) + L"*").c_str(), FindExInfoBasic, &search->data,
-                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search->find == INVALID_HANDLE_VALUE) return os2_error_of(GetLastError());
-    search->data_unread = true;
-    search->cluster = cluster_size(searched_root_);
-    rc = search->next_match(buffer);
+    auto search = std::make_unique<Search>(parsed.pattern, attribute);
+    // A last segment without wildcards that names an entry exactly is that
+    // entry alone; only where none has that very name are the names matched
+    // case-blind.
+    const std::wstring name = wide_of(parsed.pattern);
+    if (!name.empty() && !holds_wildcard(parsed.pattern) &&
+        describe_named_entry(inside(directory) + name, name, buffer)) {
+        if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
+        searches_.keep(std::move(search), dir);
+        return NO_ERROR;
+    }
+    rc = search->read(full_path(directory.empty() ? L"." : directory));
+    if (rc == NO_ERROR) rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
     searches_.keep(std::move(search), dir);
     return NO_ERROR;
 }
 
-USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
-    while (find != INVALID_HANDLE_VALUE) {
-        if (!data_unread && !FindNextFileW(find, &data)) {
-            const DWORD error = GetLastError();
+USHORT Win32FileSystem::Search::read(const std::wstring& path) {
+    directory = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (directory == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : os2_error_of(error);
+    }
+    batch.resize(64 * 1024 / sizeof(LONGLONG));
+    return NO_ERROR;
+}
+
+const FILE_ID_BOTH_DIR_INFO* Win32FileSystem::Search::next_entry(USHORT* rc) {
+    if (!pending) {
+        *rc = ERROR_NO_MORE_FILES;
+        if (directory == INVALID_HANDLE_VALUE) return nullptr;
+        if (!GetFileInformationByHandleEx(
+                directory, from_start ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo,
+                batch.data(), static_cast<DWORD>(batch.size() * sizeof(LONGLONG)))) {
+            *rc = os2_error_of(GetLastError());  // at the end: ERROR_NO_MORE_FILES
             close();
-            return os2_error_of(error);
+            return nullptr;
         }
-        data_unread = false;
-        const std::string real = wide_to_real(data.cFileName);
+        from_start = false;
+        pending = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(batch.data());
+    }
+    const FILE_ID_BOTH_DIR_INFO* entry = pending;
+    pending = entry->NextEntryOffset == 0
+                  ? nullptr
+                  : reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                        reinterpret_cast<const char*>(entry) + entry->NextEntryOffset);
+    return entry;
+}
+
+USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
+    USHORT rc = ERROR_NO_MORE_FILES;
+    while (const FILE_ID_BOTH_DIR_INFO* entry = next_entry(&rc)) {
+        const std::string real =
+            wide_to_real(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
         const std::string name = utf8_to_cp437(real);
         if (!pattern.matches(real, name)) continue;
-        const auto attributes = static_cast<USHORT>(data.dwFileAttributes & kAttributeBits);
+        const auto attributes = static_cast<USHORT>(entry->FileAttributes & kAttributeBits);
         if (!attributes_match(attributes, attribute)) continue;
-        const ULONGLONG size =
-            (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         USHORT date, time;
-        pack_write_time(data.ftLastWriteTime, &date, &time);
-        fill_find_buffer(buffer, name.data(), name.size(), size, round_to_cluster(size, cluster),
-                         attributes, date, time);
+        pack_write_time(file_time(entry->LastWriteTime), &date, &time);
+        // The real allocation: a sparse file has only what it holds.
+        fill_find_buffer(
+            buffer, name.data(), name.size(), static_cast<ULONGLONG>(entry->EndOfFile.QuadPart),
+            static_cast<ULONGLONG>(entry->AllocationSize.QuadPart), attributes, date, time);
         return NO_ERROR;
     }
-    return ERROR_NO_MORE_FILES;
+    return rc;
 }
 
 USHORT Win32FileSystem::query_file_mode(const char* path, USHORT* attribute) {

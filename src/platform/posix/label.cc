@@ -1,0 +1,180 @@
+#include "platform/posix/label.h"
+
+#include <blkid/blkid.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A field of mountinfo with its octal escapes ("\040" for a space) undone.
+std::string mountinfo_unescaped(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+            field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+            field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The whole of a file (of /proc: its size says nothing), or what was read of it.
+std::string read_text(const char* path) {
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[8192];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return text;
+}
+
+// The fields of `line`, split at spaces.
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        at = end;
+    }
+    return fields;
+}
+
+}  // namespace
+
+bool mount_source_of(const std::string& mountinfo, unsigned major, unsigned minor,
+                     std::string* source) {
+    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
+    for (std::size_t at = 0; at < mountinfo.size();) {
+        std::size_t end = mountinfo.find('\n', at);
+        if (end == std::string::npos) end = mountinfo.size();
+        const std::vector<std::string> field = fields_of(mountinfo.substr(at, end - at));
+        at = end + 1;
+        // id, parent, major:minor, root, mount point, options, optional
+        // fields up to "-", then type, source, super options.
+        if (field.size() < 3 || field[2] != number) continue;
+        std::size_t dash = 6;
+        while (dash < field.size() && field[dash] != "-") ++dash;
+        if (dash + 2 >= field.size()) continue;
+        *source = mountinfo_unescaped(field[dash + 2]);
+        return true;
+    }
+    return false;
+}
+
+std::string probed_label(const char* source, bool* opened) {
+    *opened = false;
+    blkid_probe probe = blkid_new_probe_from_filename(source);
+    if (!probe) return std::string();
+    *opened = true;
+    std::string label;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+    const char* value = nullptr;
+    if (blkid_do_safeprobe(probe) == 0 &&
+        blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
+        label = value;
+    blkid_free_probe(probe);
+    return label;
+}
+
+std::string cached_label(const char* cache_file, const char* device) {
+    blkid_cache cache = nullptr;
+    if (blkid_get_cache(&cache, cache_file) != 0 || !cache) return std::string();
+    std::string label;
+    // BLKID_DEV_FIND: only what the cache holds, neither probed again nor
+    // added, so the cache is not changed (and not written back).
+    if (blkid_dev dev = blkid_get_dev(cache, device, BLKID_DEV_FIND)) {
+        blkid_tag_iterate tags = blkid_tag_iterate_begin(dev);
+        const char* type = nullptr;
+        const char* value = nullptr;
+        while (tags && blkid_tag_next(tags, &type, &value) == 0)
+            if (std::strcmp(type, "LABEL") == 0) label = value;
+        blkid_tag_iterate_end(tags);
+    }
+    blkid_put_cache(cache);
+    return label;
+}
+
+std::string udev_unescaped(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            hex_digit(name[i + 2]) >= 0 && hex_digit(name[i + 3]) >= 0) {
+            out += static_cast<char>(hex_digit(name[i + 2]) * 16 + hex_digit(name[i + 3]));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::string linked_label(const char* folder, dev_t device) {
+    DIR* dir = opendir(folder);
+    if (!dir) return std::string();
+    std::string label;
+    while (const dirent* d = readdir(dir)) {
+        if (d->d_name[0] == '.') continue;
+        struct stat st;
+        const std::string link = std::string(folder) + "/" + d->d_name;
+        if (stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == device) {
+            label = udev_unescaped(d->d_name);
+            break;
+        }
+    }
+    closedir(dir);
+    return label;
+}
+
+std::string blkid_label_of(const char* directory) {
+    struct stat st;
+    if (stat(directory, &st) != 0) return std::string();
+    std::string source;
+    if (!mount_source_of(read_text("/proc/self/mountinfo"), major(st.st_dev), minor(st.st_dev),
+                         &source))
+        return std::string();
+    // Only a device or an image file is probed: "tmpfs", "//server/share",
+    // "host:/path" and the like name none, and a character device or a
+    // FIFO is not read.
+    struct stat from;
+    if (source.empty() || source[0] != '/' || stat(source.c_str(), &from) != 0) return std::string();
+    const bool device = S_ISBLK(from.st_mode);
+    if (!device && !S_ISREG(from.st_mode)) return std::string();
+    bool opened = false;
+    std::string label = probed_label(source.c_str(), &opened);
+    if (opened || !device) return label;
+    label = cached_label(nullptr, source.c_str());
+    if (label.empty()) {
+        char real[PATH_MAX];
+        if (realpath(source.c_str(), real) && source != real) label = cached_label(nullptr, real);
+    }
+    if (label.empty()) label = linked_label("/dev/disk/by-label", from.st_rdev);
+    return label;
+}

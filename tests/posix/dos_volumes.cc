@@ -1,0 +1,209 @@
+#include "dos_volumes.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+
+bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// Why FUSE cannot be mounted here, or empty.
+std::string fuse_missing() {
+    if (geteuid() != 0) return "mounting a FUSE file system here needs root";
+    if (access("/dev/fuse", R_OK | W_OK) != 0) return "this machine has no /dev/fuse";
+    return std::string();
+}
+
+// Waits until `path` is the root of a FUSE mount; false after a few seconds.
+bool wait_for_fuse(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (on_fuse(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A port of 127.0.0.1 that no one listens on just now.
+int free_port() {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+bool accepts(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+// Unmounts a FUSE mount point: its daemon then ends.
+void unmount(const std::string& mount_point) {
+    EXPECT_EQ(0, run_command({"umount", mount_point}).status) << mount_point;
+}
+
+}  // namespace
+
+bool on_fuse(const std::string& path) {
+    struct statfs fs;
+    return statfs(path.c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
+}
+
+bool NtfsVolume::mount(const std::string& label, std::string* why) {
+    *why = fuse_missing();
+    if (!why->empty()) return false;
+    if (!executable("/usr/sbin/mkntfs") || !executable("/usr/bin/ntfs-3g")) {
+        *why = "mkntfs and ntfs-3g are not installed (scripts/setup --test installs ntfs-3g)";
+        return false;
+    }
+    image_ = scratch_.at("ntfs.img");
+    mount_point_ = scratch_.at("mnt");
+    mkdir(mount_point_.c_str(), 0755);
+    make_file(image_, 8 << 20);
+    // -F: an image, not a device; -f: no zeroing of the clusters.
+    if (run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-s", "512", "-p", "0", "-H", "0", "-S", "0", "-L", label, image_}).status != 0) {
+        *why = "mkntfs failed";
+        return false;
+    }
+    if (run_command({"/usr/bin/ntfs-3g", image_, mount_point_}).status != 0 ||
+        !wait_for_fuse(mount_point_)) {
+        *why = "ntfs-3g could not mount the image";
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+NtfsVolume::~NtfsVolume() {
+    if (mounted_) unmount(mount_point_);
+}
+
+bool SambaServer::start(std::string* why) {
+    if (!executable("/usr/sbin/smbd") || !executable("/usr/bin/smbclient")) {
+        *why = "smbd and smbclient are not installed (scripts/setup --test installs samba)";
+        return false;
+    }
+    if (geteuid() != 0) {
+        *why = "smbd serves its guests as another user only when started as root";
+        return false;
+    }
+    port_ = free_port();
+    const std::string root = scratch_.path();
+    for (const char* d : {"share", "private", "lock", "state", "cache", "pid", "log"})
+        mkdir(scratch_.at(d).c_str(), 0755);
+    chmod(share().c_str(), 0777);  // guests write as nobody
+    chmod(root.c_str(), 0755);
+    std::ofstream conf(scratch_.at("smb.conf"));
+    conf << "[global]\n"
+         << "server role = standalone server\n"
+         << "interfaces = 127.0.0.1\nbind interfaces only = yes\n"
+         << "smb ports = " << port_ << "\n"
+         << "disable netbios = yes\n"
+         << "private dir = " << root << "/private\n"
+         << "lock directory = " << root << "/lock\n"
+         << "state directory = " << root << "/state\n"
+         << "cache directory = " << root << "/cache\n"
+         << "pid directory = " << root << "/pid\n"
+         << "ncalrpc dir = " << root << "/state/ncalrpc\n"
+         << "log file = " << root << "/log/smbd.log\n"
+         << "map to guest = Bad User\nguest account = nobody\n"
+         << "load printers = no\nprinting = bsd\nprintcap name = /dev/null\n"
+         << "disable spoolss = yes\n"
+         << "[share]\n"
+         << "path = " << share() << "\n"
+         << "read only = no\nguest ok = yes\nguest only = yes\n"
+         << "store dos attributes = yes\n";
+    conf.close();
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        const std::string config = scratch_.at("smb.conf");
+        execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s",
+              config.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        if (accepts(port_)) return true;
+        int status;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *why = "smbd did not start (see its log)";
+    return false;
+}
+
+SambaServer::~SambaServer() {
+    if (pid_ <= 0) return;
+    // smbd ends its children when it ends.
+    kill(pid_, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(pid_, waitpid(pid_, &status, 0));
+}
+
+ProcessResult SambaServer::client(const std::string& commands,
+                                  const std::string& directory) const {
+    return run_in_new_session("/usr/bin/smbclient",
+                              {"//127.0.0.1/share", "-p", std::to_string(port_), "-N", "-s",
+                               scratch_.at("smb.conf"), "-c", commands},
+                              Stdout::Capture, directory);
+}
+
+bool FailingFuse::mount(std::string* why) {
+    *why = fuse_missing();
+    if (!why->empty()) return false;
+    if (run_command({"/usr/bin/python3", "-c", "import fuse"}).status != 0) {
+        *why = "Python's fuse bindings are not installed (scripts/setup --test installs them)";
+        return false;
+    }
+    mount_point_ = scratch_.at("mnt");
+    mkdir(mount_point_.c_str(), 0755);
+    // Without -f the file system is mounted when the command returns, and
+    // goes on in the background until it is unmounted.
+    if (run_command({"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py",
+                     mount_point_})
+                .status != 0 ||
+        !wait_for_fuse(mount_point_)) {
+        *why = "the failing FUSE file system could not be mounted";
+        return false;
+    }
+    mounted_ = true;
+    return true;
+}
+
+FailingFuse::~FailingFuse() {
+    if (mounted_) unmount(mount_point_);
+}

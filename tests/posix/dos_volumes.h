@@ -1,0 +1,63 @@
+#pragma once
+// Real DOS volumes for tests, each started and stopped by the test itself:
+// an NTFS image mounted with ntfs-3g, a Samba server on 127.0.0.1, and a
+// FUSE file system of the tests' own that fails one entry.
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "fs_support.h"
+
+/// An NTFS image made with mkntfs and mounted with ntfs-3g (FUSE) in a
+/// TempDir; unmounted at the end.
+class NtfsVolume {
+public:
+    /// False, with the reason, where the machine cannot (no root, no
+    /// /dev/fuse, no ntfs-3g).
+    bool mount(const std::string& label, std::string* why);
+    ~NtfsVolume();
+    const std::string& path() const { return mount_point_; }
+    const std::string& image() const { return image_; }
+
+private:
+    TempDir scratch_;
+    std::string image_, mount_point_;
+    bool mounted_ = false;
+};
+
+/// smbd on 127.0.0.1 on a port of its own, one share "share" (guests may
+/// write; DOS attributes stored) in a TempDir; stopped at the end.
+class SambaServer {
+public:
+    bool start(std::string* why);
+    ~SambaServer();
+    /// The share's folder on this machine.
+    std::string share() const { return scratch_.at("share"); }
+    /// Runs smbclient on the share with the commands `commands` (';'
+    /// between them), in `directory`; its status and output.
+    ProcessResult client(const std::string& commands, const std::string& directory) const;
+
+private:
+    TempDir scratch_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+/// A FUSE file system of three files, of which BROKEN.TXT answers every
+/// lookup with EIO, and LINK, a link to it: Python's fuse bindings, in a
+/// TempDir; unmounted at the end.
+class FailingFuse {
+public:
+    bool mount(std::string* why);
+    ~FailingFuse();
+    const std::string& path() const { return mount_point_; }
+
+private:
+    TempDir scratch_;
+    std::string mount_point_;
+    bool mounted_ = false;
+};
+
+/// Whether `path` is a directory on a FUSE file system.
+bool on_fuse(const std::string& path);

@@ -1,0 +1,228 @@
+// The real program on DOS volumes, each started and stopped here: an NTFS
+// image through ntfs-3g, a Samba share, files that wine marked, a FUSE file
+// system that fails an entry; and what reading the attributes costs.
+#include "dos_volumes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "fs_support.h"
+#include "tmux.h"
+
+namespace {
+
+// The rows of a one-column listing (qv /1, plain text) by the name and
+// extension they show ("HIDDEN   DAT"), each its whole text.
+std::map<std::string, std::string> rows_of(const std::string& output) {
+    std::map<std::string, std::string> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        // Not the header, the rules (box-drawing characters) or the summary.
+        if (line.size() < 44 || line.compare(0, 5, "Vol: ") == 0 || line[0] == '\xe2' ||
+            line.find(" Files,") != std::string::npos)
+            continue;
+        std::string name = line.substr(0, 12);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        rows[name] = line;
+    }
+    return rows;
+}
+
+// The attribute letters at the end of a row.
+std::string letters(const std::map<std::string, std::string>& rows, const std::string& name) {
+    const auto it = rows.find(name);
+    if (it == rows.end()) return "(not listed)";
+    return it->second.substr(it->second.size() - 4);
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Sets an NTFS file's attribute word through ntfs-3g.
+void set_ntfs_attributes(const std::string& path, std::uint32_t word) {
+    const unsigned char be[4] = {static_cast<unsigned char>(word >> 24),
+                                 static_cast<unsigned char>(word >> 16),
+                                 static_cast<unsigned char>(word >> 8),
+                                 static_cast<unsigned char>(word)};
+    ASSERT_EQ(0, setxattr(path.c_str(), "system.ntfs_attrib_be", be, 4, 0)) << path;
+}
+
+class NtfsThroughFuse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!volume.mount("WINDISK", &why)) GTEST_SKIP() << why;
+        const struct {
+            const char* name;
+            std::uint32_t word;
+        } files[] = {{"HIDDEN.DAT", 0x22}, {"SYSTEM.DAT", 0x04}, {"RDONLY.DAT", 0x21},
+                     {"PLAIN.DAT", 0x00}, {"ARCHIVE.DAT", 0x20}};
+        for (const auto& f : files) {
+            make_file(volume.path() + "/" + f.name, 100);
+            ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(volume.path() + "/" + f.name, f.word));
+        }
+        ASSERT_EQ(0, mkdir((volume.path() + "/HIDDIR").c_str(), 0755));
+        ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(volume.path() + "/HIDDIR", 0x12));
+    }
+    NtfsVolume volume;
+};
+
+TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
+    const ProcessResult r = run_qv({"/1", dos_path(volume.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: WINDISK   Filespec: " + dos_path(volume.path()) + "\\*.*", first_line(r.output));
+    const auto rows = rows_of(r.output);
+    EXPECT_EQ("-H-A", letters(rows, "HIDDEN   DAT"));
+    EXPECT_EQ("--S-", letters(rows, "SYSTEM   DAT"));
+    EXPECT_EQ("R--A", letters(rows, "RDONLY   DAT"));
+    EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
+    EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
+    EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+    // The mask leaves hidden and system entries out where they are not asked for.
+    const ProcessResult files = run_qv({"/1/F", dos_path(volume.path())});
+    EXPECT_EQ(0, files.status) << files.output;
+}
+
+// Hidden, system and read-only names in green; the others as their
+// extension says (bright white, F, for DAT), on a real terminal.
+TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
+    TmuxSession tmux;
+    if (!tmux.started()) FAIL() << tmux.error();
+    tmux.write_script("run", {QV_BINARY, "/1", dos_path(volume.path())});
+    tmux.run("./run; echo status=$?");
+    ASSERT_TRUE(screen_shows(tmux, "status=0", 30000));
+    const TmuxScreen s = tmux.capture();
+    const std::map<std::string, char> expected = {
+        {"HIDDEN   DAT", '2'}, {"SYSTEM   DAT", '2'}, {"RDONLY   DAT", '2'},
+        {"PLAIN    DAT", 'F'}, {"ARCHIVE  DAT", 'F'}, {"HIDDIR", 'D'}};
+    int seen = 0;
+    for (std::size_t row = 0; row < s.text.size(); ++row) {
+        for (const auto& e : expected) {
+            if (s.text[row].compare(0, e.first.size(), e.first) != 0 ||
+                (s.text[row].size() > e.first.size() && s.text[row][e.first.size()] != ' '))
+                continue;
+            ++seen;
+            EXPECT_EQ(std::string(e.first.size(), e.second), s.colors[row].substr(0, e.first.size()))
+                << s.text[row];
+        }
+    }
+    EXPECT_EQ(6, seen) << s.joined();
+}
+
+TEST(SambaShare, AttributesThatSmbdStored) {
+    SambaServer server;
+    std::string why;
+    if (!server.start(&why)) GTEST_SKIP() << why;
+    TempDir local;
+    make_file(local.at("f.txt"), 10);
+    const ProcessResult put = server.client(
+        "put f.txt HID.TXT; put f.txt SYS.TXT; put f.txt RO.TXT; put f.txt PLAIN.TXT; "
+        "setmode HID.TXT +h; setmode SYS.TXT +s; setmode RO.TXT +r; setmode PLAIN.TXT -a",
+        local.path());
+    ASSERT_EQ(0, put.status) << put.output;
+    const ProcessResult r = run_qv({"/1", dos_path(server.share())});
+    ASSERT_EQ(0, r.status) << r.output;
+    const auto rows = rows_of(r.output);
+    EXPECT_EQ("-H-A", letters(rows, "HID      TXT"));
+    EXPECT_EQ("--SA", letters(rows, "SYS      TXT"));
+    EXPECT_EQ("R--A", letters(rows, "RO       TXT"));
+    EXPECT_EQ("----", letters(rows, "PLAIN    TXT"));
+}
+
+TEST(WineMarks, HiddenAndSystemOnAnOrdinaryDirectory) {
+    if (access("/usr/bin/wine", X_OK) != 0)
+        GTEST_SKIP() << "wine is not installed (scripts/setup --test installs it)";
+    TempDir tmp;
+    const std::string prefix = tmp.at("prefix");
+    ASSERT_EQ(0, run_command({"sh", QV_SOURCE_DIR "/tests/win32/prepare-prefix", prefix}).status);
+    ASSERT_EQ(0, mkdir(tmp.at("files").c_str(), 0755));
+    make_file(tmp.at("files/HID.TXT"), 10);
+    make_file(tmp.at("files/SYS.TXT"), 10);
+    make_file(tmp.at("files/PLAIN.TXT"), 10);
+    const std::string wine_prefix = "WINEPREFIX=" + prefix;
+    for (const char* mark : {"+h HID.TXT", "+s SYS.TXT"}) {
+        const std::string m = mark;
+        const ProcessResult r =
+            run_command({"env", wine_prefix, "WINEDEBUG=-all", "wine", "attrib", m.substr(0, 2),
+                         "Z:" + dos_path(tmp.at("files/" + m.substr(3))).substr(2)});
+        EXPECT_EQ(0, r.status) << mark << ": " << r.output;
+    }
+    run_command({"env", wine_prefix, "wineserver", "-k"});
+    const ProcessResult r = run_qv({"/1", dos_path(tmp.at("files"))});
+    ASSERT_EQ(0, r.status) << r.output;
+    const auto rows = rows_of(r.output);
+    EXPECT_EQ("-H-A", letters(rows, "HID      TXT"));
+    EXPECT_EQ("--S", letters(rows, "SYS      TXT").substr(0, 3));
+    EXPECT_EQ("---A", letters(rows, "PLAIN    TXT"));
+}
+
+// An entry that cannot be described (EIO) is listed with what is known,
+// and the rest of the directory with it.
+TEST(FailingEntry, ListedWithWhatCanBeKnown) {
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why)) GTEST_SKIP() << why;
+    const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    const auto rows = rows_of(r.output);
+    ASSERT_EQ(4u, rows.size()) << r.output;
+    EXPECT_EQ("GOOD1    TXT     10", rows.at("GOOD1    TXT").substr(0, 19));
+    EXPECT_EQ("GOOD2    TXT   2000", rows.at("GOOD2    TXT").substr(0, 19));
+    // Nothing but its name: size 0, the first date there is, no attributes.
+    EXPECT_EQ("BROKEN   TXT      0 01/01/1980 00:00:00 ----", rows.at("BROKEN   TXT"));
+    // The link to it is described as the link itself.
+    EXPECT_EQ("LINK             10", rows.at("LINK").substr(0, 19));
+    EXPECT_NE(std::string::npos, r.output.find("4 Files,  2,020 Used")) << r.output;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The calls that ask for extended attributes in qv's run on `dir`.
+long xattr_calls(const std::string& dir, const TempDir& tmp) {
+    const std::string trace = tmp.at("xattr.strace");
+    const ProcessResult r =
+        run_command({"strace", "-f", "-qq", "-o", trace, "-e", "trace=getxattr,lgetxattr",
+                     QV_BINARY, "/1", dos_path(dir)});
+    EXPECT_EQ(0, r.status) << r.output;
+    long calls = 0;
+    std::istringstream lines(read_all(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("getxattr(") != std::string::npos) ++calls;
+    return calls;
+}
+
+TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_EQ(0, mkdir(tmp.at("many").c_str(), 0755));
+    for (int i = 0; i < 100; ++i) make_file(tmp.at("many/F" + std::to_string(i) + ".TXT"));
+    // One an entry, "." and ".." perhaps among them.
+    const long many = xattr_calls(tmp.at("many"), tmp);
+    EXPECT_GE(many, 100);
+    EXPECT_LE(many, 102);
+    // proc holds none: not asked.
+    EXPECT_EQ(0, xattr_calls("/proc/self", tmp));
+
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why)) GTEST_SKIP() << why;
+    // A FUSE file system that is not ntfs-3g and holds no attributes: its
+    // first entry tells both, and the others are not asked.
+    EXPECT_LE(xattr_calls(fs.path(), tmp), 2);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""A file system of a few files, one of which cannot be described: every
+lookup of BROKEN.TXT fails with EIO, as a damaged entry or a network file
+system's hiccup does. LINK is a link to it. Mount: failing_fs.py MOUNTPOINT."""
+import errno
+import stat
+
+import fuse
+
+fuse.fuse_python_api = (0, 2)
+
+WHEN = 946684800  # 2000-01-01 00:00:00 UTC
+FILES = {"GOOD1.TXT": 10, "GOOD2.TXT": 2000}
+
+
+class Status(fuse.Stat):
+    def __init__(self, mode, size):
+        self.st_mode = mode
+        self.st_ino = 0
+        self.st_dev = 0
+        self.st_nlink = 1
+        self.st_uid = 0
+        self.st_gid = 0
+        self.st_size = size
+        self.st_atime = self.st_mtime = self.st_ctime = WHEN
+
+
+class FailingFs(fuse.Fuse):
+    def getattr(self, path):
+        name = path[1:]
+        if path == "/":
+            return Status(stat.S_IFDIR | 0o755, 0)
+        if name in FILES:
+            return Status(stat.S_IFREG | 0o644, FILES[name])
+        if name == "BROKEN.TXT":
+            return -errno.EIO
+        if name == "LINK":
+            return Status(stat.S_IFLNK | 0o777, len("BROKEN.TXT"))
+        return -errno.ENOENT
+
+    def readlink(self, path):
+        return "BROKEN.TXT"
+
+    def readdir(self, path, offset):
+        for name in [".", "..", *FILES, "BROKEN.TXT", "LINK"]:
+            yield fuse.Direntry(name)
+
+
+if __name__ == "__main__":
+    fs = FailingFs(dash_s_do="setsingle")
+    fs.parse(errex=1)
+    fs.main()

@@ -1,0 +1,107 @@
+// Names as qv.exe finds them under wine, on folders made from the Linux
+// side, where names that differ only in case can stand side by side: the
+// entry named exactly alone, else every case-blind match; the dot names
+// when asked for; the DOS forms of a name; wine's own Z:\dev, Z:\proc and
+// Z:\sys; and a sparse file's real allocation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wine_support.h"
+
+namespace {
+
+bool shows(const ProcessResult& run, const std::string& text) {
+    return run.output.find(text) != std::string::npos;
+}
+
+ProcessResult run_qv(const std::vector<std::string>& arguments) {
+    return run_qv_without_terminal(arguments, {});
+}
+
+// The sizes, powers of two, tell from the "Used" figure which files were listed.
+TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
+    ASSERT_FALSE(qv_exe().empty()) << "QV_EXE is not set: run the tests through ctest";
+    DriveCFolder dir;
+    dir.make_dir("two", 2021, 6, 15, 13, 45, 30);
+    const struct {
+        const char* name;
+        unsigned long long size;
+    } files[] = {
+        {"a.txt", 1},      {"A.TXT", 2},         {"A.txt", 4},
+        {"two/A.TXT", 8},  {"two/A.txt", 16},    {"caf\xC3\xA9.txt", 32},
+        {"NOTES", 64},     {"NOTES.TXT", 128},   {".bashrc", 256},
+        {".profile", 512}, {"readme.txt", 1024},
+    };
+    for (const auto& f : files) dir.make_file(f.name, f.size, 2021, 6, 15, 13, 45, 30);
+    const std::string at = dir.dos() + "\\";
+    struct Case {
+        std::string arg;
+        std::string summary;
+    } cases[] = {
+        {at + "a.txt", "1 Files,  1 Used"},  // beside A.TXT and A.txt
+        {at + "A.TXT", "1 Files,  2 Used"},
+        {at + "A.txt", "1 Files,  4 Used"},
+        {at + "a.TXT", "3 Files,  7 Used"},        // none exactly: all three
+        {at + "two\\a.txt", "2 Files,  24 Used"},  // none exactly: both
+        {at + "CAF\xC3\x89.TXT", "1 Files,  32 Used"},
+        {at + "NOTES.", "1 Files,  64 Used"},
+        {at + "*.", "2 Files,  64 Used"},  // NOTES and the folder two
+        {at + ".bashrc", "1 Files,  256 Used"},
+        {at + ".*", "2 Files,  768 Used"},
+        {at + "*", "8 Files,  1,255 Used"},  // no dot names
+        // Windows drops a name's trailing dots and spaces; a '"' at the end
+        // is what Windows' argument splitting leaves of "C:\dir\".
+        {at + "readme.txt ", "1 Files,  1,024 Used"},
+        {at + "readme.txt.", "1 Files,  1,024 Used"},
+        {at + "two\"", "2 Files,  24 Used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult run = run_qv({"/1", c.arg});
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(shows(run, c.summary)) << run.output;
+    }
+    const ProcessResult hidden = run_qv({"/1", at + ".bashrc"});
+    EXPECT_TRUE(shows(hidden, "         bas    256 06/15/2021 13:45:30 -H-A")) << hidden.output;
+    const ProcessResult folder = run_qv({"/1", at + "two\""});
+    EXPECT_TRUE(shows(folder, "Filespec: " + at + "two\\*.*")) << folder.output;
+}
+
+// Wine leaves dev, proc and sys out of the list of Z:\, but each is found by
+// its name and lists.
+TEST(WineNames, FoldersLeftOutOfTheirParentsListAreFoundByName) {
+    for (const std::string folder : {"Z:\\dev", "Z:\\proc", "Z:\\sys"}) {
+        SCOPED_TRACE(folder);
+        const ProcessResult run = run_qv({"/1", folder});
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(shows(run, "Filespec: " + folder + "\\*.*")) << run.output;
+        EXPECT_FALSE(shows(run, " 0 Files,")) << run.output;
+    }
+}
+
+// The allocation is the file system's own: a sparse 5 GiB file takes none
+// of it (the Linux side's st_blocks), not 5 GiB rounded to clusters.
+TEST(WineNames, SparseFileAllocatesWhatItHolds) {
+    DriveCFolder dir;
+    dir.make_file("sparse.bin", 5ull << 30, 2021, 6, 15, 13, 45, 30);
+    for (const std::string& arg : {dir.dos(), dir.dos() + "\\sparse.bin"}) {
+        SCOPED_TRACE(arg);
+        const ProcessResult run = run_qv({"/1", arg});
+        EXPECT_EQ(0, run.status) << run.output;
+        const std::string used = "1 Files,  5,368,709,120 Used,  ";
+        const std::size_t at = run.output.find(used);
+        ASSERT_NE(std::string::npos, at) << run.output;
+        const std::size_t end = run.output.find(" Alloc", at);
+        ASSERT_NE(std::string::npos, end) << run.output;
+        std::string figure = run.output.substr(at + used.size(), end - at - used.size());
+        std::string digits;
+        for (char c : figure)
+            if (c != ',') digits += c;
+        ASSERT_FALSE(digits.empty()) << run.output;
+        EXPECT_LT(std::stoull(digits), 1ull << 20) << run.output;
+    }
+}
+
+}  // namespace
