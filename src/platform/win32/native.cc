@@ -10,7 +10,10 @@ FileSystem& native_file_system() {
     return win32;
 }
 
-VideoDevice* open_native_console() { return open_console_device(); }
+// The console's own colours where --color=never asks for none.
+VideoDevice* open_native_console() {
+    return open_console_device(asked_colors() != ColorWhen::never);
+}
 
 // The console's output code page, as Windows' own tools write into a file or
 // pipe, so that `type` and `more` show the frame; with no console at all the
