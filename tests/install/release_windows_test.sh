@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The release's Windows archive holds qv.exe, the README, the licence, the
-# changelog and the manual as a web page, in one folder, and that qv.exe
+# The release's Windows archive holds qv.exe, the README and its pictures,
+# the licence, the changelog and the manual as a web page, in one folder, and that qv.exe
 # runs under wine: it knows its version and lists a folder.
 # Arguments: the release's dist folder, the version, the source folder the
 # release was built from.
@@ -14,9 +14,11 @@ zip=$dist/$folder.zip
 [ -f "$zip" ] || fail "no $zip (the release build failed?)"
 
 members=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+pictures=$(cd "$source_dir" && ls doc/*.svg | sed "s|^|$folder/|")
 expected="$folder/CHANGELOG.md
 $folder/LICENSE.txt
 $folder/README.md
+$pictures
 $folder/qv.exe
 $folder/qv.html"
 [ "$members" = "$expected" ] || fail "the archive holds: $members"
@@ -25,6 +27,10 @@ unpacked=$scratch/$folder
 cmp -s "$unpacked/README.md" "$source_dir/README.md" || fail "README.md is not the source's"
 cmp -s "$unpacked/CHANGELOG.md" "$source_dir/CHANGELOG.md" || fail "CHANGELOG.md is not the source's"
 cmp -s "$unpacked/LICENSE.txt" "$source_dir/LICENSE" || fail "LICENSE.txt is not the source's LICENSE"
+# Every picture the README shows, beside it.
+for picture in $(grep -o '](doc/[^)]*\.svg)' "$source_dir/README.md" | sed 's/^](//; s/)$//'); do
+    cmp -s "$unpacked/$picture" "$source_dir/$picture" || fail "the archive lacks the README's $picture"
+done
 mandoc -Thtml -I os="qv $version" "$source_dir/doc/qv.1" | cmp -s - "$unpacked/qv.html" ||
     fail "qv.html is not the manual as mandoc -Thtml writes it"
 grep -q '<title>QV(1)</title>' "$unpacked/qv.html" || fail "qv.html has no title"

@@ -188,14 +188,21 @@ TEST(Binary, MemoryRunningOutEndsWithStatusOneAndTheReason) {
     for (int i = 0; i < 1900; ++i) make_file(dir + "/f" + std::to_string(i) + ".txt");
     const std::string errors = tmp.at("errors");
     int out_of_memory = 0, listed = 0;
-    for (rlim_t kib = 1024; kib <= 16384 && listed == 0; kib += 128) {
+    bool started = false;
+    for (rlim_t kib = 256; kib <= 16384 && listed == 0; kib += 64) {
         ProcessResult r = run_in_new_session(QV_BINARY, {"/1", dos_path(dir)}, Stdout::Capture, "",
                                              error_to(errors, [kib] {
                                                  const rlimit limit{kib * 1024, kib * 1024};
                                                  return setrlimit(RLIMIT_AS, &limit) == 0 ? 0 : 126;
                                              }));
         const std::string said = file_text(errors);
-        if (r.status == 127) continue;  // too little even to load the program
+        // Too little even to load the program: the loader gives up (127), or
+        // the system ends an exec it could not finish (SIGSEGV, SIGKILL).
+        // Never an abort: that is the program's own failure.
+        const bool not_loaded =
+            r.status == 127 || r.status == 128 + SIGSEGV || r.status == 128 + SIGKILL;
+        if (!started && not_loaded && r.output.empty()) continue;
+        started = true;
         ASSERT_TRUE(r.status == 0 || r.status == 1)
             << kib << " KiB: status " << r.status << ", " << said;
         if (r.status == 0) {
