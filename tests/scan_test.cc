@@ -372,8 +372,44 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
         EXPECT_EQ(1, scan("C:\\WORK")) << c.what;
         EXPECT_EQ(c.message, captured.text()) << c.what;
     }
-    // The table was obtained before the first search.
-    EXPECT_NE(nullptr, catalog.entries);
+}
+
+// A disk that notes whether the entry table was there when each search began.
+class TableWatchingDisk : public MemoryDisk {
+public:
+    std::vector<bool> table_at_search;
+    USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                      FILEFINDBUF* buffer) override {
+        table_at_search.push_back(catalog.entries != nullptr);
+        return MemoryDisk::find_first(filespec, dir, attribute, buffer);
+    }
+};
+
+TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
+    // The table of an earlier scan in this process is put aside, so that
+    // this scan has to obtain one.
+    DirEntry* const earlier = catalog.entries;
+    struct Case {
+        const char* what;
+        int first_fails_at;
+        int status;
+    } cases[] = {{"search that succeeds", 0, -1}, {"first search that fails", 1, 1}};
+    for (const Case& c : cases) {
+        TableWatchingDisk watching;
+        watching.add("C:\\WORK", Entry{"A"});
+        watching.find_first_fails_at = c.first_fails_at;
+        watching.find_first_failure = 26;  // ERROR_NOT_DOS_DISK
+        install_file_system(&watching);
+        catalog.entries = nullptr;
+        EXPECT_EQ(c.status, scan("C:\\WORK\\*.*")) << c.what;
+        ASSERT_FALSE(watching.table_at_search.empty()) << c.what;
+        EXPECT_TRUE(watching.table_at_search[0]) << c.what;
+        EXPECT_NE(nullptr, catalog.entries) << c.what;
+        delete[] catalog.entries;
+        catalog.entries = nullptr;
+        install_file_system(&disk);
+    }
+    catalog.entries = earlier;
 }
 
 }  // namespace

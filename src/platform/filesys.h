@@ -105,13 +105,20 @@ USHORT DosQCurDir(USHORT drive, char* path, USHORT* length);
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+    /// Opens a search of `filespec` within `attribute`: handle in *dir, first match in *buffer.
     virtual USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
                               FILEFINDBUF* buffer) = 0;
+    /// The next match of the open search `dir` in *buffer; ERROR_NO_MORE_FILES after the last.
     virtual USHORT find_next(HDIR dir, FILEFINDBUF* buffer) = 0;
+    /// Closes the search `dir`, whose handle is then free; ERROR_INVALID_HANDLE for one not open.
     virtual USHORT find_close(HDIR dir) = 0;
+    /// FSALLOCATE (level 1) or FSINFO (level 2) of `drive` in `buffer`, if `buffer_size` holds it.
     virtual USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) = 0;
+    /// As DosQFileMode: the attribute word of the entry `path` names, or an error code.
     virtual USHORT query_file_mode(const char* path, USHORT* attribute) = 0;
+    /// As DosQCurDisk: the current drive (1 = A) and the map of the drives that exist.
     virtual USHORT query_current_disk(USHORT* drive, ULONG* drive_map) = 0;
+    /// As DosQCurDir: the current directory of `drive` in code page 437, its size in *length.
     virtual USHORT query_current_dir(USHORT drive, char* path, USHORT* length) = 0;
     /// True where paths are written from '/' on (POSIX), so that an argument
     /// beginning with '/' may be one; false where '/' only starts options.

@@ -54,13 +54,17 @@ public:
     virtual ~VideoDevice() = default;
     /// False when the mode cannot be had (VioGetMode then fills in nothing).
     virtual bool get_mode(USHORT* columns, USHORT* rows) = 0;
+    /// The cursor's row and column from 0; before any set_cursor, where the run found it.
     virtual void get_cursor(USHORT* row, USHORT* column) = 0;
+    /// Moves the cursor to (row, column), counted from 0 at the top left.
     virtual void set_cursor(USHORT row, USHORT column) = 0;
+    /// Paints `length` code-page-437 characters from (row, column) on, in `attr`, within the row.
     virtual void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                              BYTE attr) = 0;
+    /// Moves the rectangle's rows up by `lines`, the rows left filled with fill_char in fill_attr.
     virtual void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                            BYTE fill_char, BYTE fill_attr) = 0;
-    /// False when the read failed.
+    /// Waits for one keystroke and gives it in *key; false when the read failed.
     virtual bool read_key(KBDKEYINFO* key) = 0;
     /// Sends what the device holds back to the screen now, the cursor
     /// included: standard output may write on the same screen next.

@@ -62,4 +62,6 @@ while read -r library path; do
     [[ ", $depends," == *", $owner ("* ]] || fail "Depends ($depends) lacks $owner for $library"
 done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
 [[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
+# libblkid is loaded only when a label needs it: ldd does not show it.
+[[ $depends == *"libblkid1 ("* ]] || fail "Depends lacks libblkid1: $depends"
 echo "$(basename "$deb"): Depends: $depends"

@@ -87,9 +87,12 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
     EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
     EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
-    // The mask leaves hidden and system entries out where they are not asked for.
+    // A hidden directory is a directory still: /F leaves it out.
     const ProcessResult files = run_qv({"/1/F", dos_path(volume.path())});
     EXPECT_EQ(0, files.status) << files.output;
+    const auto file_rows = rows_of(files.output);
+    EXPECT_EQ(5u, file_rows.size()) << files.output;
+    EXPECT_EQ(0u, file_rows.count("HIDDIR")) << files.output;
 }
 
 // Hidden, system and read-only names in green; the others as their
@@ -191,18 +194,26 @@ std::string read_all(const std::string& path) {
     return text.str();
 }
 
+// The trace of qv's run on `dir`: the calls of `calls` (strace's -e trace=).
+std::string traced(const std::string& dir, const std::string& calls, const TempDir& tmp) {
+    const std::string trace = tmp.at("qv.strace");
+    const ProcessResult r = run_command(
+        {"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + calls, QV_BINARY, "/1", dos_path(dir)});
+    EXPECT_EQ(0, r.status) << r.output;
+    return read_all(trace);
+}
+
 // The calls that ask for extended attributes in qv's run on `dir`.
 long xattr_calls(const std::string& dir, const TempDir& tmp) {
-    const std::string trace = tmp.at("xattr.strace");
-    const ProcessResult r =
-        run_command({"strace", "-f", "-qq", "-o", trace, "-e", "trace=getxattr,lgetxattr",
-                     QV_BINARY, "/1", dos_path(dir)});
-    EXPECT_EQ(0, r.status) << r.output;
     long calls = 0;
-    std::istringstream lines(read_all(trace));
+    std::istringstream lines(traced(dir, "getxattr,lgetxattr", tmp));
     for (std::string line; std::getline(lines, line);)
         if (line.find("getxattr(") != std::string::npos) ++calls;
     return calls;
+}
+
+bool loads_blkid(const std::string& dir, const TempDir& tmp) {
+    return traced(dir, "openat,open", tmp).find("libblkid") != std::string::npos;
 }
 
 TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
@@ -216,6 +227,8 @@ TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
     EXPECT_LE(many, 102);
     // proc holds none: not asked.
     EXPECT_EQ(0, xattr_calls("/proc/self", tmp));
+    // libblkid is loaded only for a label that the file system does not give.
+    EXPECT_FALSE(loads_blkid(tmp.at("many"), tmp));
 
     FailingFuse fs;
     std::string why;

@@ -408,19 +408,24 @@ TEST_F(ListingOnTerminal, ShellPromptGetsALineOfItsOwn) {
 // Keys typed before qv starts, while the shell waits for a command, are the
 // shell's: they reach it once qv has ended.
 TEST_F(ListingOnTerminal, KeysTypedBeforeQvReachTheShell) {
-    tmux.write_script("nap", {"sleep", "2"});
+    // The nap holds qv back until the keys are in the terminal's input.
+    tmux.write_script("nap", {"sh", "-c", "echo > napping; until [ -e go ]; do sleep 0.01; done"});
     run_qv_at_shell({"/1", dir.argument()}, "./nap; ");
     // Typed only once the nap runs: the shell must not read them itself.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        std::ifstream comm("/proc/" + std::to_string(tmux.foreground_pid()) + "/comm");
-        std::string name;
-        comm >> name;
-        if (name == "sleep") break;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the nap never ran";
+    ASSERT_EQ("\n", wait_for_line(tmux, "napping", kTimeoutMs)) << "the nap never ran";
+    const std::string typed = "echo TYP''ED";  // echoed as typed; only the command prints TYPED
+    tmux.run(typed);
+    const int terminal = open(tmux.terminal().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0) << tmux.terminal();
+    int waiting = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (ioctl(terminal, FIONREAD, &waiting) == 0 &&
+           waiting < static_cast<int>(typed.size()) + 1 &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    tmux.run("echo TYP''ED");  // echoed as typed; only the command prints TYPED
+    close(terminal);
+    EXPECT_EQ(static_cast<int>(typed.size()) + 1, waiting) << "the line never reached the terminal";
+    std::ofstream(tmux.directory() + "/go");
     ASSERT_TRUE(ended_well());
     EXPECT_TRUE(shows("status=0\n$ TYPED\n$\n"));
 }
@@ -493,12 +498,15 @@ TEST_F(ListingOnTerminal, PageAfterAResizeFollowsTheWindow) {
 // colours, and its prompt on a line of its own.
 TEST_F(ListingOnTerminal, SignalsLeaveTheTerminalAsFound) {
     make_files(30);
-    // The reader is gone before qv writes: SIGPIPE.
-    run_qv_at_shell({"/C", "/1", dir.argument()}, "{ sleep 0.2; ",
+    // The reader is gone before qv writes: SIGPIPE. Until a write into the
+    // pipe fails, the reader is still there.
+    tmux.write_script("no_reader",
+                      {"sh", "-c", "trap '' PIPE; while echo 2>/dev/null; do sleep 0.01; done"});
+    run_qv_at_shell({"/C", "/1", dir.argument()}, "{ ./no_reader; ",
                     "; echo qv=$? > qv.txt; } | true");
     ASSERT_TRUE(shows("status=0"));
     EXPECT_EQ("qv=141\n", wait_for_line(tmux, "qv.txt", kTimeoutMs));
-    EXPECT_EQ(0u, tmux.capture().joined().find("$ { sleep 0.2; ./run"));  // not cleared
+    EXPECT_EQ(0u, tmux.capture().joined().find("$ { ./no_reader; ./run"));  // not cleared
     expect_line_modes(tmux, kTimeoutMs);
 
     ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));

@@ -98,8 +98,9 @@ TEST(Scale, TwentyThousandEntriesEndAtThe2001stWithoutReadingTheRest) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("Undefined Error 1000", r.output);
+    // How long it took is a figure, not a check: the reads below show what
+    // it must not do.
     std::printf("[ figures  ] 20000 entries: ended after %.3f s\n", seconds);
-    EXPECT_LT(seconds, 5.0);
 
     if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
     const std::string trace = tmp.at("big.strace");

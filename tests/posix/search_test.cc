@@ -201,6 +201,12 @@ TEST_F(PosixSearchTest, TooManyOpenFilesIsOutOfSearchHandles) {
     make_file(tmp.at("file"));
     const pid_t pid = fork();
     if (pid == 0) {
+        // One search first, while descriptors are left: the sanitizer's
+        // check of a search object's type needs one the first time it runs.
+        HDIR warm = HDIR_CREATE;
+        FILEFINDBUF found;
+        if (fs.find_first(in_tmp("*.*").c_str(), &warm, kAll, &found) == NO_ERROR)
+            fs.find_close(warm);
         const rlimit limit{16, 16};
         setrlimit(RLIMIT_NOFILE, &limit);
         while (dup(0) >= 0) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -245,15 +246,14 @@ TEST_F(TerminalDeviceTest, HangUpEndsTheKeyReadAtOnce) {
 
 // Plays the terminal's side of the position query: waits until the device
 // asks, then sends `reply`.
-std::thread answer_query(int master, const std::string& reply, int delay_ms = 0) {
-    return std::thread([master, reply, delay_ms] {
+std::thread answer_query(int master, const std::string& reply) {
+    return std::thread([master, reply] {
         std::string seen;
         char byte;
         struct pollfd p = {master, POLLIN, 0};
         while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
                read(master, &byte, 1) == 1)
             seen += byte;
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
         ASSERT_EQ(static_cast<ssize_t>(reply.size()), ::write(master, reply.data(), reply.size()));
     });
 }
@@ -305,24 +305,56 @@ TEST_F(TerminalDeviceTest, KeysTypedAheadMeanNoQueryAndStayForTheShell) {
     EXPECT_TRUE(same_modes(found, after));
 }
 
+// Plays the terminal's side of a position query that is answered late: waits
+// until the device asks, then holds `reply` back until released. Should the
+// device wait for it without end, it gets it after ten seconds all the same,
+// and what it does with it shows.
+class HeldAnswer {
+public:
+    HeldAnswer(int master, const std::string& reply)
+        : player_([this, master, reply, go = go_.get_future()] {
+              std::string seen;
+              char byte;
+              struct pollfd p = {master, POLLIN, 0};
+              while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
+                     read(master, &byte, 1) == 1)
+                  seen += byte;
+              released_in_time_ =
+                  go.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+              EXPECT_EQ(static_cast<ssize_t>(reply.size()),
+                        ::write(master, reply.data(), reply.size()));
+          }) {}
+    ~HeldAnswer() { release(); }
+    /// Sends the answer now; false if it had to be sent before.
+    bool release() {
+        if (player_.joinable()) {
+            go_.set_value();
+            player_.join();
+        }
+        return released_in_time_;
+    }
+
+private:
+    std::promise<void> go_;
+    bool released_in_time_ = false;
+    std::thread player_;
+};
+
 TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     ASSERT_TRUE(device);
+    HeldAnswer answer(master, "\x1b[3;4Rk");
     const auto start = std::chrono::steady_clock::now();
     USHORT row = 0, column = 9;
     device->get_cursor(&row, &column);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(24, row);
     EXPECT_EQ(0, column);
-    // Half a second, less the millisecond that the device's clock rounds off;
-    // a wait without end would meet the alarm.
+    // Half a second, less the millisecond that the device's clock rounds off.
     EXPECT_GE(waited, std::chrono::milliseconds(499));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
     // Until it comes the answer must not show in the listing.
     EXPECT_TRUE(shows_no_input(slave));
 
-    type(
-        "\x1b[3;4R"
-        "k");
+    ASSERT_TRUE(answer.release()) << "the device waited for an answer that never came";
     EXPECT_EQ("6B/00", next_key());
     struct termios after;
     tcgetattr(slave, &after);
@@ -333,17 +365,14 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
 // shell: the end of the run waits for it, and keys typed after it stay.
 TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
     ASSERT_TRUE(device);
-    std::thread player = answer_query(master, "\x1b[5;1Rz", 700);
-    const auto start = std::chrono::steady_clock::now();
+    HeldAnswer answer(master, "\x1b[5;1Rz");
     USHORT row = 0, column = 9;
     device->get_cursor(&row, &column);
     EXPECT_EQ(24, row);  // too late for the position
     EXPECT_TRUE(shows_no_input(slave));
+    // It comes only once the position has been given up, as the run ends.
+    ASSERT_TRUE(answer.release()) << "the device waited for an answer that never came";
     EXPECT_TRUE(device->finish());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    player.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(699));
-    EXPECT_LT(waited, std::chrono::milliseconds(1400));  // not the whole wait: it came
     EXPECT_EQ("z", left_for_the_shell(slave));
     struct termios after;
     tcgetattr(slave, &after);

@@ -2,6 +2,7 @@
 
 #include <blkid/blkid.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -14,6 +15,54 @@
 #include <vector>
 
 namespace {
+
+// libblkid, loaded the first time a label needs it: loading it at every
+// start would cost each run more than listing a small directory does, and
+// most file systems give their label without it.
+struct Blkid {
+    decltype(&blkid_new_probe_from_filename) new_probe_from_filename;
+    decltype(&blkid_probe_enable_superblocks) probe_enable_superblocks;
+    decltype(&blkid_probe_set_superblocks_flags) probe_set_superblocks_flags;
+    decltype(&blkid_do_safeprobe) do_safeprobe;
+    decltype(&blkid_probe_lookup_value) probe_lookup_value;
+    decltype(&blkid_free_probe) free_probe;
+    decltype(&blkid_get_cache) get_cache;
+    decltype(&blkid_get_dev) get_dev;
+    decltype(&blkid_tag_iterate_begin) tag_iterate_begin;
+    decltype(&blkid_tag_next) tag_next;
+    decltype(&blkid_tag_iterate_end) tag_iterate_end;
+    decltype(&blkid_put_cache) put_cache;
+};
+
+template <typename Function>
+bool bind(void* library, const char* name, Function* function) {
+    *function = reinterpret_cast<Function>(dlsym(library, name));
+    return *function != nullptr;
+}
+
+// The library's functions; null where it cannot be loaded (labels are then empty).
+const Blkid* blkid() {
+    static const Blkid* loaded = [] () -> const Blkid* {
+        void* library = dlopen("libblkid.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static Blkid b;
+        const bool bound =
+            bind(library, "blkid_new_probe_from_filename", &b.new_probe_from_filename) &&
+            bind(library, "blkid_probe_enable_superblocks", &b.probe_enable_superblocks) &&
+            bind(library, "blkid_probe_set_superblocks_flags", &b.probe_set_superblocks_flags) &&
+            bind(library, "blkid_do_safeprobe", &b.do_safeprobe) &&
+            bind(library, "blkid_probe_lookup_value", &b.probe_lookup_value) &&
+            bind(library, "blkid_free_probe", &b.free_probe) &&
+            bind(library, "blkid_get_cache", &b.get_cache) &&
+            bind(library, "blkid_get_dev", &b.get_dev) &&
+            bind(library, "blkid_tag_iterate_begin", &b.tag_iterate_begin) &&
+            bind(library, "blkid_tag_next", &b.tag_next) &&
+            bind(library, "blkid_tag_iterate_end", &b.tag_iterate_end) &&
+            bind(library, "blkid_put_cache", &b.put_cache);
+        return bound ? &b : nullptr;
+    }();
+    return loaded;
+}
 
 // A field of mountinfo with its octal escapes ("\040" for a space) undone.
 std::string mountinfo_unescaped(const std::string& field) {
@@ -90,35 +139,38 @@ bool mount_source_of(const std::string& mountinfo, unsigned major, unsigned mino
 
 std::string probed_label(const char* source, bool* opened) {
     *opened = false;
-    blkid_probe probe = blkid_new_probe_from_filename(source);
+    const Blkid* b = blkid();
+    if (!b) return std::string();
+    blkid_probe probe = b->new_probe_from_filename(source);
     if (!probe) return std::string();
     *opened = true;
     std::string label;
-    blkid_probe_enable_superblocks(probe, 1);
-    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+    b->probe_enable_superblocks(probe, 1);
+    b->probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
     const char* value = nullptr;
-    if (blkid_do_safeprobe(probe) == 0 &&
-        blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
+    if (b->do_safeprobe(probe) == 0 && b->probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 &&
+        value)
         label = value;
-    blkid_free_probe(probe);
+    b->free_probe(probe);
     return label;
 }
 
 std::string cached_label(const char* cache_file, const char* device) {
+    const Blkid* b = blkid();
     blkid_cache cache = nullptr;
-    if (blkid_get_cache(&cache, cache_file) != 0 || !cache) return std::string();
+    if (!b || b->get_cache(&cache, cache_file) != 0 || !cache) return std::string();
     std::string label;
     // BLKID_DEV_FIND: only what the cache holds, neither probed again nor
     // added, so the cache is not changed (and not written back).
-    if (blkid_dev dev = blkid_get_dev(cache, device, BLKID_DEV_FIND)) {
-        blkid_tag_iterate tags = blkid_tag_iterate_begin(dev);
+    if (blkid_dev dev = b->get_dev(cache, device, BLKID_DEV_FIND)) {
+        blkid_tag_iterate tags = b->tag_iterate_begin(dev);
         const char* type = nullptr;
         const char* value = nullptr;
-        while (tags && blkid_tag_next(tags, &type, &value) == 0)
+        while (tags && b->tag_next(tags, &type, &value) == 0)
             if (std::strcmp(type, "LABEL") == 0) label = value;
-        blkid_tag_iterate_end(tags);
+        b->tag_iterate_end(tags);
     }
-    blkid_put_cache(cache);
+    b->put_cache(cache);
     return label;
 }
 
