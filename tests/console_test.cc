@@ -56,19 +56,33 @@ TEST_F(ConsoleTest, RunEndingInTheLastColumnMovesToTheNextRow) {
     write_text(line.c_str());
     EXPECT_EQ(6, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
+    // The line end that follows is that wrap: no row is left blank.
     write_text("\nnext");
     EXPECT_EQ(line, screen.row_text(5));
-    EXPECT_EQ("", screen.row_text(6));  // skipped
-    EXPECT_EQ("next", screen.row_text(7));
-
-    // On the bottom row the wrap is the scroll, once.
-    screen.set_cursor(24, 0);
-    reset_console();
-    write_text(line.c_str());
-    write_text("tail");
-    EXPECT_EQ(line, screen.row_text(23));
-    EXPECT_EQ("tail", screen.row_text(24));
     EXPECT_EQ("next", screen.row_text(6));
+    EXPECT_EQ("", screen.row_text(7));
+    EXPECT_EQ(6, screen.cursor_row());
+    EXPECT_EQ(4, screen.cursor_column());
+    // Only the first line end after the wrap is taken by it.
+    write_text(("\n" + line + "\n\nafter").c_str());
+    EXPECT_EQ(line, screen.row_text(7));
+    EXPECT_EQ("", screen.row_text(8));
+    EXPECT_EQ("after", screen.row_text(9));
+
+    // On the bottom row the wrap is the scroll, once, with or without a
+    // line end after it.
+    for (const char* end : {"", "\n"}) {
+        SCOPED_TRACE(*end ? "line end" : "no line end");
+        screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
+        screen.write_cells(0, 0, "top", 3, 7);
+        screen.set_cursor(24, 0);
+        reset_console();
+        write_text((line + end).c_str());
+        write_text("tail");
+        EXPECT_EQ(line, screen.row_text(23));
+        EXPECT_EQ("tail", screen.row_text(24));
+        EXPECT_EQ("", screen.row_text(0));  // scrolled away, once
+    }
 }
 
 TEST_F(ConsoleTest, ControlBytesOtherThanLineEndsAreGlyphs) {

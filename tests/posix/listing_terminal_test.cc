@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,26 @@ std::string same_but_free(std::string listing) {
     return listing.replace(alloc + 9, free - alloc - 9, "#");
 }
 const int kTimeoutMs = 30000;  // qv under the sanitizers, with the other tests running
+
+// The number of characters (cells) in UTF-8 text.
+std::size_t cells(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The screen as the text it shows: each row padded with blanks to the
+// window's width, one after the other, so that a line that goes on in the
+// next row reads on.
+std::string page_text(const TmuxScreen& s, int columns) {
+    std::string text;
+    for (const std::string& row : s.text) {
+        text += row;
+        const std::size_t n = cells(row);
+        if (n < static_cast<std::size_t>(columns)) text.append(columns - n, ' ');
+    }
+    return text;
+}
 
 class ListingOnTerminal : public ::testing::Test {
 protected:
@@ -101,18 +122,86 @@ protected:
 
     // Resizes the window to `rows` and waits until its terminal has that
     // size (and its programs have been sent SIGWINCH).
-    ::testing::AssertionResult resized(int rows) {
-        tmux.resize(80, rows);
+    ::testing::AssertionResult resized(int rows) { return resized(80, rows); }
+    ::testing::AssertionResult resized(int columns, int rows) {
+        tmux.resize(columns, rows);
         const int fd = open(tmux.terminal().c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << tmux.terminal();
         struct winsize size {};
         for (int i = 0; i < 1000; ++i) {
-            if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row == rows) break;
+            if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row == rows && size.ws_col == columns)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         close(fd);
-        if (size.ws_row == rows) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the terminal has " << size.ws_row << " rows";
+        if (size.ws_row == rows && size.ws_col == columns) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the terminal has " << size.ws_col << " x " << size.ws_row;
+    }
+
+    // Files F001.TXT and on of 1, 2, ... bytes in `sub`, a directory in
+    // dir that the caller made ("" for dir itself).
+    void make_numbered_files(int count, const std::string& sub = "") {
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d.TXT", i);
+            dir.make_file(sub.empty() ? name : sub + "/" + name, i, 2020, 1, 1, 12, 0, 0);
+        }
+    }
+
+    // Reads the screen at each pause of the run in progress, a key after
+    // each, and once more when the shell reports the status; `columns`
+    // wide. False when a page or the end does not come.
+    ::testing::AssertionResult read_every_page(int columns, std::vector<TmuxScreen>* pages) {
+        std::string previous = pages->empty() ? "" : page_text(pages->back(), columns);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        while (pages->size() < 500) {
+            const TmuxScreen s = tmux.capture();
+            const std::string text = page_text(s, columns);
+            // The shell's report of the status, on a line of its own.
+            if (std::any_of(s.text.begin(), s.text.end(),
+                            [](const std::string& row) { return row.rfind("status=", 0) == 0; })) {
+                pages->push_back(s);
+                return ::testing::AssertionSuccess();
+            }
+            // A new page: the prompt on it, the key awaited, and all of
+            // what qv sent before the key read shown (nothing changes).
+            if (text != previous && text.find(kPrompt) != std::string::npos &&
+                reading_key(tmux, 200)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const TmuxScreen again = tmux.capture();
+                if (page_text(again, columns) != text) continue;
+                pages->push_back(again);
+                previous = text;
+                tmux.keys("x");
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+                continue;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return ::testing::AssertionFailure()
+                       << "no page and no end after " << pages->size() << " pages:\n"
+                       << s.joined();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "more than 500 pages";
+    }
+
+    // Whether each of F001.TXT ... is on one of `pages`, whole, and the
+    // header `header` on the first.
+    void expect_every_entry_seen(const std::vector<TmuxScreen>& pages, int columns, int count,
+                                 const std::string& header) const {
+        ASSERT_FALSE(pages.empty());
+        std::vector<std::string> texts;
+        for (const TmuxScreen& s : pages) texts.push_back(page_text(s, columns));
+        EXPECT_NE(std::string::npos, texts[0].find(header)) << pages[0].joined();
+        for (int i = 1; i <= count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d     TXT", i);
+            const bool seen = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                return t.find(name) != std::string::npos;
+            });
+            EXPECT_TRUE(seen) << name << " on none of " << pages.size() << " pages";
+        }
     }
 
     ExampleDirectory dir;
@@ -540,6 +629,122 @@ TEST_F(ListingOnTerminal, HangUpAtAPauseEndsWithStatusOne) {
     ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
     tmux.hang_up();
     EXPECT_EQ("1\n", wait_for_line(tmux, "status.txt", kTimeoutMs));
+}
+
+// A window of any size: each page is read at its pause; every entry is on
+// one of them and the header on the first, a page holds more than a row,
+// and a row that exactly fills the width leaves no blank line.
+TEST_F(ListingOnTerminal, EveryEntryIsSeenAtAnyWindowSize) {
+    make_numbered_files(94);  // 100 entries with the example's six
+    const struct {
+        const char* option;
+        int columns, rows;
+    } cases[] = {
+        {"/1", 40, 25}, {"/4", 40, 25}, {"/2", 60, 25}, {"/6", 20, 10}, {"/4", 79, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " at " + std::to_string(c.columns) + "x" +
+                     std::to_string(c.rows));
+        ASSERT_TRUE(resized(c.columns, c.rows));
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell({c.option, dir.argument()});
+        std::vector<TmuxScreen> pages;
+        ASSERT_TRUE(read_every_page(c.columns, &pages));
+        expect_every_entry_seen(pages, c.columns, 94, dir.header());
+        const int listing_columns = c.option[1] - '0';
+        const int rows = (100 + listing_columns - 1) / listing_columns;
+        EXPECT_GT(pages.size(), 1u);
+        EXPECT_LT(pages.size(), static_cast<std::size_t>(rows)) << "a pause for each row";
+        // Between the first line and the prompt of a page, no line is blank.
+        for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
+            const std::vector<std::string>& text = pages[p].text;
+            std::size_t first = 0;
+            while (first < text.size() && text[first].empty()) ++first;
+            std::size_t last = text.size();
+            while (last > first && text[last - 1].find("<Press") == std::string::npos) --last;
+            for (std::size_t r = first; r < last; ++r)
+                EXPECT_NE("", text[r]) << "page " << p << " row " << r << ":\n"
+                                       << pages[p].joined();
+        }
+    }
+}
+
+// A header that wraps on every screen stays on the first page with the
+// rows after it, and no row is lost.
+TEST_F(ListingOnTerminal, LongFilespecKeepsItsHeaderOnTheFirstPage) {
+    std::string sub;
+    while (dir.filespec(sub + "/*.*").size() < 228) {
+        sub += sub.empty() ? "deep" : "/deep";
+        ASSERT_EQ(0, mkdir((dir.path + "/" + sub).c_str(), 0755));
+    }
+    make_numbered_files(60, sub);
+    const std::string header = dir.header(sub + "/*.*");
+    ASSERT_GE(cells(header), 228u);
+    for (const int columns : {80, 40}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        ASSERT_TRUE(resized(columns, 25));
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell({"/1", dir.argument() + "/" + sub});
+        std::vector<TmuxScreen> pages;
+        ASSERT_TRUE(read_every_page(columns, &pages));
+        expect_every_entry_seen(pages, columns, 60, header);
+        // The rule and the first row follow the header on that page.
+        EXPECT_NE(std::string::npos, page_text(pages[0], columns).find("F001     TXT"));
+    }
+}
+
+// Narrower at the first pause: the pages that follow are counted at the
+// new width, and none of their rows scrolls away unseen.
+TEST_F(ListingOnTerminal, NarrowerAtAPauseLosesNoRow) {
+    make_numbered_files(94);
+    run_qv_at_shell({"/1", dir.argument()});
+    std::vector<TmuxScreen> pages;
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    pages.push_back(tmux.capture());
+    ASSERT_EQ(kPrompt, pages[0].text[24]);
+    ASSERT_TRUE(resized(40, 25));
+    tmux.keys("x");
+    ASSERT_TRUE(read_every_page(40, &pages));
+    expect_every_entry_seen(pages, 40, 94, dir.header());
+}
+
+// Ctrl-Z at a pause, the window made shorter while the shell has it, and
+// fg: the screen shows the page's last lines that fit, ending with the
+// prompt, and the pages that follow lose no row.
+TEST_F(ListingOnTerminal, ShorterWhileStoppedShowsThePagesEnd) {
+    make_numbered_files(94);
+    run_qv_at_shell({"/1", dir.argument()});
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    std::vector<TmuxScreen> pages = {tmux.capture()};
+    const std::vector<std::string>& page = pages[0].text;
+    ASSERT_EQ(kPrompt, page[24]);
+    tmux.keys("C-z");
+    ASSERT_TRUE(shows("Stopped"));
+    // The shell's words on a line of their own, below the prompt.
+    const TmuxScreen stopped = tmux.capture();
+    for (const std::string& row : stopped.text) {
+        if (row.find("Stopped") != std::string::npos) {
+            EXPECT_EQ(std::string::npos, row.find("<Press")) << stopped.joined();
+        }
+    }
+    ASSERT_TRUE(resized(80, 12));
+    tmux.run("fg; echo status=$?");
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    TmuxScreen again;
+    for (int i = 0; i < 500; ++i) {
+        again = tmux.capture();
+        if (again.text.size() == 12 && again.text[11] == kPrompt && again.text[0] == page[13])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(12u, again.text.size());
+    for (int r = 0; r < 12; ++r) EXPECT_EQ(page[13 + r], again.text[r]) << "row " << r;
+    pages.push_back(again);
+    tmux.keys("x");
+    ASSERT_TRUE(read_every_page(80, &pages));
+    expect_every_entry_seen(pages, 80, 94, dir.header());
+    // Each later page as long as the window.
+    for (std::size_t p = 2; p + 1 < pages.size(); ++p) EXPECT_EQ(kPrompt, pages[p].text[11]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,19 +59,70 @@ public:
 
     void start(const std::vector<std::string>& args) {
         pid_ = fork();
-        if (pid_ != 0) return;
+        if (pid_ != 0) {
+            qv_ = pid_;
+            return;
+        }
         setsid();
         const int tty = open(slave_name_.c_str(), O_RDWR);  // the controlling terminal
         if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
         for (int fd = 0; fd <= 2; ++fd) dup2(tty, fd);
         if (tty > 2) close(tty);
-        setenv("TERM", "xterm", 1);
-        unsetenv("NO_COLOR");
-        std::vector<char*> argv = {const_cast<char*>(QV_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(QV_BINARY, argv.data());
-        _exit(127);
+        exec_qv(args);
+    }
+
+    // As start(), but qv is a job of a shell's: the process that holds the
+    // session waits for it in a process group of its own, in the terminal's
+    // foreground, so that a stop stops it. The status is qv's.
+    void start_as_job(const std::vector<std::string>& args) {
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        pid_ = fork();
+        if (pid_ != 0) {
+            close(ends[1]);
+            ASSERT_EQ(static_cast<ssize_t>(sizeof qv_), read(ends[0], &qv_, sizeof qv_));
+            close(ends[0]);
+            return;
+        }
+        setsid();
+        const int tty = open(slave_name_.c_str(), O_RDWR);
+        if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+        int go[2];
+        if (pipe(go) != 0) _exit(126);
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            char byte;
+            if (read(go[0], &byte, 1) != 1) _exit(126);  // in the foreground
+            for (int fd = 0; fd <= 2; ++fd) dup2(tty, fd);
+            if (tty > 2) close(tty);
+            exec_qv(args);
+        }
+        setpgid(job, job);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(tty, job);
+        if (write(go[1], "x", 1) != 1 || write(ends[1], &job, sizeof job) != sizeof job) _exit(126);
+        int wstatus = 0;
+        while (waitpid(job, &wstatus, WUNTRACED) == job && WIFSTOPPED(wstatus)) {
+        }
+        _exit(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus));
+    }
+
+    // Sends `sig` to qv.
+    void signal_qv(int sig) const { ASSERT_EQ(0, kill(qv_, sig)); }
+
+    // Waits until qv is stopped. False after the timeout.
+    bool stopped() const {
+        for (int i = 0; i < kTimeoutMs / 10; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(qv_) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')');
+            if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T')
+                return true;
+            usleep(10000);
+        }
+        return false;
     }
 
     // Reads what qv sends until `text` has come (after what was read so
@@ -138,11 +192,24 @@ private:
         return true;
     }
 
+    [[noreturn]] static void exec_qv(const std::vector<std::string>& args) {
+        setenv("TERM", "xterm", 1);
+        unsetenv("NO_COLOR");
+        const struct rlimit no_core = {0, 0};  // SIGQUIT dumps none
+        setrlimit(RLIMIT_CORE, &no_core);
+        std::vector<char*> argv = {const_cast<char*>(QV_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QV_BINARY, argv.data());
+        _exit(127);
+    }
+
     int master_ = -1;
     int slave_ = -1;
     std::string slave_name_;
     struct termios found_ {};
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;  // qv, or the process whose job it is
+    pid_t qv_ = -1;
     int status_ = -1;
     bool answered_ = false;
 };
@@ -183,6 +250,79 @@ TEST(OnAPseudoTerminal, CtrlCAtAPauseTakesALateAnswerAndEndsTheLine) {
     EXPECT_EQ(std::string::npos, after.find("[5;1R")) << after;  // not echoed either
     EXPECT_NE(std::string::npos, after.find("\x1b[0m")) << after;
     EXPECT_NE(std::string::npos, after.find('\n')) << after;
+}
+
+// A signal that comes while qv waits for the answer to its position query,
+// just after the answer or just before it: the answer is taken before the
+// terminal is given back, and nothing of it is left for the shell.
+TEST(OnAPseudoTerminal, SignalsDuringThePositionQueryLeaveNoAnswer) {
+    ExampleDirectory dir;
+    // A pause to come: the run cannot end before the signal.
+    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (const int sig : signals) {
+        for (const bool answer_first : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) +
+                         (answer_first ? ", the answer first" : ", the answer after it"));
+            PtyRun pty(80, 25);
+            ASSERT_TRUE(pty.ready());
+            pty.start({"/1", dir.argument()});
+            ASSERT_TRUE(pty.read_until(kAskPosition)) << pty.output;
+            if (answer_first) pty.type("\x1b[3;1R");
+            pty.signal_qv(sig);
+            if (!answer_first) pty.type("\x1b[3;1R");
+            EXPECT_EQ(128 + sig, pty.wait()) << pty.output;
+            EXPECT_EQ("", pty.left_for_the_shell());
+            EXPECT_TRUE(pty.modes_as_found());
+        }
+    }
+}
+
+// Ctrl-Z during the query: the answer is taken before the stop gives the
+// shell the terminal; after fg the run goes on to its pause and its end.
+TEST(OnAPseudoTerminal, StopDuringThePositionQueryLeavesNoAnswer) {
+    ExampleDirectory dir;
+    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    for (const bool answer_first : {true, false}) {
+        SCOPED_TRACE(answer_first ? "the answer first" : "the answer after the signal");
+        PtyRun pty(80, 25);
+        ASSERT_TRUE(pty.ready());
+        pty.start_as_job({"/1", dir.argument()});
+        ASSERT_TRUE(pty.read_until(kAskPosition)) << pty.output;
+        if (answer_first) pty.type("\x1b[3;1R");
+        pty.signal_qv(SIGTSTP);
+        if (!answer_first) pty.type("\x1b[3;1R");
+        ASSERT_TRUE(pty.stopped());
+        EXPECT_EQ("", pty.left_for_the_shell());
+        EXPECT_TRUE(pty.modes_as_found());
+        pty.signal_qv(SIGCONT);
+        pty.type("x");  // for the pause
+        EXPECT_EQ(0, pty.wait()) << pty.output;
+        EXPECT_NE(std::string::npos, pty.output.find("36 Files,  ")) << pty.output;
+        EXPECT_EQ("", pty.left_for_the_shell());
+    }
+}
+
+// Ctrl-Z at a pause: the colours reset and the line ended, the shell's
+// words start at column 0; after fg a key ends the pause.
+TEST(OnAPseudoTerminal, StopAtAPauseEndsTheLine) {
+    ExampleDirectory dir;
+    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    PtyRun pty(80, 25);
+    ASSERT_TRUE(pty.ready());
+    pty.start_as_job({"/1", dir.argument()});
+    ASSERT_TRUE(pty.read_until(kPrompt, "\x1b[1;1R")) << pty.output;
+    pty.signal_qv(SIGTSTP);
+    ASSERT_TRUE(pty.stopped());
+    ASSERT_TRUE(pty.read_until("\r\n")) << pty.output;
+    // CR LF, and the CR the terminal's own modes add to a LF (ONLCR).
+    EXPECT_EQ("\x1b[0m\r\r\n", pty.output.substr(pty.output.rfind(kPrompt) + kPrompt.size()));
+    EXPECT_TRUE(pty.modes_as_found());
+    pty.signal_qv(SIGCONT);
+    ASSERT_TRUE(pty.read_until(kPrompt)) << pty.output;  // the page painted again
+    pty.type("x");
+    EXPECT_EQ(0, pty.wait()) << pty.output;
+    EXPECT_TRUE(pty.modes_as_found());
 }
 
 }  // namespace

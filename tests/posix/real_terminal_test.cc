@@ -121,17 +121,17 @@ TEST_F(RealTerminalTest, ColouredTextAndGlyphsInTheirCells) {
 TEST_F(RealTerminalTest, RightEdgeWrapsAndScrollsOnce) {
     const std::string line(80, '=');
     std::string to_bottom;
-    for (int i = 0; i < 21; ++i) to_bottom += "\\n";
-    // Row 1 onwards: 80 columns and a line end skip a line; on the bottom row
-    // a full line scrolls once.
-    run(driver({"text", line + "\\nskipped one" + to_bottom, "text", line, "text", "tail", "key"}));
+    for (int i = 0; i < 22; ++i) to_bottom += "\\n";
+    // Row 1 onwards: 80 columns and a line end take one line, as on every
+    // terminal; on the bottom row a full line scrolls once.
+    run(driver({"text", line + "\\nright below" + to_bottom, "text", line, "text", "tail", "key"}));
     ASSERT_TRUE(shows("tail"));
     const TmuxScreen s = tmux.capture();
     ASSERT_EQ(25u, s.text.size());
     // One scroll: the command line is gone, the full line below is the wrap.
     EXPECT_EQ(line, s.text[0]);
-    EXPECT_EQ("", s.text[1]);
-    EXPECT_EQ("skipped one", s.text[2]);
+    EXPECT_EQ("right below", s.text[1]);
+    EXPECT_EQ("", s.text[2]);
     EXPECT_EQ("", s.text[22]);
     EXPECT_EQ(line, s.text[23]);
     EXPECT_EQ("tail", s.text[24]);

@@ -93,10 +93,38 @@ public:
     bool read_input(INPUT_RECORD* record) override {
         output_calls_at_reads.push_back(output_calls());
         modes_at_reads.push_back(mode_);
+        pages.push_back(window_text());
+        if (resize_at_read_) {
+            window_ = next_window_;
+            resize_at_read_ = false;
+        }
         if (input.empty()) return false;
         *record = input.front();
         input.pop_front();
         return true;
+    }
+    bool get_info(CONSOLE_SCREEN_BUFFER_INFO* i) override {
+        *i = info();
+        return true;
+    }
+
+    /// At the next read the window becomes `window`, as the user resizing
+    /// it while the pause waits.
+    void resize_at_next_read(SMALL_RECT window) {
+        next_window_ = window;
+        resize_at_read_ = true;
+    }
+    /// The window's rows as the text they show, one after the other, each
+    /// as wide as the window: a line that goes on in the next row reads on.
+    std::string window_text() {
+        std::string text;
+        const int width = window_.Right - window_.Left + 1;
+        for (int y = window_.Top; y <= window_.Bottom; ++y) {
+            std::string row = row_text(y, window_.Left, width);
+            row.resize(width, ' ');  // ASCII only where this is read
+            text += row;
+        }
+        return text;
     }
 
     void key(WORD key, wchar_t ch = 0, bool down = true, DWORD state = 0, WORD repeat = 1,
@@ -142,6 +170,7 @@ public:
     std::vector<DWORD> modes;                // as set
     std::vector<DWORD> modes_at_reads;       // in force at each read
     std::vector<int> output_calls_at_reads;  // output calls made before each read
+    std::vector<std::string> pages;          // window_text() at each read
 
 private:
     // The device keeps to the buffer: a call that does not fails the test.
@@ -160,6 +189,8 @@ private:
     COORD cursor_;
     std::vector<CHAR_INFO> cells_;
     DWORD mode_ = kShellMode;
+    bool resize_at_read_ = false;
+    SMALL_RECT next_window_{};
 };
 
 CHAR_INFO blank_cell() {
@@ -284,6 +315,41 @@ protected:
             end_row(true);
         }
         finish_console();
+    }
+
+    // `lines` through the program's own console, each "LINE nnn" and dots
+    // up to `width` characters, in yellow, with a key waiting for every
+    // pause; true when each was whole in the window at one of the pauses
+    // or at the end.
+    ::testing::AssertionResult paint_lines(FakeConsole& console, int lines, std::size_t width) {
+        device_ = make_console_device(&console, console.info());
+        reset_console();
+        install_video_device(device_.get());
+        for (int i = 0; i < 4 * lines; ++i) console.key('X', L'x');
+        query_screen_mode();
+        page_row = 3;
+        std::vector<std::string> texts;
+        for (int i = 1; i <= lines; ++i) {
+            char text[32];
+            std::snprintf(text, sizeof text, "LINE %03d", i);
+            std::string line = text;
+            line.resize(width, '.');
+            set_text_color(Color::yellow);
+            write_text(line.c_str());
+            end_row(true);
+            texts.push_back(line);
+        }
+        finish_console();
+        console.pages.push_back(console.window_text());
+        for (const std::string& line : texts) {
+            bool seen = false;
+            for (const std::string& page : console.pages)
+                seen = seen || page.find(line) != std::string::npos;
+            if (!seen)
+                return ::testing::AssertionFailure()
+                       << "\"" << line << "\" on none of " << console.pages.size() << " pages";
+        }
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<VideoDevice> device_;
@@ -518,6 +584,80 @@ TEST(Win32Console, TheScreenIsWhereTheCursorIs) {
     EXPECT_EQ("....." + std::string("here") + std::string(71, '.'), console.row_text(120));
     EXPECT_EQ(96, console.window().Top);
     EXPECT_EQ(120, console.window().Bottom);
+}
+
+// A line wider than the window takes the rows it takes there, and the
+// pause comes before any of them leaves the window unseen.
+TEST_F(ListingOnTheConsole, LinesWiderThanTheWindowCountTheirRows) {
+    struct Case {
+        int columns, rows;
+        std::size_t width;
+        std::size_t pauses;
+    } cases[] = {
+        {40, 25, 44, 9},  // two rows a line: 11 lines a page, after the first
+        {40, 25, 79, 9},
+        {20, 10, 77, 34},  // four rows a line and a prompt of two: one line a page
+        {80, 25, 44, 3},   // as ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.columns) + "x" +
+                     std::to_string(c.rows));
+        FakeConsole console(
+            c.columns, 1000,
+            {0, 0, static_cast<SHORT>(c.columns - 1), static_cast<SHORT>(c.rows - 1)}, {0, 0},
+            blank_cell());
+        EXPECT_TRUE(paint_lines(console, 60, c.width));
+        EXPECT_GE(console.output_calls_at_reads.size(), c.pauses / 2);
+        EXPECT_LE(console.output_calls_at_reads.size(), c.pauses);
+    }
+}
+
+// A line that exactly fills the window's width and then ends takes one row:
+// no row is left blank between the lines.
+TEST_F(ListingOnTheConsole, LineFillingTheWidthTakesOneRow) {
+    FakeConsole console(79, 300, {0, 0, 78, 7}, {0, 0}, blank_cell());
+    EXPECT_TRUE(paint_lines(console, 30, 79));
+    for (int i = 1; i <= 30; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "LINE %03d", i);
+        EXPECT_EQ(text, console.row_text(i - 1, 0, 8)) << "row " << i - 1;
+    }
+    // A pause after the fifth line (the header's three lines counted), then
+    // after each seven, with the prompt below them on the window's eight rows.
+    EXPECT_EQ(4u, console.output_calls_at_reads.size());
+    for (std::size_t p = 1; p < 4; ++p)
+        EXPECT_EQ(7u * 79, console.pages[p].find("<Press any key to continue>")) << p;
+}
+
+// The window resized at a pause: the pages that follow fit its new size.
+TEST_F(ListingOnTheConsole, PagesFollowAWindowResizedAtAPause) {
+    struct Case {
+        const char* what;
+        SMALL_RECT window;
+    } cases[] = {
+        {"narrower", {0, 0, 39, 24}},
+        {"shorter", {0, 0, 79, 9}},
+        {"narrower and shorter", {0, 0, 39, 9}},
+        {"taller", {0, 0, 79, 49}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeConsole console(80, 1000, {0, 0, 79, 24}, {0, 0}, blank_cell());
+        console.resize_at_next_read(c.window);
+        EXPECT_TRUE(paint_lines(console, 100, 60));
+        // Each later page is the window as it is now, its prompt in its last
+        // two rows (the line that would not fit is painted after the key).
+        ASSERT_GE(console.pages.size(), 3u);
+        const int width = c.window.Right - c.window.Left + 1;
+        const int height = c.window.Bottom - c.window.Top + 1;
+        for (std::size_t p = 1; p + 1 < console.pages.size(); ++p) {
+            const std::string& page = console.pages[p];
+            ASSERT_EQ(static_cast<std::size_t>(width * height), page.size());
+            EXPECT_LE(static_cast<std::size_t>((height - 2) * width),
+                      page.find("<Press any key to continue>"))
+                << page;
+        }
+    }
 }
 
 }  // namespace

@@ -76,12 +76,13 @@ void die_of(int sig) {
     _exit(128 + sig);
 }
 
-// SIGTSTP: the shell gets the terminal as it was; after fg the read goes on
-// in its own mode. Without SA_RESTART: the read it interrupts comes back,
-// so that the device can paint its screen again.
+// SIGTSTP: the shell gets the terminal as it was, its "Stopped" and prompt
+// on a line of their own; after fg the read goes on in its own mode.
+// Without SA_RESTART: the read it interrupts comes back, so that the device
+// can paint its screen again.
 void stop_for(int sig) {
     const int saved_errno = errno;
-    restore(false);
+    restore(true);
     signal(sig, SIG_DFL);
     unblock(sig);
     raise(sig);  // stops here until SIGCONT
@@ -90,6 +91,8 @@ void stop_for(int sig) {
     if (m) {
         if (m->changed) tcsetattr(m->fd, TCSANOW, &m->active);
         m->resumed = 1;
+        // A stopped job is sent no SIGWINCH: the window may have another size.
+        m->resized = 1;
     }
     errno = saved_errno;
 }
@@ -116,10 +119,15 @@ long long monotonic_ms() {
 
 void drain_position_answer(TerminalModes* m) {
     if (!m->answer_due) return;
-    // The last bytes read, enough for the longest answer.
-    char tail[kMaxKeystroke];
+    // The last bytes read, enough for the longest answer and what the
+    // program read before it.
+    char tail[TerminalModes::kAnswerReadCapacity + kMaxKeystroke];
     std::size_t size = 0;
-    for (;;) {
+    const int read_before = m->answer_read_size;
+    for (int i = 0; i < read_before && i < TerminalModes::kAnswerReadCapacity; ++i)
+        tail[size++] = m->answer_read[i];
+    std::size_t at = 0;
+    while (find_cursor_report(tail, size, &at).length <= 0) {
         const long long left = m->answer_deadline_ms - monotonic_ms();
         if (left <= 0) break;
         struct pollfd p = {m->fd, POLLIN, 0};
@@ -135,8 +143,6 @@ void drain_position_answer(TerminalModes* m) {
             --size;
         }
         tail[size++] = byte;
-        std::size_t at = 0;
-        if (find_cursor_report(tail, size, &at).length > 0) break;
     }
     m->answer_due = 0;
 }

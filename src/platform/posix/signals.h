@@ -18,11 +18,18 @@ struct TerminalModes {
     // The cursor, as last sent, stands after text on its line: the shell's
     // prompt would follow it there.
     volatile sig_atomic_t line_open = 0;
-    // The answer to the position query is still to come, until the
-    // monotonic clock reaches `answer_deadline_ms` (set before the flag, and
-    // volatile so that it stays before it); meanwhile `active` shows no input.
+    // The answer to the position query is still to come, from the moment
+    // the query is written until the monotonic clock reaches
+    // `answer_deadline_ms` (set before the flag, and volatile so that it
+    // stays before it); meanwhile `active` shows no input.
     volatile sig_atomic_t answer_due = 0;
     volatile long long answer_deadline_ms = 0;
+    // The bytes the program read while the answer was due, the first
+    // `answer_read_size` of them (each written before the size counts it):
+    // a handler that takes the rest of the answer knows where it began.
+    static constexpr int kAnswerReadCapacity = 64;
+    volatile char answer_read[kAnswerReadCapacity] = {};
+    volatile sig_atomic_t answer_read_size = 0;
 };
 
 /// From now on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
@@ -39,7 +46,8 @@ void restore_terminal_on_signals(TerminalModes* modes);
 long long monotonic_ms();
 
 /// When an answer to the position query is due, reads and drops the input
-/// up to and with it, or until its deadline; then it is due no more. Keys
-/// typed before it go with it. The terminal of `modes` must be in a mode
-/// that shows no input. Async-signal-safe.
+/// up to and with it (the bytes the program read of it already included),
+/// or until its deadline; then it is due no more. Keys typed before it go
+/// with it. The terminal of `modes` must be in a mode that shows no input.
+/// Async-signal-safe.
 void drain_position_answer(TerminalModes* modes);

@@ -57,6 +57,8 @@ public:
         if (!read_mode_.enter()) return false;  // no keyboard
         const bool ok = keys_.read(key);
         read_mode_.leave();
+        // The window may have another size now: the pages that follow fit it.
+        screen_.follow_window();
         return ok;
     }
 

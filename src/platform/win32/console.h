@@ -26,6 +26,8 @@ public:
     virtual bool set_input_mode(DWORD mode) = 0;
     /// ReadConsoleInputW of one record, waiting; false when the read failed.
     virtual bool read_input(INPUT_RECORD* record) = 0;
+    /// GetConsoleScreenBufferInfo: the buffer, its window and the cursor now.
+    virtual bool get_info(CONSOLE_SCREEN_BUFFER_INFO* info) = 0;
 };
 
 /// The calls on the console's screen buffer `out` and keyboard `in`; they

@@ -27,6 +27,9 @@ public:
         DWORD count = 0;
         return ReadConsoleInputW(in_, record, 1, &count) && count == 1;
     }
+    bool get_info(CONSOLE_SCREEN_BUFFER_INFO* info) override {
+        return GetConsoleScreenBufferInfo(out_, info);
+    }
 
 private:
     HANDLE out_;

@@ -19,7 +19,29 @@ CHAR_INFO cell_of(BYTE ch, BYTE attr) {
 }  // namespace
 
 ScreenCopy::ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info)
-    : calls_(calls), buffer_width_(info.dwSize.X), buffer_height_(info.dwSize.Y) {
+    : calls_(calls) {
+    take_window(info);
+}
+
+void ScreenCopy::follow_window() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!calls_->get_info(&info) || info.srWindow.Right < info.srWindow.Left ||
+        info.srWindow.Bottom < info.srWindow.Top)
+        return;
+    const SMALL_RECT& window = info.srWindow;
+    if (window.Right - window.Left + 1 == columns_ && window.Bottom - window.Top + 1 == rows_ &&
+        info.dwSize.X == buffer_width_ && info.dwSize.Y == buffer_height_)
+        return;
+    take_window(info);
+    screen_taken_ = false;
+    lines_.clear();
+    pending_scroll_ = 0;
+    cursor_moved_ = false;
+}
+
+void ScreenCopy::take_window(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    buffer_width_ = info.dwSize.X;
+    buffer_height_ = info.dwSize.Y;
     const SMALL_RECT& window = info.srWindow;
     columns_ = static_cast<USHORT>(window.Right - window.Left + 1);
     rows_ = static_cast<USHORT>(window.Bottom - window.Top + 1);

@@ -37,8 +37,16 @@ public:
     /// Someone else may write on the console next, and move it: the screen
     /// is read anew before the next change, the window and the cursor placed anew.
     void let_go();
+    /// The window as it is now, where the user gave it another size: the
+    /// screen is that window from then on, the cursor where the console
+    /// has it. What the copy held must have been sent.
+    void follow_window();
 
 private:
+    // The screen: the window of the buffer that `info` describes, moved to
+    // where the cursor is when the cursor is outside it.
+    void take_window(const CONSOLE_SCREEN_BUFFER_INFO& info);
+
     struct Line {
         std::vector<CHAR_INFO> cells;
         bool dirty = false;
@@ -53,8 +61,8 @@ private:
     void write_rows(std::size_t first, std::size_t last);
 
     ConsoleCalls* calls_;
-    int buffer_width_;
-    int buffer_height_;
+    int buffer_width_ = 0;
+    int buffer_height_ = 0;
     USHORT columns_ = kDefaultColumns;
     USHORT rows_ = kDefaultRows;
     SHORT left_ = 0;     // the buffer's column of the screen's column 0

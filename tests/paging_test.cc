@@ -1,0 +1,148 @@
+// The pause on screens of any size: each screenful is read at its pause,
+// and every line that scrolls away must have been on one of them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "listing_support.h"
+#include "text/cp437.h"
+
+namespace {
+
+// A screen that takes a key at every pause and keeps what it showed then;
+// it notes each row that scrolls off its top with text that no pause showed.
+class ReadScreen : public ScriptedScreen {
+public:
+    ReadScreen(USHORT columns, USHORT rows) : ScriptedScreen(columns, rows), unseen_(rows, false) {}
+
+    bool read_key(KBDKEYINFO* key) override {
+        pages.push_back(shown());
+        unseen_.assign(rows(), false);
+        *key = KBDKEYINFO{};
+        key->chChar = 'x';
+        return true;
+    }
+
+    void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
+                     BYTE attr) override {
+        ScriptedScreen::write_cells(row, column, text, length, attr);
+        if (length == 0) return;
+        const unsigned last = row + (column + length - 1u) / columns();
+        for (unsigned r = row; r <= last && r < rows(); ++r) unseen_[r] = true;
+    }
+
+    void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                   BYTE fill_char, BYTE fill_attr) override {
+        const bool whole = top == 0 && left == 0 && bottom == rows() - 1 && right == columns() - 1;
+        if (whole && lines < rows()) {
+            for (USHORT r = 0; r < lines; ++r)
+                if (unseen_[r] && !row_text(r).empty()) lost_unseen.push_back(utf8_row(r));
+            unseen_.erase(unseen_.begin(), unseen_.begin() + lines);
+            unseen_.resize(rows(), false);
+            scrolls += lines;
+        }
+        ScriptedScreen::scroll_up(top, left, bottom, right, lines, fill_char, fill_attr);
+    }
+
+    // Every row, every cell of it, as UTF-8.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> page;
+        for (USHORT r = 0; r < rows(); ++r) {
+            std::string text;
+            for (USHORT c = 0; c < columns(); ++c)
+                text += cp437_glyph_utf8(static_cast<unsigned char>(char_at(r, c)));
+            page.push_back(text);
+        }
+        return page;
+    }
+
+    std::string utf8_row(USHORT r) const {
+        std::string text;
+        for (char c : row_text(r)) text += cp437_glyph_utf8(static_cast<unsigned char>(c));
+        return text;
+    }
+
+    std::vector<std::vector<std::string>> pages;  // at each pause, then at the end
+    std::vector<std::string> lost_unseen;         // rows scrolled away that no pause showed
+    int scrolls = 0;
+
+private:
+    std::vector<bool> unseen_;  // written since the last pause
+};
+
+// The rows of a page, whole, as the text they show: a row that fills the
+// screen's width goes on in the next, and the blanks after a row's text
+// never hold a name or the header.
+std::string joined(const std::vector<std::string>& page) {
+    std::string text;
+    for (const std::string& row : page) text += row;
+    return text;
+}
+
+struct Size {
+    const char* name;
+    USHORT columns, rows;
+    std::uint8_t listing_columns;
+    int entries;
+    int directory_length;  // of the filespec's directory, for a long header
+    bool header_fits;
+};
+
+class PagingAtAnySize : public ListingFixture, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(PagingAtAnySize, EveryLineIsSeenBeforeItScrollsAway) {
+    const Size& c = GetParam();
+    ReadScreen shown(c.columns, c.rows);
+    install_video_device(&shown);
+    std::vector<DirEntry> entries;
+    for (int i = 1; i <= c.entries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d.TXT", i);
+        entries.push_back(make_entry(name, static_cast<std::uint64_t>(i), 0, 0, 0));
+    }
+    set_entries(entries);
+    std::string filespec = "C:\\";
+    while (static_cast<int>(filespec.size()) < c.directory_length) filespec += "DIR\\";
+    filespec += "*.*";
+    std::snprintf(catalog.filespec, sizeof catalog.filespec, "%s", filespec.c_str());
+    options.columns = c.listing_columns;
+    show_listing();
+    shown.pages.push_back(shown.shown());
+
+    EXPECT_EQ(std::vector<std::string>{}, shown.lost_unseen);
+    // The header on the first page (its start, where it is taller than
+    // the screen), every entry on one.
+    std::string header = "Vol: WORK   Filespec: " + filespec;
+    if (!c.header_fits) header = header.substr(0, c.columns);
+    EXPECT_NE(std::string::npos, joined(shown.pages[0]).find(header)) << joined(shown.pages[0]);
+    for (int i = 1; i <= c.entries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        bool found = false;
+        for (const auto& p : shown.pages)
+            found = found || joined(p).find(name) != std::string::npos;
+        EXPECT_TRUE(found) << name << " on no page";
+    }
+    // A pause once a screenful, not at every line.
+    const std::size_t lines = shown.scrolls + c.rows;
+    EXPECT_LE(shown.pages.size(), lines / 2 + 1) << lines << " lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PagingAtAnySize,
+    ::testing::Values(Size{"OneColumnAt80x25", 80, 25, 1, 100, 0, true},
+                      Size{"OneColumnAt40x25", 40, 25, 1, 100, 0, true},
+                      Size{"FourColumnsAt40x25", 40, 25, 4, 100, 0, true},
+                      Size{"TwoColumnsAt60x25", 60, 25, 2, 100, 0, true},
+                      Size{"SixColumnsAt20x10", 20, 10, 6, 100, 0, true},
+                      Size{"FourColumnsAt79x8", 79, 8, 4, 100, 0, true},
+                      Size{"LongHeaderAt80x25", 80, 25, 1, 100, 228, true},
+                      Size{"LongHeaderAt40x12", 40, 12, 2, 60, 228, true},
+                      Size{"NarrowerThanACell", 10, 25, 6, 30, 0, true},
+                      Size{"HeaderTallerThanTheScreen", 20, 6, 1, 10, 228, false}),
+    [](const ::testing::TestParamInfo<Size>& info) { return std::string(info.param.name); });
+
+}  // namespace
