@@ -1,6 +1,7 @@
 #include "platform/memory/screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -169,13 +170,53 @@ std::size_t MemoryScreen::max_row_text() const {
     return columns_ * cell + sizeof kResetColor + 1;
 }
 
+namespace {
+
+// True when each of the eight bytes is printable ASCII, 0x20 to 0x7E.
+bool all_printable_ascii(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t below_space = (bytes - kOnes * 0x20) & ~bytes;
+    const std::uint64_t del = bytes ^ (kOnes * 0x7F);
+    const std::uint64_t is_del = (del - kOnes) & ~del;
+    return ((below_space | is_del | bytes) & kHighs) == 0;
+}
+
+}  // namespace
+
 char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     const GlyphTable& glyphs = *glyphs_;
     // Trailing blanks go: a space, and a NUL, which shows as one.
     std::size_t end = row < allocated_rows() ? columns_ : 0;
     const char* chars = end ? &chars_[at(row, 0)] : nullptr;
+    while (end >= 8 && std::memcmp(chars + end - 8, "        ", 8) == 0) end -= 8;
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
     const BYTE* attrs = print_colors_ && end ? &attrs_[at(row, 0)] : nullptr;
+    if (!attrs) {
+        // Plain text: eight cells at a time while they are printable ASCII,
+        // which are their own glyphs.
+        for (std::size_t c = 0; c < end;) {
+            if (end - c >= 8) {
+                std::uint64_t cells;
+                std::memcpy(&cells, chars + c, 8);
+                if (all_printable_ascii(cells)) {
+                    std::memcpy(p, &cells, 8);
+                    p += 8;
+                    c += 8;
+                    continue;
+                }
+            }
+            const unsigned char b = static_cast<unsigned char>(chars[c++]);
+            if (b - 0x20u < 0x5Fu) {
+                *p++ = static_cast<char>(b);
+            } else {
+                std::memcpy(p, glyphs[b].bytes, 3);  // the table's three bytes; only `length` count
+                p += glyphs[b].length;
+            }
+        }
+        *p++ = '\n';
+        return p;
+    }
     int color = -1;  // the terminal's own, at the start of each line
     for (std::size_t c = 0; c < end;) {
         // A run of printable ASCII is its own glyphs: copied whole. Where
