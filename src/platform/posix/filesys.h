@@ -46,6 +46,11 @@ private:
     bool have_current_dir_ = false;
     std::vector<std::string> current_dir_;
     const std::vector<std::string>* current_dir();
+    /// The entry `name` of `directory` (found at `where`) into `buffer`,
+    /// by a direct lookup, for `search` on `filespec`: ERROR_FILE_NOT_FOUND
+    /// where no entry has that very name.
+    USHORT find_named_entry(int directory, const std::string& name, const std::string& filespec,
+                            const std::string& where, Search* search, FILEFINDBUF* buffer);
 };
 
 /// The OS/2 code for a failed POSIX call's errno.

@@ -348,35 +348,41 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     auto search = std::make_unique<Search>(parsed.last, attribute);
 
     // A last segment without wildcards that names an entry exactly is that
-    // entry alone, found by its name: the directory, however large, is not
-    // read for it, and need not be readable. Only where no entry has that
-    // very name are the names matched case-blind.
-    const std::string name = real_form(parsed.last);
-    if (!holds_wildcard(parsed.last) && !name.empty()) {
-        const std::string shown = utf8_to_cp437(name);
-        rc = describe(directory.fd, name.c_str(), shown, buffer);
-        if (rc == NO_ERROR && !(buffer->attrFile & 0x10)) {
-            // A file is listed: with its own attributes, where its file
-            // system keeps them. (A directory's entries are listed instead.)
-            search->dos.start(directory.fd,
-                              searched_directory_ == "/" ? "" : searched_directory_.c_str());
-            rc = describe(directory.fd, name.c_str(), shown, buffer, &search->dos);
-        }
-        if (rc == NO_ERROR) {
-            if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
-            // The scan searches inside a directory next: it is held open for that.
-            if (buffer->attrFile & 0x10)
-                found_directory_ = FoundDirectory{openat(directory.fd, name.c_str(), kPathFlags),
-                                                  filespec, where + "/" + name};
-            searches_.keep(std::move(search), dir);
-            return NO_ERROR;
-        }
-        if (rc != ERROR_NO_MORE_FILES) return rc;
+    // entry alone; only where no entry has that very name are the names
+    // matched case-blind.
+    if (!holds_wildcard(parsed.last) && !parsed.last.empty()) {
+        rc = find_named_entry(directory.fd, real_form(parsed.last), filespec, where, search.get(),
+                              buffer);
+        if (rc == NO_ERROR) searches_.keep(std::move(search), dir);
+        if (rc != ERROR_FILE_NOT_FOUND) return rc;
     }
     rc = search->read(directory.release(), searched_directory_);
     if (rc == NO_ERROR) rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
     searches_.keep(std::move(search), dir);
+    return NO_ERROR;
+}
+
+USHORT PosixFileSystem::find_named_entry(int directory, const std::string& name,
+                                         const std::string& filespec, const std::string& where,
+                                         Search* search, FILEFINDBUF* buffer) {
+    // Found by its name: the directory, however large, is not read for it,
+    // and need not be readable.
+    const std::string shown = utf8_to_cp437(name);
+    USHORT rc = describe(directory, name.c_str(), shown, buffer);
+    if (rc == NO_ERROR && !(buffer->attrFile & 0x10)) {
+        // A file is listed: with its own attributes, where its file system
+        // keeps them. (A directory's entries are listed instead.)
+        search->dos.start(directory, searched_directory_ == "/" ? "" : searched_directory_.c_str());
+        rc = describe(directory, name.c_str(), shown, buffer, &search->dos);
+    }
+    if (rc == ERROR_NO_MORE_FILES) return ERROR_FILE_NOT_FOUND;  // no entry of that name
+    if (rc != NO_ERROR) return rc;
+    if (!attributes_match(buffer->attrFile, search->attribute)) return ERROR_NO_MORE_FILES;
+    // The scan searches inside a directory next: it is held open for that.
+    if (buffer->attrFile & 0x10)
+        found_directory_ = FoundDirectory{openat(directory, name.c_str(), kPathFlags), filespec,
+                                          where + "/" + name};
     return NO_ERROR;
 }
 
