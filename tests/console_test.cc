@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "platform/memory/screen.h"
 #include "support.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -142,6 +143,27 @@ TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
         EXPECT_EQ("", empty.text_dump()) << size.first << "x" << size.second;
         EXPECT_EQ(0, empty.cursor_row());
         EXPECT_EQ(0, empty.cursor_column());
+    }
+}
+
+// Every byte, at every place of a row and among printable ASCII, comes out
+// as its own glyph; the blanks at the row's end go, whatever their number.
+TEST(MemoryScreenTest, EachByteAnywhereInARowIsItsGlyph) {
+    for (int b = 0; b < 256; ++b) {
+        for (USHORT at = 0; at < 24; ++at) {
+            MemoryScreen screen(40, 1);
+            std::string cells(32, 'a');
+            cells[at] = static_cast<char>(b);
+            screen.write_cells(0, 0, cells.data(), static_cast<USHORT>(cells.size()), 7);
+            std::string expected;
+            for (char c : cells) expected += cp437_glyph_utf8(static_cast<unsigned char>(c));
+            EXPECT_EQ(expected + "\n", screen.text_dump()) << "byte " << b << " at " << at;
+            // A blank last among the cells goes with the blanks after them.
+            const std::string trailing(static_cast<std::size_t>(40 - at), ' ');
+            screen.write_cells(0, at, trailing.data(), static_cast<USHORT>(trailing.size()), 7);
+            EXPECT_EQ(expected.substr(0, at) + "\n", screen.text_dump())
+                << "byte " << b << " at " << at;
+        }
     }
 }
 

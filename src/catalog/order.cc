@@ -1,17 +1,34 @@
 // The listing order: by name and extension, or newest first.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 
 #include "catalog/catalog.h"
 
 namespace {
 
+// `bytes` read as one big-endian number, so that numbers compare as the
+// bytes would one by one, unsigned.
+std::uint64_t big_endian(const char* bytes, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
 // The 11 bytes of name and extension, adjacent in the record, compared as
-// unsigned values in one call: spaces sort below digits and letters, and
-// bytes from 0x80 come after ASCII.
+// unsigned values, as memcmp would (spaces sort below digits and letters,
+// and bytes from 0x80 come after ASCII), but without a call for each of
+// the thousands of comparisons a sort makes: the name as one number, then
+// the extension.
 int compare_names(const DirEntry& a, const DirEntry& b) {
-    return std::memcmp(a.name, b.name, sizeof a.name + sizeof a.ext);
+    const std::uint64_t name_a = big_endian(a.name, sizeof a.name);
+    const std::uint64_t name_b = big_endian(b.name, sizeof b.name);
+    if (name_a != name_b) return name_a < name_b ? -1 : 1;
+    const std::uint64_t ext_a = big_endian(a.ext, sizeof a.ext);
+    const std::uint64_t ext_b = big_endian(b.ext, sizeof b.ext);
+    if (ext_a != ext_b) return ext_a < ext_b ? -1 : 1;
+    return 0;
 }
 
 // Date and time as one number; the packed fields already run from the year

@@ -1,4 +1,6 @@
-// pattern_matches against a plain recursive matcher on any pattern and name.
+// pattern_matches against a plain recursive matcher on any pattern and name:
+// case-blind over code page 437's letters, and the DOS forms of a name
+// without an extension.
 #include <string>
 #include <vector>
 
@@ -11,10 +13,25 @@ namespace {
 // reference's table stays small.
 constexpr std::size_t kLongest = 300;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Code page 437's case pairs, from its table (cp437.tsv): small, capital.
+constexpr unsigned char kPairs[][2] = {
+    {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+};
+
+char upper(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    for (const auto& pair : kPairs)
+        if (static_cast<unsigned char>(c) == pair[0]) return static_cast<char>(pair[1]);
+    return c;
+}
 char flip_case(char c) {
     if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    for (const auto& pair : kPairs) {
+        if (static_cast<unsigned char>(c) == pair[0]) return static_cast<char>(pair[1]);
+        if (static_cast<unsigned char>(c) == pair[1]) return static_cast<char>(pair[0]);
+    }
     return c;
 }
 
@@ -42,10 +59,17 @@ struct Reference {
 bool reference_matches(const std::string& pattern, const std::string& name) {
     Reference whole{pattern, name, std::vector<char>((pattern.size() + 1) * (name.size() + 1))};
     if (whole.match(0, 0)) return true;
+    // A name without a dot has no extension: "NAME.*" and "NAME." find it by NAME.
     const std::size_t length = pattern.size();
-    if (length < 2 || pattern.compare(length - 2, 2, ".*") != 0) return false;
+    std::size_t stem_length;
+    if (length >= 2 && pattern.compare(length - 2, 2, ".*") == 0)
+        stem_length = length - 2;
+    else if (length >= 1 && pattern[length - 1] == '.')
+        stem_length = length - 1;
+    else
+        return false;
     if (name.find('.') != std::string::npos) return false;
-    const std::string stem = pattern.substr(0, length - 2);
+    const std::string stem = pattern.substr(0, stem_length);
     Reference cut{stem, name, std::vector<char>((stem.size() + 1) * (name.size() + 1))};
     return cut.match(0, 0);
 }

@@ -87,6 +87,12 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
     EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
     EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+    // A file named exactly is listed alone, with its own letters.
+    const ProcessResult alone = run_qv({"/1", dos_path(volume.path() + "/HIDDEN.DAT")});
+    EXPECT_EQ(0, alone.status) << alone.output;
+    const auto alone_rows = rows_of(alone.output);
+    EXPECT_EQ(1u, alone_rows.size()) << alone.output;
+    EXPECT_EQ("-H-A", letters(alone_rows, "HIDDEN   DAT"));
     // A hidden directory is a directory still: /F leaves it out.
     const ProcessResult files = run_qv({"/1/F", dos_path(volume.path())});
     EXPECT_EQ(0, files.status) << files.output;
@@ -221,10 +227,8 @@ TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
     TempDir tmp;
     ASSERT_EQ(0, mkdir(tmp.at("many").c_str(), 0755));
     for (int i = 0; i < 100; ++i) make_file(tmp.at("many/F" + std::to_string(i) + ".TXT"));
-    // One an entry, "." and ".." perhaps among them.
-    const long many = xattr_calls(tmp.at("many"), tmp);
-    EXPECT_GE(many, 100);
-    EXPECT_LE(many, 102);
+    // One an entry; none for the directory itself, whose entries are listed.
+    EXPECT_EQ(100, xattr_calls(tmp.at("many"), tmp));
     // proc holds none: not asked.
     EXPECT_EQ(0, xattr_calls("/proc/self", tmp));
     // libblkid is loaded only for a label that the file system does not give.

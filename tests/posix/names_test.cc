@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -400,6 +401,26 @@ TEST(Names, EntriesOfADirectoryThatMayBeSearchedButNotReadCanBeNamed) {
     }
     const ProcessResult r = run_as_nobody(tmp.path(), {"/1", "closed/sub"});
     EXPECT_TRUE(shows(r, "Filespec: " + dos_path(closed) + "\\sub\\*.*\n")) << r.output;
+}
+
+// A file named alone carries the attributes its file system keeps for it,
+// as it does in a list (here those that Samba and wine store).
+TEST(Names, FileNamedAloneHasItsOwnAttributes) {
+    TempDir tmp;
+    make_file(tmp.at("SYS.TXT"), 3);
+    // Samba's version 5: attributes 0x24, system and archive.
+    const unsigned char dosattrib[] = {0x00, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00,
+                                       0x11, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00,
+                                       0x7c, 0x59, 0x11, 0xe5, 0x7e, 0xa6, 0xd7, 0x01};
+    if (setxattr(tmp.at("SYS.TXT").c_str(), "user.DOSATTRIB", dosattrib, sizeof dosattrib, 0) != 0)
+        GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
+    for (const std::string arg : {"SYS.TXT", "*.TXT"}) {
+        SCOPED_TRACE(arg);
+        const ProcessResult r = run_qv({"/1", arg}, Stdout::Capture, tmp.path());
+        EXPECT_EQ(0, r.status) << r.output;
+        EXPECT_TRUE(shows(r, "SYS      TXT      3 ")) << r.output;
+        EXPECT_TRUE(shows(r, " --SA\n")) << r.output;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/memory/screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -20,12 +21,27 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       chars_(std::size_t{columns} * rows, ' '),
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
-MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors) {
+const GlyphTable& utf8_glyphs() {
+    static const GlyphTable table = [] {
+        GlyphTable t{};
+        for (int b = 0; b < 256; ++b) {
+            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
+            t[b].length = static_cast<unsigned char>(std::strlen(g));
+            std::memcpy(t[b].bytes, g, t[b].length);
+        }
+        return t;
+    }();
+    return table;
+}
+
+MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors,
+                                          const GlyphTable& glyphs) {
     auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->colors_ = colors != PlainColors::dropped;
     screen->print_colors_ = colors == PlainColors::printed;
+    screen->glyphs_ = &glyphs;
     screen->text_out_ = out;
     return screen;
 }
@@ -154,26 +170,53 @@ std::size_t MemoryScreen::max_row_text() const {
     return columns_ * cell + sizeof kResetColor + 1;
 }
 
+namespace {
+
+// True when each of the eight bytes is printable ASCII, 0x20 to 0x7E.
+bool all_printable_ascii(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t below_space = (bytes - kOnes * 0x20) & ~bytes;
+    const std::uint64_t del = bytes ^ (kOnes * 0x7F);
+    const std::uint64_t is_del = (del - kOnes) & ~del;
+    return ((below_space | is_del | bytes) & kHighs) == 0;
+}
+
+}  // namespace
+
 char* MemoryScreen::put_row_text(USHORT row, char* p) const {
-    // Each byte's glyph, at most three bytes of UTF-8, and its length.
-    struct Glyph {
-        char bytes[3];
-        unsigned char length;
-    };
-    static const std::vector<Glyph> glyphs = [] {
-        std::vector<Glyph> table(256);
-        for (int b = 0; b < 256; ++b) {
-            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
-            table[b].length = static_cast<unsigned char>(std::strlen(g));
-            std::memcpy(table[b].bytes, g, table[b].length);
-        }
-        return table;
-    }();
+    const GlyphTable& glyphs = *glyphs_;
     // Trailing blanks go: a space, and a NUL, which shows as one.
     std::size_t end = row < allocated_rows() ? columns_ : 0;
     const char* chars = end ? &chars_[at(row, 0)] : nullptr;
+    while (end >= 8 && std::memcmp(chars + end - 8, "        ", 8) == 0) end -= 8;
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
     const BYTE* attrs = print_colors_ && end ? &attrs_[at(row, 0)] : nullptr;
+    if (!attrs) {
+        // Plain text: eight cells at a time while they are printable ASCII,
+        // which are their own glyphs.
+        for (std::size_t c = 0; c < end;) {
+            if (end - c >= 8) {
+                std::uint64_t cells;
+                std::memcpy(&cells, chars + c, 8);
+                if (all_printable_ascii(cells)) {
+                    std::memcpy(p, &cells, 8);
+                    p += 8;
+                    c += 8;
+                    continue;
+                }
+            }
+            const unsigned char b = static_cast<unsigned char>(chars[c++]);
+            if (b - 0x20u < 0x5Fu) {
+                *p++ = static_cast<char>(b);
+            } else {
+                std::memcpy(p, glyphs[b].bytes, 3);  // the table's three bytes; only `length` count
+                p += glyphs[b].length;
+            }
+        }
+        *p++ = '\n';
+        return p;
+    }
     int color = -1;  // the terminal's own, at the start of each line
     for (std::size_t c = 0; c < end;) {
         // A run of printable ASCII is its own glyphs: copied whole. Where
@@ -195,7 +238,7 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
             c = run;  // a colour change, or a character that is not ASCII, next
             continue;
         }
-        const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
+        const TextGlyph& g = glyphs[static_cast<unsigned char>(chars[run])];
         std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
         p += g.length;
         c = run + 1;
