@@ -19,9 +19,10 @@ VideoDevice& video_device() {
         chosen = open_native_console();
         // With no console, what is painted goes to standard output as text.
         if (!chosen)
-            chosen = MemoryScreen::new_unbounded(stdout, colors_asked == ColorWhen::always
-                                                             ? PlainColors::printed
-                                                             : PlainColors::dropped);
+            chosen = MemoryScreen::new_unbounded(
+                stdout,
+                colors_asked == ColorWhen::always ? PlainColors::printed : PlainColors::dropped,
+                plain_text_glyphs());
     }
     return *chosen;
 }

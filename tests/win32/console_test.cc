@@ -411,6 +411,25 @@ TEST_F(ListingOnTheConsole, AtTheFootOfTheBufferTheBufferScrolls) {
     }
 }
 
+// Without colours (--color=never), every cell written and every row
+// scrolled in keeps the console's own attribute, whatever the listing asks.
+TEST(Win32Console, WithoutColoursTheConsolesOwnAttributeThroughout) {
+    const WORD own = 0x1F;  // bright white on blue, as a user set the console
+    FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
+    CONSOLE_SCREEN_BUFFER_INFO info = console.info();
+    info.wAttributes = own;
+    auto device = make_console_device(&console, info, false);
+    device->write_cells(1, 0, "NAME", 4, 14);
+    device->write_cells(2, 2, "\xC4", 1, 0x0B);
+    device->scroll_up(0, 0, 24, 79, 1, ' ', 0x0C);
+    device->flush();
+    EXPECT_EQ(L'N', console.at(0, 0).Char.UnicodeChar);  // "NAME" went up a row
+    EXPECT_EQ(L'\u2500', console.at(2, 1).Char.UnicodeChar);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(own, console.at(x, 0).Attributes) << x;
+    EXPECT_EQ(own, console.at(2, 1).Attributes);
+    EXPECT_EQ(own, console.at(0, 24).Attributes);  // the row scrolled in
+}
+
 TEST(Win32Console, ThePauseTakesOneKeystroke) {
     struct Press {
         WORD key;

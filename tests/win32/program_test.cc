@@ -17,9 +17,22 @@ std::string rule(std::size_t cells) {
     return out;
 }
 
+// Text in code page 437 as UTF-8, by Windows' own conversion.
+std::string from_cp437(const std::string& text) {
+    if (text.empty()) return text;
+    const int n =
+        MultiByteToWideChar(437, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(437, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return narrow(wide);
+}
+
 class Win32Program : public ::testing::Test {
 protected:
-    // Runs qv and splits its output into lines.
+    // With no console, the program writes in the OEM code page: wine's is 437.
+    void SetUp() override { ASSERT_EQ(437u, GetOEMCP()); }
+
+    // Runs qv and splits its output, read as code page 437, into lines of UTF-8.
     std::vector<std::string> lines_of(
         const std::vector<std::string>& arguments, const std::wstring& directory = L"",
         const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
@@ -27,7 +40,7 @@ protected:
         const ProgramRun run = run_qv(arguments, directory, environment);
         EXPECT_EQ(status, run.status) << run.output;
         std::vector<std::string> lines;
-        EXPECT_TRUE(split_lines(run.output, &lines));
+        EXPECT_TRUE(split_lines(from_cp437(run.output), &lines));
         return lines;
     }
 
@@ -62,6 +75,27 @@ TEST_F(Win32Program, OneColumnOfRealFiles) {
     EXPECT_EQ("SYSTEM   SYS      7 06/15/2021 13:45:30 --SA", lines[6]);
     EXPECT_EQ(rule(45), lines[7]);
     EXPECT_EQ(0u, lines[8].find("5 Files,  53,312 Used,  ")) << lines[8];
+}
+
+// With no console, as in `qv > f` from a service, the listing is in the OEM
+// code page, the frame and the names' letters each one byte, as `type`
+// shows them; a colour asked for always comes as SGR changes.
+TEST_F(Win32Program, RedirectedListingIsInTheOemCodePage) {
+    dir.make_file(L"caf\u00e9.txt", 5);
+    const ProgramRun run = run_qv({"/1", dir.dos()});
+    EXPECT_EQ(0u, run.status);
+    const std::string rule_line = "\r\n" + std::string(45, '\xC4') + "\r\n";  // ─
+    EXPECT_NE(std::string::npos, run.output.find(rule_line)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("\r\ncaf\x82     txt      5 "))
+        << run.output;                                                            // é
+    EXPECT_EQ(std::string::npos, run.output.find("\xE2\x94\x80")) << run.output;  // no UTF-8
+    EXPECT_EQ(std::string::npos, run.output.find('\x1b')) << run.output;
+
+    const ProgramRun colored = run_qv({"/1", "--color=always", dir.dos()});
+    EXPECT_EQ(0u, colored.status);
+    EXPECT_NE(std::string::npos,
+              colored.output.find("\x1b[0;37;40m" + std::string(45, '\xC4') + "\x1b[0m\r\n"))
+        << colored.output;
 }
 
 TEST_F(Win32Program, ErrorNamesAndStatus) {
@@ -159,16 +193,18 @@ TEST_F(Win32Program, ArgumentsBeyondTheAnsiCodePage) {
     dir.make_file(L"caf\u00e9.txt", 5);
     dir.make_file(L"\u263a.txt", 6);
     struct Case {
-        std::string name;  // UTF-8
+        std::string name;   // UTF-8
+        std::string shown;  // in the header
         std::string row;
     } cases[] = {
-        {"café.txt", "café     txt      5 06/15/2021 13:45:30 ---A"},
-        {"☺.txt", "☺        txt      6 06/15/2021 13:45:30 ---A"},
+        {"café.txt", "café.txt", "café     txt      5 06/15/2021 13:45:30 ---A"},
+        // ☺ is byte 1 of code page 437, which a file gets as '?': never a control character.
+        {"☺.txt", "?.txt", "?        txt      6 06/15/2021 13:45:30 ---A"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = lines_of({"/1", dir.dos() + "\\" + c.name});
         ASSERT_GE(lines.size(), 3u) << c.name;
-        EXPECT_EQ(dir.dos() + "\\" + c.name, filespec_of(lines));
+        EXPECT_EQ(dir.dos() + "\\" + c.shown, filespec_of(lines));
         EXPECT_EQ(c.row, lines[2]);
     }
 }

@@ -21,12 +21,27 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       chars_(std::size_t{columns} * rows, ' '),
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
-MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors) {
+const GlyphTable& utf8_glyphs() {
+    static const GlyphTable table = [] {
+        GlyphTable t{};
+        for (int b = 0; b < 256; ++b) {
+            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
+            t[b].length = static_cast<unsigned char>(std::strlen(g));
+            std::memcpy(t[b].bytes, g, t[b].length);
+        }
+        return t;
+    }();
+    return table;
+}
+
+MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors,
+                                          const GlyphTable& glyphs) {
     auto* screen = new MemoryScreen(kDefaultColumns, 0);
     screen->rows_ = kUnboundedRows;
     screen->unbounded_ = true;
     screen->colors_ = colors != PlainColors::dropped;
     screen->print_colors_ = colors == PlainColors::printed;
+    screen->glyphs_ = &glyphs;
     screen->text_out_ = out;
     return screen;
 }
@@ -170,20 +185,7 @@ bool all_printable_ascii(std::uint64_t bytes) {
 }  // namespace
 
 char* MemoryScreen::put_row_text(USHORT row, char* p) const {
-    // Each byte's glyph, at most three bytes of UTF-8, and its length.
-    struct Glyph {
-        char bytes[3];
-        unsigned char length;
-    };
-    static const std::vector<Glyph> glyphs = [] {
-        std::vector<Glyph> table(256);
-        for (int b = 0; b < 256; ++b) {
-            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
-            table[b].length = static_cast<unsigned char>(std::strlen(g));
-            std::memcpy(table[b].bytes, g, table[b].length);
-        }
-        return table;
-    }();
+    const GlyphTable& glyphs = *glyphs_;
     // Trailing blanks go: a space, and a NUL, which shows as one.
     std::size_t end = row < allocated_rows() ? columns_ : 0;
     const char* chars = end ? &chars_[at(row, 0)] : nullptr;
@@ -236,7 +238,7 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
             c = run;  // a colour change, or a character that is not ASCII, next
             continue;
         }
-        const Glyph& g = glyphs[static_cast<unsigned char>(chars[run])];
+        const TextGlyph& g = glyphs[static_cast<unsigned char>(chars[run])];
         std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
         p += g.length;
         c = run + 1;

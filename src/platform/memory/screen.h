@@ -4,11 +4,22 @@
 // rows to standard output at the end of the run (as plain text: there it
 // keeps no colours unless asked to).
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/video.h"
+
+/// How the plain text writes one code-page-437 byte: at most three bytes.
+struct TextGlyph {
+    char bytes[3];
+    unsigned char length;
+};
+using GlyphTable = std::array<TextGlyph, 256>;
+
+/// Each byte as the UTF-8 form of its glyph.
+const GlyphTable& utf8_glyphs();
 
 /// What the no-terminal screen does with the colours of its cells.
 enum class PlainColors {
@@ -24,8 +35,9 @@ public:
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
     /// due, allocated as they are written; finish() writes its text to `out`.
-    /// Its colours as `colors` says.
-    static MemoryScreen* new_unbounded(std::FILE* out, PlainColors colors = PlainColors::dropped);
+    /// Its colours as `colors` says, its characters as `glyphs` writes them.
+    static MemoryScreen* new_unbounded(std::FILE* out, PlainColors colors = PlainColors::dropped,
+                                       const GlyphTable& glyphs = utf8_glyphs());
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -50,8 +62,9 @@ public:
     std::string row_text(USHORT row) const;
     /// One hex digit per cell of row_text(row): the colour of each character.
     std::string row_colors(USHORT row) const;
-    /// The rows from the first to the last ever written, as UTF-8 lines
-    /// without trailing spaces, each ended by '\n'. Where the colours are
+    /// The rows from the first to the last ever written, as lines without
+    /// trailing spaces (UTF-8 unless the screen was made with other glyphs),
+    /// each ended by '\n'. Where the colours are
     /// printed, each visible character that changes the colour is preceded
     /// by the SGR change, and a line that has any ends with a reset.
     std::string text_dump() const;
@@ -74,6 +87,7 @@ private:
     bool unbounded_ = false;     // rows are allocated only as they are written
     bool colors_ = true;         // attrs_ is kept
     bool print_colors_ = false;  // and written into the text
+    const GlyphTable* glyphs_ = &utf8_glyphs();
     // Row after row, columns_ cells each: the characters and (where kept)
     // their attributes.
     std::vector<char> chars_;

@@ -23,7 +23,10 @@ VideoDevice* open_native_console() {
     // What the command line asked for wins over the environment.
     const ColorWhen asked = asked_colors();
     const char* no_color = std::getenv("NO_COLOR");
-    const bool colors = asked == ColorWhen::unasked ? !(no_color && *no_color)
-                                                    : asked != ColorWhen::never;
+    const bool colors =
+        asked == ColorWhen::unasked ? !(no_color && *no_color) : asked != ColorWhen::never;
     return open_terminal_device(colors);
 }
+
+// UTF-8, as the terminals and today's files are.
+const GlyphTable& plain_text_glyphs() { return utf8_glyphs(); }

@@ -13,8 +13,11 @@ namespace {
 
 class ConsoleDevice : public VideoDevice {
 public:
-    ConsoleDevice(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info)
-        : screen_(calls, info), keys_(calls), read_mode_(calls) {}
+    ConsoleDevice(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info, bool colors)
+        : screen_(calls, info),
+          keys_(calls),
+          read_mode_(calls),
+          own_colors_(colors ? -1 : info.wAttributes & 0xFF) {}
 
     bool get_mode(USHORT* columns, USHORT* rows) override {
         *columns = screen_.columns();
@@ -35,7 +38,7 @@ public:
 
     void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                      BYTE attr) override {
-        screen_.write(row, column, text, length, attr);
+        screen_.write(row, column, text, length, shown(attr));
         used_ = true;
     }
 
@@ -44,7 +47,7 @@ public:
         if (bottom >= screen_.rows()) bottom = static_cast<USHORT>(screen_.rows() - 1);
         if (right >= screen_.columns()) right = static_cast<USHORT>(screen_.columns() - 1);
         if (lines == 0 || top > bottom || left > right) return;
-        screen_.scroll_up(top, left, bottom, right, lines, fill_char, fill_attr);
+        screen_.scroll_up(top, left, bottom, right, lines, fill_char, shown(fill_attr));
         used_ = true;
     }
 
@@ -76,20 +79,25 @@ public:
     }
 
 private:
+    // Without colours, every cell in the console's own, as it was found.
+    BYTE shown(BYTE attr) const { return own_colors_ < 0 ? attr : static_cast<BYTE>(own_colors_); }
+
     ScreenCopy screen_;
     ConsoleKeys keys_;
     ReadMode read_mode_;
     bool used_ = false;  // painted on since the last flush
+    int own_colors_;     // the console's attribute where no colour is shown, else -1
 };
 
 }  // namespace
 
 std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,
-                                                 const CONSOLE_SCREEN_BUFFER_INFO& info) {
-    return std::make_unique<ConsoleDevice>(calls, info);
+                                                 const CONSOLE_SCREEN_BUFFER_INFO& info,
+                                                 bool colors) {
+    return std::make_unique<ConsoleDevice>(calls, info, colors);
 }
 
-VideoDevice* open_console_device() {
+VideoDevice* open_console_device(bool colors) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -102,5 +110,5 @@ VideoDevice* open_console_device() {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     restore_input_mode_on_control_events(in);
     // Live, with their handles, for the rest of the run.
-    return new ConsoleDevice(make_console_calls(out, in), info);
+    return new ConsoleDevice(make_console_calls(out, in), info, colors);
 }

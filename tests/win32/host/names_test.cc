@@ -2,9 +2,16 @@
 // side, where names that differ only in case can stand side by side: the
 // entry named exactly alone, else every case-blind match; the dot names
 // when asked for; the DOS forms of a name; wine's own Z:\dev, Z:\proc and
-// Z:\sys; and a sparse file's real allocation.
+// Z:\sys, and a folder below a parent that may not be listed; and a sparse
+// file's real allocation.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +109,62 @@ TEST(WineNames, SparseFileAllocatesWhatItHolds) {
         ASSERT_FALSE(digits.empty()) << run.output;
         EXPECT_LT(std::stoull(digits), 1ull << 20) << run.output;
     }
+}
+
+// Runs `argv` in the prefix `prefix` without the capabilities that let root
+// pass over permissions, so that a folder's mode binds wine (and the wine
+// server the prefix starts for it) as it binds any user. Status 255 where
+// they cannot be given up.
+ProcessResult run_bound_by_permissions(const std::string& prefix,
+                                       const std::vector<std::string>& argv) {
+    Launch launch;
+    launch.err = Stderr::Null;
+    launch.environment = {{"WINEPREFIX", prefix}, {"WINEDEBUG", "-all"}, {"LC_ALL", "C.UTF-8"}};
+    launch.in_child = [] {
+        // Out of the bounding set, the program started has them no more.
+        if (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                               prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+            return 255;
+        return 0;
+    };
+    return run_program(argv, launch);
+}
+
+// A folder below a parent that may be traversed but not listed: named, it
+// is found by its name, and lists; the parent itself is refused.
+TEST(WineNames, FolderBelowAParentThatMayNotBeListedLists) {
+    ASSERT_FALSE(qv_exe().empty()) << "QV_EXE is not set: run the tests through ctest";
+    // A prefix of its own, made once: its wine server must start bound too.
+    const std::string prefix = wine_prefix() + "-bound";
+    const ProcessResult made = run_bound_by_permissions(prefix, {QV_PREPARE_PREFIX, prefix});
+    if (made.status == 255) GTEST_SKIP() << "the capabilities cannot be given up here";
+    ASSERT_EQ(0, made.status) << "no prefix made in " << prefix;
+    const std::string name = "qv-bound-" + std::to_string(getpid());
+    const std::string parent = prefix + "/drive_c/" + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(parent, ignored);
+    ASSERT_TRUE(std::filesystem::create_directories(parent + "/child"));
+    std::ofstream(parent + "/child/inside.txt") << "12345";
+    ASSERT_EQ(0, chmod(parent.c_str(), 0311));  // traverse, no list
+    const std::string dos = "C:\\" + name;
+    struct Case {
+        std::string arg;
+        int status;
+        std::string shown;
+    } cases[] = {
+        {dos + "\\child", 0, "1 Files,  5 Used"},
+        {dos + "\\child\\*.txt", 0, "1 Files,  5 Used"},
+        {dos + "\\child\\inside.txt", 0, "1 Files,  5 Used"},
+        {dos, 1, "ERROR_ACCESS_DENIED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult run = run_bound_by_permissions(prefix, {"wine", qv_exe(), "/1", c.arg});
+        EXPECT_EQ(c.status, run.status) << run.output;
+        EXPECT_TRUE(shows(run, c.shown)) << run.output;
+    }
+    chmod(parent.c_str(), 0755);
+    std::filesystem::remove_all(parent, ignored);
 }
 
 }  // namespace

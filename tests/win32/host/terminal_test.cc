@@ -165,7 +165,9 @@ TEST_F(WineTerminal, SixtyEntriesPauseAndEachPauseTakesOneKey) {
 }
 
 // Standard output redirected in a console: the listing goes there as text
-// (Windows line ends), nothing is painted and nothing waits for a key.
+// (Windows line ends) in the console's output code page, 437 in wine's
+// console here, so that `type` shows the frame; nothing is painted and
+// nothing waits for a key.
 TEST_F(WineTerminal, RedirectedOutputGetsTheListingAsText) {
     make_sixty_files();
     start_qv({"/1", "/F", dir.dos() + "\\F*.TXT"}, " > out.txt; echo status=$?");
@@ -175,7 +177,7 @@ TEST_F(WineTerminal, RedirectedOutputGetsTheListingAsText) {
     EXPECT_EQ(std::string::npos, screen.find(kPrompt)) << screen;
     const std::string text = tmux.read_file("out.txt");
     const std::string first = "Vol: QV TEST   Filespec: " + dir.dos() + "\\F*.TXT\r\n" +
-                              "─────────────────────────────────────────────\r\n" +
+                              std::string(45, '\xC4') + "\r\n" +  // ─ in code page 437
                               "F01      TXT      1 01/01/2020 12:00:00 ---A\r\n";
     EXPECT_EQ(first, text.substr(0, first.size()));
     EXPECT_NE(std::string::npos, text.find("F60      TXT     60 01/01/2020 12:00:00 ---A\r\n"));
@@ -184,6 +186,40 @@ TEST_F(WineTerminal, RedirectedOutputGetsTheListingAsText) {
          at = text.find("\r\n", at + 2))
         ++lines;
     EXPECT_EQ(64u, lines);  // header, rule, 60 rows, rule, summary
+}
+
+// Redirected in a console whose output code page chcp changed: the listing
+// in that code page, UTF-8 in 65001, '?' where a page lacks a glyph.
+TEST_F(WineTerminal, RedirectedOutputIsInTheConsolesOutputCodePage) {
+    dir.make_file("caf\xC3\xA9.txt", 5, 2020, 1, 1, 12, 0, 0);  // café.txt
+    std::string qv = "Z:" + qv_exe();
+    for (char& c : qv)
+        if (c == '/') c = '\\';
+    std::string utf8_rule;
+    for (int i = 0; i < 45; ++i) utf8_rule += "\xE2\x94\x80";
+    struct Case {
+        std::string page;
+        std::string rule;  // 45 of '─'
+        std::string name;  // café
+    } cases[] = {
+        {"65001", utf8_rule, "caf\xC3\xA9"},
+        {"850", std::string(45, '\xC4'), "caf\x82"},
+        {"1252", std::string(45, '?'), "caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code page " + c.page);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        const std::string out = "out" + c.page + ".txt";
+        tmux.write_script("run",
+                          {wine_run(), "cmd", "/c",
+                           "chcp " + c.page + " > nul & " + qv + " /1 " + dir.dos() + " > " + out},
+                          "LC_ALL=C.UTF-8; export LC_ALL");
+        tmux.run("./run; echo status=$?");
+        ASSERT_TRUE(shows("status=0"));
+        const std::string text = tmux.read_file(out);
+        EXPECT_NE(std::string::npos, text.find("\r\n" + c.rule + "\r\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("\r\n" + c.name + "     txt      5 ")) << text;
+    }
 }
 
 TEST_F(WineTerminal, ControlCAtAPauseLeavesTheConsoleUsable) {
