@@ -52,7 +52,7 @@ USHORT KbdCharIn(KBDKEYINFO* key, USHORT wait, HKBD kbd);
 class VideoDevice {
 public:
     virtual ~VideoDevice() = default;
-    /// False when the mode cannot be had (VioGetMode then fills in nothing).
+    /// The screen's columns and rows; false when they cannot be had (VioGetMode then fills none).
     virtual bool get_mode(USHORT* columns, USHORT* rows) = 0;
     /// The cursor's row and column from 0; before any set_cursor, where the run found it.
     virtual void get_cursor(USHORT* row, USHORT* column) = 0;
