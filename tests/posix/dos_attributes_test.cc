@@ -66,8 +66,8 @@ TEST(DecodeSambaDosAttrib, EveryFormThatSambaAndWineWrite) {
         {"version 5 without the attribute's flag",
          from_hex("000005000500000010000000220000000000000000000000"), false, 0},
         {"version 5 cut short", from_hex("0000050005000000110000002200"), false, 0},
-        {"version 4 cut short", from_hex("000004000400000011000000220000000000000000000000"),
-         false, 0},
+        {"version 4 cut short", from_hex("000004000400000011000000220000000000000000000000"), false,
+         0},
         {"level differs from version", from_hex("000005000400000011000000220000007c5911e57ea6d701"),
          false, 0},
         {"unknown version 6", from_hex("000006000600000011000000220000007c5911e57ea6d701"), false,
@@ -146,12 +146,16 @@ TEST(DosQueryFor, EachFileSystemItsOwn) {
         long type;
         DosQuery query;
     } cases[] = {
-        {0x7366746e, DosQuery::ntfs_be},      {0x65735546, DosQuery::ntfs_or_samba},
-        {0x4d44, DosQuery::fat_ioctl},        {0x2011bab0, DosQuery::fat_ioctl},
+        {0x7366746e, DosQuery::ntfs_be},
+        {0x65735546, DosQuery::ntfs_or_samba},
+        {0x4d44, DosQuery::fat_ioctl},
+        {0x2011bab0, DosQuery::fat_ioctl},
         {static_cast<long>(0xff534d42u), DosQuery::smb_client},
         {static_cast<long>(0xfe534d42u), DosQuery::smb_client},
-        {0xef53, DosQuery::samba},            {0x01021994, DosQuery::samba},  // ext4, tmpfs
-        {0x9fa0, DosQuery::none},             {0x62656572, DosQuery::none},   // proc, sysfs
+        {0xef53, DosQuery::samba},
+        {0x01021994, DosQuery::samba},  // ext4, tmpfs
+        {0x9fa0, DosQuery::none},
+        {0x62656572, DosQuery::none},  // proc, sysfs
         {0x63677270, DosQuery::none},
     };
     for (const Case& c : cases)
@@ -173,8 +177,7 @@ protected:
     // system takes no user attributes.
     bool marked(const std::string& name, const std::vector<unsigned char>& value) {
         make_file(tmp.at(name));
-        return setxattr(tmp.at(name).c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) ==
-               0;
+        return setxattr(tmp.at(name).c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0;
     }
     TempDir tmp;
     int dir_fd = -1;

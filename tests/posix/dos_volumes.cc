@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -19,6 +20,11 @@ namespace {
 constexpr long kFuseMagic = 0x65735546;
 
 bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+std::string read_log(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Why FUSE cannot be mounted here, or empty.
 std::string fuse_missing() {
@@ -64,6 +70,25 @@ bool accepts(int port) {
     return ok;
 }
 
+// Runs `argv` with standard error captured, so that what it says goes into
+// the reason of a failure rather than into the test's output.
+ProcessResult run_quietly(const std::vector<std::string>& argv,
+                          std::vector<std::pair<std::string, std::string>> environment = {}) {
+    Launch launch;
+    launch.err = Stderr::Capture;
+    launch.environment = std::move(environment);
+    launch.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    return run_program(argv, launch);
+}
+
+// A fixture that the machine could make but did not: the test fails with
+// the reason (and then skips what needed it).
+bool failed(const std::string& reason, const ProcessResult& r, std::string* why) {
+    *why = reason + ": " + r.errors;
+    ADD_FAILURE() << *why;
+    return false;
+}
+
 // Unmounts a FUSE mount point: its daemon then ends.
 void unmount(const std::string& mount_point) {
     EXPECT_EQ(0, run_command({"umount", mount_point}).status) << mount_point;
@@ -88,15 +113,11 @@ bool NtfsVolume::mount(const std::string& label, std::string* why) {
     mkdir(mount_point_.c_str(), 0755);
     make_file(image_, 8 << 20);
     // -F: an image, not a device; -f: no zeroing of the clusters.
-    if (run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-s", "512", "-p", "0", "-H", "0", "-S", "0", "-L", label, image_}).status != 0) {
-        *why = "mkntfs failed";
-        return false;
-    }
-    if (run_command({"/usr/bin/ntfs-3g", image_, mount_point_}).status != 0 ||
-        !wait_for_fuse(mount_point_)) {
-        *why = "ntfs-3g could not mount the image";
-        return false;
-    }
+    ProcessResult r = run_quietly({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", label, image_});
+    if (r.status != 0) return failed("mkntfs failed", r, why);
+    r = run_quietly({"/usr/bin/ntfs-3g", image_, mount_point_});
+    if (r.status != 0 || !wait_for_fuse(mount_point_))
+        return failed("ntfs-3g could not mount the image", r, why);
     mounted_ = true;
     return true;
 }
@@ -149,8 +170,8 @@ bool SambaServer::start(std::string* why) {
         dup2(null_fd, 1);
         dup2(null_fd, 2);
         const std::string config = scratch_.at("smb.conf");
-        execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s",
-              config.c_str(), static_cast<char*>(nullptr));
+        execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", config.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 1000; ++i) {
@@ -162,8 +183,8 @@ bool SambaServer::start(std::string* why) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    *why = "smbd did not start (see its log)";
-    return false;
+    return failed("smbd did not start",
+                  ProcessResult{-1, "", read_log(scratch_.at("log/smbd.log"))}, why);
 }
 
 SambaServer::~SambaServer() {
@@ -174,15 +195,14 @@ SambaServer::~SambaServer() {
     EXPECT_EQ(pid_, waitpid(pid_, &status, 0));
 }
 
-ProcessResult SambaServer::client(const std::string& commands,
-                                  const std::string& directory) const {
+ProcessResult SambaServer::client(const std::string& commands, const std::string& directory) const {
     return run_in_new_session("/usr/bin/smbclient",
                               {"//127.0.0.1/share", "-p", std::to_string(port_), "-N", "-s",
                                scratch_.at("smb.conf"), "-c", commands},
                               Stdout::Capture, directory);
 }
 
-bool FailingFuse::mount(std::string* why) {
+bool FailingFuse::mount(std::string* why, bool denied) {
     *why = fuse_missing();
     if (!why->empty()) return false;
     if (run_command({"/usr/bin/python3", "-c", "import fuse"}).status != 0) {
@@ -193,13 +213,11 @@ bool FailingFuse::mount(std::string* why) {
     mkdir(mount_point_.c_str(), 0755);
     // Without -f the file system is mounted when the command returns, and
     // goes on in the background until it is unmounted.
-    if (run_command({"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py",
-                     mount_point_})
-                .status != 0 ||
-        !wait_for_fuse(mount_point_)) {
-        *why = "the failing FUSE file system could not be mounted";
-        return false;
-    }
+    const ProcessResult r = run_quietly(
+        {"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py", mount_point_},
+        {{"QV_FUSE_DENIED", denied ? "1" : "0"}});
+    if (r.status != 0 || !wait_for_fuse(mount_point_))
+        return failed("the failing FUSE file system could not be mounted", r, why);
     mounted_ = true;
     return true;
 }

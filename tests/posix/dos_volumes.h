@@ -49,7 +49,8 @@ private:
 /// TempDir; unmounted at the end.
 class FailingFuse {
 public:
-    bool mount(std::string* why);
+    /// `denied`: DENIED.TXT too, whose lookups answer EACCES.
+    bool mount(std::string* why, bool denied = false);
     ~FailingFuse();
     const std::string& path() const { return mount_point_; }
 

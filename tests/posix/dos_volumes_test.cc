@@ -49,10 +49,9 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 
 // Sets an NTFS file's attribute word through ntfs-3g.
 void set_ntfs_attributes(const std::string& path, std::uint32_t word) {
-    const unsigned char be[4] = {static_cast<unsigned char>(word >> 24),
-                                 static_cast<unsigned char>(word >> 16),
-                                 static_cast<unsigned char>(word >> 8),
-                                 static_cast<unsigned char>(word)};
+    const unsigned char be[4] = {
+        static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
+        static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
     ASSERT_EQ(0, setxattr(path.c_str(), "system.ntfs_attrib_be", be, 4, 0)) << path;
 }
 
@@ -64,8 +63,11 @@ protected:
         const struct {
             const char* name;
             std::uint32_t word;
-        } files[] = {{"HIDDEN.DAT", 0x22}, {"SYSTEM.DAT", 0x04}, {"RDONLY.DAT", 0x21},
-                     {"PLAIN.DAT", 0x00}, {"ARCHIVE.DAT", 0x20}};
+        } files[] = {{"HIDDEN.DAT", 0x22},
+                     {"SYSTEM.DAT", 0x04},
+                     {"RDONLY.DAT", 0x21},
+                     {"PLAIN.DAT", 0x00},
+                     {"ARCHIVE.DAT", 0x20}};
         for (const auto& f : files) {
             make_file(volume.path() + "/" + f.name, 100);
             ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(volume.path() + "/" + f.name, f.word));
@@ -79,7 +81,8 @@ protected:
 TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     const ProcessResult r = run_qv({"/1", dos_path(volume.path())});
     ASSERT_EQ(0, r.status) << r.output;
-    EXPECT_EQ("Vol: WINDISK   Filespec: " + dos_path(volume.path()) + "\\*.*", first_line(r.output));
+    EXPECT_EQ("Vol: WINDISK   Filespec: " + dos_path(volume.path()) + "\\*.*",
+              first_line(r.output));
     const auto rows = rows_of(r.output);
     EXPECT_EQ("-H-A", letters(rows, "HIDDEN   DAT"));
     EXPECT_EQ("--S-", letters(rows, "SYSTEM   DAT"));
@@ -110,9 +113,9 @@ TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
     tmux.run("./run; echo status=$?");
     ASSERT_TRUE(screen_shows(tmux, "status=0", 30000));
     const TmuxScreen s = tmux.capture();
-    const std::map<std::string, char> expected = {
-        {"HIDDEN   DAT", '2'}, {"SYSTEM   DAT", '2'}, {"RDONLY   DAT", '2'},
-        {"PLAIN    DAT", 'F'}, {"ARCHIVE  DAT", 'F'}, {"HIDDIR", 'D'}};
+    const std::map<std::string, char> expected = {{"HIDDEN   DAT", '2'}, {"SYSTEM   DAT", '2'},
+                                                  {"RDONLY   DAT", '2'}, {"PLAIN    DAT", 'F'},
+                                                  {"ARCHIVE  DAT", 'F'}, {"HIDDIR", 'D'}};
     int seen = 0;
     for (std::size_t row = 0; row < s.text.size(); ++row) {
         for (const auto& e : expected) {
@@ -120,7 +123,8 @@ TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
                 (s.text[row].size() > e.first.size() && s.text[row][e.first.size()] != ' '))
                 continue;
             ++seen;
-            EXPECT_EQ(std::string(e.first.size(), e.second), s.colors[row].substr(0, e.first.size()))
+            EXPECT_EQ(std::string(e.first.size(), e.second),
+                      s.colors[row].substr(0, e.first.size()))
                 << s.text[row];
         }
     }
@@ -193,6 +197,16 @@ TEST(FailingEntry, ListedWithWhatCanBeKnown) {
     EXPECT_NE(std::string::npos, r.output.find("4 Files,  2,020 Used")) << r.output;
 }
 
+// An entry that may not be described still ends the run, as it always did.
+TEST(FailingEntry, PermissionRefusedStillEndsTheRun) {
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why, true)) GTEST_SKIP() << why;
+    const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
+}
+
 std::string read_all(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -203,8 +217,8 @@ std::string read_all(const std::string& path) {
 // The trace of qv's run on `dir`: the calls of `calls` (strace's -e trace=).
 std::string traced(const std::string& dir, const std::string& calls, const TempDir& tmp) {
     const std::string trace = tmp.at("qv.strace");
-    const ProcessResult r = run_command(
-        {"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + calls, QV_BINARY, "/1", dos_path(dir)});
+    const ProcessResult r = run_command({"strace", "-f", "-qq", "-o", trace, "-e", "trace=" + calls,
+                                         QV_BINARY, "/1", dos_path(dir)});
     EXPECT_EQ(0, r.status) << r.output;
     return read_all(trace);
 }

@@ -105,8 +105,11 @@ TEST(ProbedLabel, ReadFromAnImage) {
     TempDir tmp;
     const std::string image = tmp.at("ntfs.img");
     make_file(image, 4 << 20);
-    ASSERT_EQ(0, run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-s", "512", "-p", "0", "-H", "0", "-S", "0", "-L", "WIN DISK 2026", image})
-                     .status);
+    Launch quiet;  // mkntfs says that an image is no device
+    quiet.err = Stderr::Null;
+    ASSERT_EQ(
+        0, run_program({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", "WIN DISK 2026", image}, quiet)
+               .status);
     bool opened = false;
     EXPECT_EQ("WIN DISK 2026", probed_label(image.c_str(), &opened));  // whole: cut where shown
     EXPECT_TRUE(opened);

@@ -182,9 +182,9 @@ DosQuery dos_query_for(long f_type) {
 
 void DosAttributeReader::start(int dir_fd, const char* path) {
     struct statfs fs;
-    start_with(fstatfs(dir_fd, &fs) == 0 ? dos_query_for(static_cast<long>(fs.f_type))
-                                         : DosQuery::none,
-               path);
+    start_with(
+        fstatfs(dir_fd, &fs) == 0 ? dos_query_for(static_cast<long>(fs.f_type)) : DosQuery::none,
+        path);
 }
 
 void DosAttributeReader::start_with(DosQuery query, const char* path) {
@@ -235,8 +235,8 @@ bool DosAttributeReader::read(int dir_fd, const char* name, bool follow, bool is
         case DosQuery::ntfs_be:
         case DosQuery::ntfs_native: {
             const bool be = query_ == DosQuery::ntfs_be;
-            if (read_xattr(name, be ? "system.ntfs_attrib_be" : "system.ntfs_attrib", follow,
-                           bytes, &size, &error))
+            if (read_xattr(name, be ? "system.ntfs_attrib_be" : "system.ntfs_attrib", follow, bytes,
+                           &size, &error))
                 return decode_ntfs_attrib(bytes, size, be, &own->bits);
             if (unsupported()) {
                 query_ = be ? DosQuery::ntfs_native : DosQuery::none;
@@ -265,9 +265,9 @@ bool DosAttributeReader::read(int dir_fd, const char* name, bool follow, bool is
             return false;
         case DosQuery::fat_ioctl: {
 #ifdef FAT_IOCTL_GET_ATTRIBUTES
-            const int fd = openat(dir_fd, name,
-                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                                      (follow ? 0 : O_NOFOLLOW));
+            const int fd =
+                openat(dir_fd, name,
+                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
             if (fd < 0) return false;
             std::uint32_t word = 0;
             const int rc = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &word);

@@ -42,7 +42,7 @@ bool bind(void* library, const char* name, Function* function) {
 
 // The library's functions; null where it cannot be loaded (labels are then empty).
 const Blkid* blkid() {
-    static const Blkid* loaded = [] () -> const Blkid* {
+    static const Blkid* loaded = []() -> const Blkid* {
         void* library = dlopen("libblkid.so.1", RTLD_NOW | RTLD_LOCAL);
         if (!library) return nullptr;
         static Blkid b;
@@ -148,8 +148,8 @@ std::string probed_label(const char* source, bool* opened) {
     b->probe_enable_superblocks(probe, 1);
     b->probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
     const char* value = nullptr;
-    if (b->do_safeprobe(probe) == 0 && b->probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 &&
-        value)
+    if (b->do_safeprobe(probe) == 0 &&
+        b->probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
         label = value;
     b->free_probe(probe);
     return label;
@@ -216,7 +216,8 @@ std::string blkid_label_of(const char* directory) {
     // "host:/path" and the like name none, and a character device or a
     // FIFO is not read.
     struct stat from;
-    if (source.empty() || source[0] != '/' || stat(source.c_str(), &from) != 0) return std::string();
+    if (source.empty() || source[0] != '/' || stat(source.c_str(), &from) != 0)
+        return std::string();
     const bool device = S_ISBLK(from.st_mode);
     if (!device && !S_ISREG(from.st_mode)) return std::string();
     bool opened = false;

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """A file system of a few files, one of which cannot be described: every
 lookup of BROKEN.TXT fails with EIO, as a damaged entry or a network file
-system's hiccup does. LINK is a link to it. Mount: failing_fs.py MOUNTPOINT."""
+system's hiccup does. LINK is a link to it. With QV_FUSE_DENIED=1 in the
+environment, DENIED.TXT is there too, and its lookups fail with EACCES.
+Mount: failing_fs.py MOUNTPOINT."""
 import errno
+import os
 import stat
 
 import fuse
@@ -11,6 +14,9 @@ fuse.fuse_python_api = (0, 2)
 
 WHEN = 946684800  # 2000-01-01 00:00:00 UTC
 FILES = {"GOOD1.TXT": 10, "GOOD2.TXT": 2000}
+FAILING = {"BROKEN.TXT": errno.EIO}
+if os.environ.get("QV_FUSE_DENIED") == "1":
+    FAILING["DENIED.TXT"] = errno.EACCES
 
 
 class Status(fuse.Stat):
@@ -32,8 +38,8 @@ class FailingFs(fuse.Fuse):
             return Status(stat.S_IFDIR | 0o755, 0)
         if name in FILES:
             return Status(stat.S_IFREG | 0o644, FILES[name])
-        if name == "BROKEN.TXT":
-            return -errno.EIO
+        if name in FAILING:
+            return -FAILING[name]
         if name == "LINK":
             return Status(stat.S_IFLNK | 0o777, len("BROKEN.TXT"))
         return -errno.ENOENT
@@ -42,7 +48,7 @@ class FailingFs(fuse.Fuse):
         return "BROKEN.TXT"
 
     def readdir(self, path, offset):
-        for name in [".", "..", *FILES, "BROKEN.TXT", "LINK"]:
+        for name in [".", "..", *FILES, *FAILING, "LINK"]:
             yield fuse.Direntry(name)
 
 
