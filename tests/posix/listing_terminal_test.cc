@@ -640,7 +640,8 @@ TEST_F(ListingOnTerminal, EveryEntryIsSeenAtAnyWindowSize) {
         const char* option;
         int columns, rows;
     } cases[] = {
-        {"/1", 40, 25}, {"/4", 40, 25}, {"/2", 60, 25}, {"/6", 20, 10}, {"/4", 79, 8},
+        {"/1", 40, 25}, {"/4", 40, 25}, {"/2", 60, 25},
+        {"/6", 20, 10}, {"/4", 79, 8},  {"/6", 10, 25},  // narrower than a cell
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " at " + std::to_string(c.columns) + "x" +
@@ -693,19 +694,35 @@ TEST_F(ListingOnTerminal, LongFilespecKeepsItsHeaderOnTheFirstPage) {
     }
 }
 
-// Narrower at the first pause: the pages that follow are counted at the
-// new width, and none of their rows scrolls away unseen.
-TEST_F(ListingOnTerminal, NarrowerAtAPauseLosesNoRow) {
+// A window resized at the first pause, narrower or wider, shorter or
+// taller: the pages that follow are counted at the new size, and none of
+// their rows scrolls away unseen.
+TEST_F(ListingOnTerminal, ResizedAtAPauseLosesNoRow) {
     make_numbered_files(94);
-    run_qv_at_shell({"/1", dir.argument()});
-    std::vector<TmuxScreen> pages;
-    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
-    pages.push_back(tmux.capture());
-    ASSERT_EQ(kPrompt, pages[0].text[24]);
-    ASSERT_TRUE(resized(40, 25));
-    tmux.keys("x");
-    ASSERT_TRUE(read_every_page(40, &pages));
-    expect_every_entry_seen(pages, 40, 94, dir.header());
+    const struct {
+        int columns, rows, new_columns, new_rows;
+    } cases[] = {
+        {80, 25, 40, 25},
+        {40, 25, 80, 25},
+        {80, 25, 80, 10},
+        {40, 10, 60, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " to " +
+                     std::to_string(c.new_columns) + "x" + std::to_string(c.new_rows));
+        ASSERT_TRUE(resized(c.columns, c.rows));
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell({"/1", dir.argument()});
+        ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+        std::vector<TmuxScreen> pages = {tmux.capture()};
+        ASSERT_NE(std::string::npos, page_text(pages[0], c.columns).find(kPrompt));
+        ASSERT_TRUE(resized(c.new_columns, c.new_rows));
+        tmux.keys("x");
+        ASSERT_TRUE(read_every_page(c.new_columns, &pages));
+        // The first page as it was read, at the old width.
+        pages[0].text = {page_text(pages[0], c.columns)};
+        expect_every_entry_seen(pages, c.new_columns, 94, dir.header());
+    }
 }
 
 // Ctrl-Z at a pause, the window made shorter while the shell has it, and
