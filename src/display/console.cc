@@ -175,7 +175,6 @@ void line_goes_on() {
     console.row = first;
     console.column = 0;
     console.wrapped = false;
-    page_row = held.start;
     pause(prompt_lines_beyond() == 0);
     const BYTE color = console.color;
     for (std::size_t i = 0; i < held.chars.size();) {
