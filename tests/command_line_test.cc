@@ -74,26 +74,6 @@ protected:
     CapturedMessages messages;
 };
 
-const char kUsage[] =
-    "QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"
-    "Command Syntax:\n\n"
-    "  QV [options] [filespec]\n\n"
-    "  options:\n"
-    "    /D - Sort Directory by Date (Default by File Name/Type)\n"
-    "    /N - Show Newest Files Only\n"
-    "    /F - Show Files Only (No Directories)\n"
-    "    /S - Show Subdirectories Only (No Files)\n"
-    "    /K - Show Size in Kbytes\n"
-    "    /1 - 1 Column Display (File Names, Sizes, Date/Time, Attr)\n"
-    "    /2 - 2 Column Display (File Names, Sizes, Date/Time)\n"
-    "    /4 - 4 Column Display (File Names, Sizes) DEFAULT!!\n"
-    "    /6 - 6 Column Display (File Names)\n"
-    "    /C - Clear Screen before Display\n"
-    "    /? - Help\n\n"
-    "  filespec:\n"
-    "    Optional - if omitted, current directory is displayed\n"
-    "    Drive, directory name and filename wildcards may be used\n";
-
 // What --help writes after the usage text.
 const char kPortNotes[] =
     "\n"

@@ -33,6 +33,9 @@ private:
 /// colours ('-' in a tmux capture). An unknown name fails the test.
 std::string colors(const std::string& runs);
 
+/// The usage text of /?, as the program must write it, byte for byte.
+extern const char kUsage[];
+
 /// Runs `body`; the status it ended the program with, or -1 when it returned.
 int exit_status_of(const std::function<void()>& body);
 

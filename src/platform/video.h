@@ -35,6 +35,30 @@ constexpr USHORT IO_WAIT = 0;
 constexpr USHORT kDefaultColumns = 80;
 constexpr USHORT kDefaultRows = 25;
 
+/// Cells written at `row`, `column` as the video service writes them: past
+/// the right edge the text goes on at the start of the next row, and stops
+/// at the screen's end. Calls `piece(row, column, offset, count)` for each
+/// row's part: `count` cells of the text from `offset` on.
+template <typename Piece>
+void for_each_row_piece(USHORT row, USHORT column, USHORT length, USHORT columns, USHORT rows,
+                        Piece piece) {
+    if (columns == 0) return;
+    USHORT offset = 0;
+    while (length > 0 && row < rows) {
+        if (column >= columns) {
+            column = 0;
+            ++row;
+            continue;
+        }
+        const USHORT room = static_cast<USHORT>(columns - column);
+        const USHORT n = length < room ? length : room;
+        piece(row, column, offset, n);
+        offset = static_cast<USHORT>(offset + n);
+        length = static_cast<USHORT>(length - n);
+        column = static_cast<USHORT>(column + n);
+    }
+}
+
 USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
 USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
 USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "fs_support.h"
+#include "support.h"
 
 namespace {
 
@@ -28,25 +29,7 @@ TEST(Binary, HelpGoesToStandardOutput) {
 TEST(Binary, ArgumentsAsTheShellHandsThemOver) {
     TempDir tmp;
     make_file(tmp.at("a.txt"));
-    const std::string usage =
-        "QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"
-        "Command Syntax:\n\n"
-        "  QV [options] [filespec]\n\n"
-        "  options:\n"
-        "    /D - Sort Directory by Date (Default by File Name/Type)\n"
-        "    /N - Show Newest Files Only\n"
-        "    /F - Show Files Only (No Directories)\n"
-        "    /S - Show Subdirectories Only (No Files)\n"
-        "    /K - Show Size in Kbytes\n"
-        "    /1 - 1 Column Display (File Names, Sizes, Date/Time, Attr)\n"
-        "    /2 - 2 Column Display (File Names, Sizes, Date/Time)\n"
-        "    /4 - 4 Column Display (File Names, Sizes) DEFAULT!!\n"
-        "    /6 - 6 Column Display (File Names)\n"
-        "    /C - Clear Screen before Display\n"
-        "    /? - Help\n\n"
-        "  filespec:\n"
-        "    Optional - if omitted, current directory is displayed\n"
-        "    Drive, directory name and filename wildcards may be used\n";
+    const std::string usage = kUsage;
     const std::string try_help = "Try 'qv --help' for more information.\n";
     struct Case {
         std::vector<std::string> args;

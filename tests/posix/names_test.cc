@@ -219,6 +219,15 @@ TEST(Names, EverySpellingReachesADirectoryNamedOutsideTheCodePage) {
     }
 }
 
+// Takes the identity of the user nobody where the tests run as root: 0, or
+// 255 when that identity cannot be taken.
+int become_nobody() {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        return 255;
+    return 0;
+}
+
 // Runs qv in `dir` after taking search permission on the directory above it
 // away (from the user nobody, when the tests run as root); status 255 when
 // that identity cannot be taken.
@@ -226,10 +235,7 @@ ProcessResult run_below_locked_parent(const std::string& dir,
                                       const std::vector<std::string>& args) {
     return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
         if (chmod("..", 0644) != 0) return 126;
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            return 255;
-        return 0;
+        return become_nobody();
     });
 }
 
@@ -361,10 +367,7 @@ TEST(Names, DotNamesWhenAskedFor) {
 // 255 when that identity cannot be taken.
 ProcessResult run_as_nobody(const std::string& dir, const std::vector<std::string>& args) {
     return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            return 255;
-        return 0;
+        return become_nobody();
     });
 }
 

@@ -86,24 +86,13 @@ void MemoryScreen::note_written(USHORT row) {
 
 void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                                BYTE attr) {
-    if (columns_ == 0) return;
-    // Like the video service, text past the right edge continues on the next
-    // row and stops at the end of the screen.
-    while (length > 0 && row < rows_) {
-        if (column >= columns_) {
-            column = 0;
-            ++row;
-            continue;
-        }
-        const USHORT n = std::min<USHORT>(length, static_cast<USHORT>(columns_ - column));
-        allocate_to(row);
-        std::memcpy(&chars_[at(row, column)], text, n);
-        if (colors_) std::memset(&attrs_[at(row, column)], attr, n);
-        note_written(row);
-        text += n;
-        length = static_cast<USHORT>(length - n);
-        column = static_cast<USHORT>(column + n);
-    }
+    for_each_row_piece(row, column, length, columns_, rows_,
+                       [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
+                           allocate_to(r);
+                           std::memcpy(&chars_[at(r, c)], text + offset, n);
+                           if (colors_) std::memset(&attrs_[at(r, c)], attr, n);
+                           note_written(r);
+                       });
 }
 
 void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,

@@ -71,21 +71,11 @@ public:
 
     void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                      BYTE attr) override {
-        // Past the right edge the text goes on in the next row, as the
-        // video service has it; nothing is written past the screen's end.
-        while (length > 0 && row < rows_) {
-            if (column >= columns_) {
-                column = 0;
-                ++row;
-                continue;
-            }
-            const USHORT n = length < columns_ - column ? length : columns_ - column;
-            out_.cells(row, column, text, n, attr, columns_);
-            painted_.paint(row, column, text, n, attr);
-            text += n;
-            length = static_cast<USHORT>(length - n);
-            column = static_cast<USHORT>(column + n);
-        }
+        for_each_row_piece(row, column, length, columns_, rows_,
+                           [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
+                               out_.cells(r, c, text + offset, n, attr, columns_);
+                               painted_.paint(r, c, text + offset, n, attr);
+                           });
         if (out_.holding_much()) out_.send_held();
     }
 

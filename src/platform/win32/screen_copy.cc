@@ -1,5 +1,6 @@
 #include "platform/win32/screen_copy.h"
 
+#include "platform/video.h"
 #include "text/cp437.h"
 
 namespace {
@@ -68,21 +69,14 @@ void ScreenCopy::set_cursor(USHORT row, USHORT column) {
 
 void ScreenCopy::write(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr) {
     take_screen();
-    while (length > 0 && row < rows_) {
-        if (column >= columns_) {
-            column = 0;
-            ++row;
-            continue;
-        }
-        const USHORT n = length < columns_ - column ? length : columns_ - column;
-        Line& line = screen_line(row);
-        for (USHORT i = 0; i < n; ++i)
-            line.cells[column + i] = cell_of(static_cast<BYTE>(text[i]), attr);
-        line.dirty = true;
-        text += n;
-        length = static_cast<USHORT>(length - n);
-        column = static_cast<USHORT>(column + n);
-    }
+    for_each_row_piece(row, column, length, columns_, rows_,
+                       [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
+                           Line& line = screen_line(r);
+                           for (USHORT i = 0; i < n; ++i)
+                               line.cells[c + i] =
+                                   cell_of(static_cast<BYTE>(text[offset + i]), attr);
+                           line.dirty = true;
+                       });
 }
 
 void ScreenCopy::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
