@@ -37,19 +37,28 @@ public:
 
 // Where the cursor ends up after `text`: each character takes a cell and a
 // full row moves on to the next one, "\n" moves down (on the bottom row the
-// screen scrolls instead) and "\r" back to column 0.
-void advance(const std::string& text, USHORT columns, USHORT rows, USHORT* row, USHORT* column) {
+// screen scrolls instead) and "\r" back to column 0. A "\n" right after a
+// filled row ends that row, which the move already did: it moves no more,
+// as on a terminal. *wrapped carries that from one text to the next.
+void advance(const std::string& text, USHORT columns, USHORT rows, USHORT* row, USHORT* column,
+             bool* wrapped) {
     auto next_row = [&] {
         if (*row + 1 < rows) ++*row;
         *column = 0;
     };
     for (char c : text) {
         if (c == '\n') {
-            next_row();
+            if (!*wrapped) next_row();
+            *wrapped = false;
         } else if (c == '\r') {
             *column = 0;
-        } else if (++*column >= columns) {
-            next_row();
+            *wrapped = false;
+        } else {
+            *wrapped = false;
+            if (++*column >= columns) {
+                next_row();
+                *wrapped = true;
+            }
         }
     }
 }
@@ -72,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.set_cursor(data[3], data[4]);
     const USHORT start_row = screen.cursor_row(), start_column = screen.cursor_column();
     USHORT row = start_row, column = start_column;
+    bool wrapped = false;
     install_video_device(&screen);
     // Only a screen with cells tells the console its size; it takes one of
     // 80 by 25 for another, which the screen must then clip.
@@ -96,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         write_text(text.c_str());
 
         if (has_cells) {
-            advance(text, columns, rows, &row, &column);
+            advance(text, columns, rows, &row, &column, &wrapped);
             FUZZ_CHECK(screen.cursor_row() == row && screen.cursor_column() == column);
             FUZZ_CHECK(row < rows && column < columns);
         } else {
