@@ -63,11 +63,8 @@ protected:
         const struct {
             const char* name;
             std::uint32_t word;
-        } files[] = {{"HIDDEN.DAT", 0x22},
-                     {"SYSTEM.DAT", 0x04},
-                     {"RDONLY.DAT", 0x21},
-                     {"PLAIN.DAT", 0x00},
-                     {"ARCHIVE.DAT", 0x20}};
+        } files[] = {{"HIDDEN.DAT", 0x22}, {"SYSTEM.DAT", 0x04},  {"RDONLY.DAT", 0x21},
+                     {"PLAIN.DAT", 0x00},  {"ARCHIVE.DAT", 0x20}, {".DOT", 0x20}};
         for (const auto& f : files) {
             make_file(volume.path() + "/" + f.name, 100);
             ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(volume.path() + "/" + f.name, f.word));
@@ -90,6 +87,10 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
     EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
     EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+    // A dot name stays hidden, whatever the volume says.
+    const ProcessResult dots = run_qv({"/1", dos_path(volume.path()) + "\\.*"});
+    EXPECT_EQ(0, dots.status) << dots.output;
+    EXPECT_EQ("-H-A", letters(rows_of(dots.output), "         DOT"));
     // A file named exactly is listed alone, with its own letters.
     const ProcessResult alone = run_qv({"/1", dos_path(volume.path() + "/HIDDEN.DAT")});
     EXPECT_EQ(0, alone.status) << alone.output;

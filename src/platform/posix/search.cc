@@ -144,8 +144,9 @@ void describe_status(int dir, const char* name, const struct stat& st, const std
     pack_write_time(st.st_mtime, &date, &time);
     USHORT attributes = attribute_word(dir, name, st);
     DosAttributes own;
+    // A dot name stays hidden whatever its volume says.
     if (dos && dos->read(dir, name, followed, is_link, &own))
-        attributes = dos_attribute_word(own, st.st_mode, attributes);
+        attributes = dos_attribute_word(own, st.st_mode, attributes) | (attributes & 0x02);
     fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
                      static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes, date, time);
 }
