@@ -183,6 +183,10 @@ TEST_F(CommandLineTest, ArgumentRules) {
         {{"/etc/missing"}, kNone, kPosix, -1, "C:\\etc\\missing", "BB4 F", "", 0},
         {{"/usr/local/typo/x"}, kNone, kPosix, -1, "C:\\usr\\local\\typo\\x", "BB4 F", "", 0},
         {{"/missing/k"}, kNone, kPosix, -1, "C:\\missing\\k", "BB4 F", "", 0},
+        // A '*' is no option letter: a pattern of the root is a path too.
+        {{"/e*"}, kNone, kPosix, -1, "C:\\e*", "BB4 F", "", 0},
+        {{"/*.json"}, kNone, kPosix, -1, "C:\\*.json", "BB4 F", "", 0},
+        {{"/*"}, kNone, kPosix, -1, "C:\\*", "BB4 F", "", 0},
         {{"/etc", "/2", "/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB2 F", "", 1},
         // "/" alone: the root.
         {{"/"}, kNone, kPosix, -1, "C:\\", "BB4 F", "", 0},
@@ -209,7 +213,6 @@ TEST_F(CommandLineTest, ArgumentRules) {
         {{"/data"}, kNone, kPosix, -1, kHere, "BB4 D", "", 1},
         {{"/w"}, kNone, kPosix, -1, kHere, "BB4 F", "", 1},
         {{"/OS2"}, kNone, kPosix, -1, kHere, "BS2 F", "", 1},
-        {{"/e*"}, kNone, kPosix, -1, kHere, "BB4 F", "", 1},  // a pattern names no entry
         // '-' always starts options.
         {{"-2k"}, kNone, kPosix, -1, kHere, "KB2 F", "", 0},
         {{"-etc"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", 0},  // C clears the screen
@@ -221,6 +224,7 @@ TEST_F(CommandLineTest, ArgumentRules) {
         {{"/D/N"}, kDirectoryD, kWindows, -1, kHere, "BB4ND", "", 0},
         {{"/etc"}, kNone, kWindows, -1, kHere, "BB4 F", "\n\n", 0},
         {{"/usr/lib"}, kNone, kWindows, -1, kHere, "BS4 F", "", 0},
+        {{"/*.json"}, kNone, kWindows, -1, kHere, "BS4NF", "", 0},
         {{"/"}, kNone, kWindows, -1, kHere, "BB4 F", "", 0},
         {{"\\etc", "/2"}, kNone, kWindows, -1, "C:\\etc", "BB2 F", "", 0},
         {{"C:/D"}, kDirectoryD, kWindows, -1, "C:\\D", "BB4 F", "", 0},

@@ -41,6 +41,8 @@ TEST(Binary, ArgumentsAsTheShellHandsThemOver) {
         {{"/usr/local/typo/x"}, 1, "ERROR_PATH_NOT_FOUND", ""},
         {{tmp.at("missing/x")}, 1, "ERROR_PATH_NOT_FOUND", ""},
         {{"/mnt/qv-no-such-backup/x", "/1"}, 1, "ERROR_PATH_NOT_FOUND", ""},
+        // A pattern of the root is a path: matching nothing, it fails.
+        {{"/qv-no-such-*.json"}, 1, "ERROR_NO_MORE_FILES", ""},
         {{"/"}, 0, "Vol:", ""},
         {{"--no-color"}, 1, "", "qv: unrecognized option '--no-color'\n" + try_help},
         {{"--color=bogus", tmp.path()},
