@@ -6,7 +6,7 @@
 
 namespace {
 
-const char32_t kGlyphs[256] = {
+constexpr char32_t kGlyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -98,20 +98,46 @@ std::size_t decode_utf8(const std::string& text, std::size_t at, char32_t* cp,
 
 char32_t cp437_glyph(unsigned char byte) { return kGlyphs[byte]; }
 
-const char* cp437_glyph_utf8(unsigned char byte) {
-    // Built once: 256 short strings, so the terminal never encodes per cell.
-    static char table[256][4];
-    static bool built = false;
-    if (!built) {
-        for (int b = 0; b < 256; ++b) {
-            std::string s;
-            append_utf8(s, kGlyphs[b]);
-            std::memcpy(table[b], s.c_str(), s.size() + 1);
+namespace {
+
+// Each glyph's UTF-8 form, made when the program is built: the terminal
+// and the plain text never encode a cell.
+struct EncodedGlyphs {
+    char utf8[256][4];  // NUL-terminated
+    GlyphTable table;
+};
+
+constexpr EncodedGlyphs encode_glyphs() {
+    EncodedGlyphs t{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = kGlyphs[b];
+        char* out = t.utf8[b];
+        unsigned char length = 3;
+        if (cp < 0x80) {
+            out[0] = static_cast<char>(cp);
+            length = 1;
+        } else if (cp < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (cp >> 6));
+            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            length = 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (cp >> 12));
+            out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
         }
-        built = true;
+        for (unsigned char k = 0; k < length; ++k) t.table[b].bytes[k] = out[k];
+        t.table[b].length = length;
     }
-    return table[byte];
+    return t;
 }
+
+constexpr EncodedGlyphs kEncodedGlyphs = encode_glyphs();
+
+}  // namespace
+
+const char* cp437_glyph_utf8(unsigned char byte) { return kEncodedGlyphs.utf8[byte]; }
+
+const GlyphTable& cp437_utf8_glyphs() { return kEncodedGlyphs.table; }
 
 std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte) {
     const auto c = static_cast<unsigned char>(text[at]);

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437, the program's text encoding, and its UTF-8 glyphs.
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -30,6 +31,17 @@ char32_t cp437_glyph(unsigned char byte);
 
 /// The UTF-8 form of that glyph (a static string, never null).
 const char* cp437_glyph_utf8(unsigned char byte);
+
+/// How text writes one code-page-437 byte: at most three bytes.
+struct TextGlyph {
+    char bytes[3];
+    unsigned char length;
+};
+using GlyphTable = std::array<TextGlyph, 256>;
+
+/// Each byte as the UTF-8 form of its glyph (every glyph is in the Basic
+/// Multilingual Plane: three bytes at most).
+const GlyphTable& cp437_utf8_glyphs();
 
 /// UTF-8 text (a name, a path, a label, an argument) in code page 437: ASCII
 /// stays as it is, a glyph of the table comes back as its byte, anything else

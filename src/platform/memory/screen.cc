@@ -21,19 +21,6 @@ MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
       chars_(std::size_t{columns} * rows, ' '),
       attrs_(std::size_t{columns} * rows, kWhite) {}
 
-const GlyphTable& utf8_glyphs() {
-    static const GlyphTable table = [] {
-        GlyphTable t{};
-        for (int b = 0; b < 256; ++b) {
-            const char* g = cp437_glyph_utf8(static_cast<unsigned char>(b));
-            t[b].length = static_cast<unsigned char>(std::strlen(g));
-            std::memcpy(t[b].bytes, g, t[b].length);
-        }
-        return t;
-    }();
-    return table;
-}
-
 MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors,
                                           const GlyphTable& glyphs) {
     auto* screen = new MemoryScreen(kDefaultColumns, 0);

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "platform/video.h"
-
-/// How the plain text writes one code-page-437 byte: at most three bytes.
-struct TextGlyph {
-    char bytes[3];
-    unsigned char length;
-};
-using GlyphTable = std::array<TextGlyph, 256>;
+#include "text/cp437.h"
 
 /// Each byte as the UTF-8 form of its glyph.
-const GlyphTable& utf8_glyphs();
+inline const GlyphTable& utf8_glyphs() { return cp437_utf8_glyphs(); }
 
 /// What the no-terminal screen does with the colours of its cells.
 enum class PlainColors {
