@@ -218,11 +218,13 @@ TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
     screen->write_cells(3, 2, "c", 1, 0x4A);      // on red: the background alone
     screen->write_cells(3, 3, "d", 1, 0x43);      // cyan on red: the foreground alone
     screen->write_cells(3, 4, "e", 1, 0x07);      // both
+    screen->write_cells(4, 0, "   y", 4, 2);      // blanks first, in green: on black too
     const std::string expected =
         "\x1b[0;93;40mab c\x1b[37m\u2500\u2500\x1b[91mx\x1b[0m\n"
         "\n"
-        "  \x1b[0;37;40mz\x1b[0m\n"
-        "\x1b[0;92;44mAb\x1b[41mc\x1b[36md\x1b[37;40me\x1b[0m\n";
+        "\x1b[0;37;40m  z\x1b[0m\n"
+        "\x1b[0;92;44mAb\x1b[41mc\x1b[36md\x1b[37;40me\x1b[0m\n"
+        "\x1b[0;32;40m   y\x1b[0m\n";
     EXPECT_EQ(expected, screen->text_dump());
     EXPECT_TRUE(screen->finish());
     EXPECT_EQ(expected, out.text());

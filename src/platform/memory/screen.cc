@@ -197,9 +197,10 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     for (std::size_t c = 0; c < end;) {
         // A run of printable ASCII is its own glyphs: copied whole. Where
         // colours are printed, a run is also of one colour; a blank takes
-        // the colour before it (the background is black throughout).
+        // the colour before it (the background is black throughout), and
+        // one that starts the line its own, so that it is on black too.
         const bool blank = chars[c] == ' ' || chars[c] == '\0';
-        if (attrs && !blank && attrs[c] != color) {
+        if (attrs && (!blank || color < 0) && attrs[c] != color) {
             p += color_change(p, color, attrs[c]);
             color = attrs[c];
         }
