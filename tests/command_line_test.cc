@@ -183,10 +183,11 @@ TEST_F(CommandLineTest, ArgumentRules) {
         {{"/etc/missing"}, kNone, kPosix, -1, "C:\\etc\\missing", "BB4 F", "", 0},
         {{"/usr/local/typo/x"}, kNone, kPosix, -1, "C:\\usr\\local\\typo\\x", "BB4 F", "", 0},
         {{"/missing/k"}, kNone, kPosix, -1, "C:\\missing\\k", "BB4 F", "", 0},
-        // A '*' is no option letter: a pattern of the root is a path too.
+        // A pattern of the root is a path too ('/?' alone is the help, below).
         {{"/e*"}, kNone, kPosix, -1, "C:\\e*", "BB4 F", "", 0},
         {{"/*.json"}, kNone, kPosix, -1, "C:\\*.json", "BB4 F", "", 0},
         {{"/*"}, kNone, kPosix, -1, "C:\\*", "BB4 F", "", 0},
+        {{"/bo?t"}, kNone, kPosix, -1, "C:\\bo?t", "BB4 F", "", 0},
         {{"/etc", "/2", "/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB2 F", "", 1},
         // "/" alone: the root.
         {{"/"}, kNone, kPosix, -1, "C:\\", "BB4 F", "", 0},

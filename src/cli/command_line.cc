@@ -66,16 +66,16 @@ bool names_existing_entry(const std::string& arg) {
 }
 
 // Where paths begin with '/', whether an argument beginning with '/' is
-// one: "/" (the root) and any with a further '/' or a '*' are, existing or
-// not, unless made only of option letters ('*' is no option letter, and a
-// pattern of the root, "/*.json", would otherwise be read as the options S
-// and N); any other single segment is one only where it names an existing
-// entry. Elsewhere '/' always starts options.
+// one: "/" (the root) and any with a further '/' or a wildcard are,
+// existing or not, unless made only of option letters (so "/?" is still
+// the help; a pattern of the root, "/*.json", would otherwise be read as
+// the options S and N); any other single segment is one only where it
+// names an existing entry. Elsewhere '/' always starts options.
 bool slash_argument_is_path(const std::string& arg) {
     if (!file_system().paths_begin_with_slash()) return false;
     if (arg == "/") return true;
     if (only_option_letters(arg)) return false;
-    return arg.find_first_of("/*", 1) != std::string::npos || names_existing_entry(arg);
+    return arg.find_first_of("/*?", 1) != std::string::npos || names_existing_entry(arg);
 }
 
 // The long options, as GNU programs read them: a name may be shortened to

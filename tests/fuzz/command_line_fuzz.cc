@@ -205,13 +205,13 @@ bool only_option_letters(const std::string& arg) {
 }
 
 // Whether an argument that begins with '/' is a path on `disk`: "/", any
-// with a second '/' or a '*' that is not option letters only, or a single
+// with a second '/' or a wildcard that is not option letters only, or a single
 // segment that names an entry; where paths begin with '/' at all.
 bool names_path(MemoryDisk& disk, const std::string& arg) {
     if (!disk.slash_paths || arg.empty() || arg[0] != '/') return false;
     if (arg == "/") return true;
     if (only_option_letters(arg)) return false;
-    if (arg.find('/', 1) != std::string::npos || arg.find('*') != std::string::npos) return true;
+    if (arg.find_first_of("/*?", 1) != std::string::npos) return true;
     std::string full;
     if (!model_full_path(model_cp437(arg), disk.current_dir, &full)) return false;
     USHORT attribute = 0;
