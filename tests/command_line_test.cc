@@ -9,6 +9,7 @@
 #include "core/records.h"
 #include "doubles/memory_disk.h"
 #include "platform/filesys.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "support.h"
 #include "text/real_text.h"
@@ -85,7 +86,7 @@ const char kPortNotes[] =
     "                  terminal only) or never; --color alone is always\n"
     "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
     "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
-    "The manual: man qv\n";
+    "The manual: ";  // then where it is on this system
 
 TEST_F(CommandLineTest, DefaultsWithNoArguments) {
     EXPECT_EQ(-1, parse({}));
@@ -281,7 +282,7 @@ TEST_F(CommandLineTest, ArgumentRules) {
 // error.
 TEST_F(CommandLineTest, LongOptions) {
     const std::string usage = kUsage;
-    const std::string help = usage + kPortNotes;
+    const std::string help = usage + kPortNotes + manual_hint() + "\n";
     const std::string version = "qv " QV_VERSION "\n";
     const std::string try_help = "Try 'qv --help' for more information.\n";
     const std::string valid =

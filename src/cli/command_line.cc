@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
+#include "platform/process.h"
 #include "platform/video.h"
 #include "text/cp437.h"
 #include "text/real_text.h"
@@ -264,8 +265,10 @@ void print_port_notes() {
         "                  terminal only) or never; --color alone is always\n"
         "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
         "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
-        "The manual: man qv\n",
+        "The manual: ",
         message_stream);
+    std::fputs(manual_hint(), message_stream);
+    std::fputs("\n", message_stream);
 }
 
 std::uint16_t drive_number(const char* filespec) {

@@ -13,6 +13,10 @@ void guard_standard_streams();
 /// system's own form where it does not. *argc follows.
 char** program_arguments(int* argc, char** argv);
 
+/// Where this system's user finds the manual, for the help text: the man
+/// page, or the web page that comes beside qv.exe.
+const char* manual_hint();
+
 /// True when `stream` writes to a terminal (a console), where the shell's
 /// prompt follows whatever the program wrote last.
 bool stream_is_terminal(std::FILE* stream);

@@ -98,6 +98,15 @@ TEST_F(Win32Program, RedirectedListingIsInTheOemCodePage) {
         << colored.output;
 }
 
+// --help points to the manual where Windows users have it: there is no man.
+TEST_F(Win32Program, HelpPointsToTheManualBesideTheProgram) {
+    const ProgramRun run = run_qv({"--help"});
+    EXPECT_EQ(0u, run.status);
+    const std::string end = "\r\nThe manual: qv.html, beside qv.exe\r\n";
+    ASSERT_GE(run.output.size(), end.size()) << run.output;
+    EXPECT_EQ(end, run.output.substr(run.output.size() - end.size())) << run.output;
+}
+
 TEST_F(Win32Program, ErrorNamesAndStatus) {
     dir.make_file(L"FILE.TXT");
     const char missing = static_cast<char>('A' + missing_drive() - 1);

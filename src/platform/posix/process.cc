@@ -18,6 +18,8 @@ void guard_standard_streams() {
 // into code page 437 deals with what is not.
 char** program_arguments(int*, char** argv) { return argv; }
 
+const char* manual_hint() { return "man qv"; }
+
 bool stream_is_terminal(std::FILE* stream) {
     const int fd = fileno(stream);
     return fd >= 0 && isatty(fd);

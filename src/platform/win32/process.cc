@@ -16,6 +16,9 @@
 // output that the process was started without fails its writes already.
 void guard_standard_streams() {}
 
+// Windows has no man: the release's zip holds the manual as a web page.
+const char* manual_hint() { return "qv.html, beside qv.exe"; }
+
 // A console answers GetConsoleMode; a file, a pipe and NUL (which _isatty
 // takes for a terminal) do not.
 bool stream_is_terminal(std::FILE* stream) {
