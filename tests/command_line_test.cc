@@ -502,19 +502,6 @@ TEST_F(FullPathTest, Rules) {
     for (const Case& c : cases) EXPECT_EQ(c.expected, resolve(c.source)) << c.source;
 }
 
-// `text` as its real text, with each run of exact characters in brackets.
-std::string marked(const RealText& text) {
-    std::string out;
-    bool in_exact = false;
-    for (const RealChar& c : text) {
-        if (c.exact != in_exact) out += c.exact ? "[" : "]";
-        in_exact = c.exact;
-        out += c.real;
-    }
-    if (in_exact) out += "]";
-    return out;
-}
-
 // Cyrillic, which code page 437 lacks: each letter shows as '?'.
 const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
 

@@ -120,3 +120,15 @@ const char kUsage[] =
     "  filespec:\n"
     "    Optional - if omitted, current directory is displayed\n"
     "    Drive, directory name and filename wildcards may be used\n";
+
+std::string marked(const RealText& text) {
+    std::string out;
+    bool in_exact = false;
+    for (const RealChar& c : text) {
+        if (c.exact != in_exact) out += c.exact ? "[" : "]";
+        in_exact = c.exact;
+        out += c.real;
+    }
+    if (in_exact) out += "]";
+    return out;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doubles/scripted_screen.h"
+#include "text/real_text.h"
 
 /// Sends `stream` (message_stream unless told, or error_stream) to memory
 /// for the object's lifetime.
@@ -32,6 +33,9 @@ private:
 /// cells, one white and 12 red; "default" is a cell in the terminal's own
 /// colours ('-' in a tmux capture). An unknown name fails the test.
 std::string colors(const std::string& runs);
+
+/// `text` as its real text, with each run of exact characters in brackets.
+std::string marked(const RealText& text);
 
 /// The usage text of /?, as the program must write it, byte for byte.
 extern const char kUsage[];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
 #include "text/find_match.h"
 
 namespace {
@@ -14,19 +15,6 @@ namespace {
 // Cyrillic, which code page 437 lacks: each letter shows as '?'.
 const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
 const std::string kAbvg = "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3";  // абвг
-
-// `text` as its real text, with each run of exact characters in brackets.
-std::string marked(const RealText& text) {
-    std::string out;
-    bool in_exact = false;
-    for (const RealChar& c : text) {
-        if (c.exact != in_exact) out += c.exact ? "[" : "]";
-        in_exact = c.exact;
-        out += c.real;
-    }
-    if (in_exact) out += "]";
-    return out;
-}
 
 class RealTextTest : public ::testing::Test {
 protected:
