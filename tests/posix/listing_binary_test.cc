@@ -90,6 +90,11 @@ TEST(ListingWithoutTerminal, TotalsPastSixtyFourBitsAreShownWhole) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     TempDir tmp;
     ASSERT_EQ(0, mount("tmpfs", tmp.path().c_str(), "tmpfs", 0, "size=1m")) << tmp.path();
+    // Unmounted however the test ends, before the folder is removed.
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{tmp.path()};
     for (const char* name : {"A", "B", "C"}) make_file(tmp.at(name), INT64_MAX);
     const ProcessResult r = run_qv({"/1", tmp.path()});
     EXPECT_EQ(0, r.status);
@@ -97,7 +102,6 @@ TEST(ListingWithoutTerminal, TotalsPastSixtyFourBitsAreShownWhole) {
     ASSERT_EQ(7u, lines.size()) << r.output;
     const std::string figures = "3 Files,  27,670,116,110,564,327,421 Used,  0 Alloc,  ";
     EXPECT_EQ(figures, lines[6].substr(0, figures.size()));
-    EXPECT_EQ(0, umount(tmp.path().c_str()));
 }
 
 // --color=always into a pipe: the plain listing, line for line, with SGR
