@@ -133,13 +133,28 @@ protected:
     TempDir tmp;
 };
 
+// qv /1 with `args` in the directory `cwd` below `tmp`: the header shows
+// `filespec` (after "C:\...\") and the summary shows `summary`.
+struct SpellingCase {
+    std::string cwd;
+    std::vector<std::string> args;
+    std::string filespec;
+    std::string summary;
+};
+
+void expect_listing(const TempDir& tmp, const SpellingCase& c) {
+    std::vector<std::string> args = {"/1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back() + " in " + c.cwd);
+    const ProcessResult r = run_qv(args, Stdout::Capture, tmp.at(c.cwd));
+    EXPECT_EQ(0, r.status) << r.output;
+    EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\" + c.filespec + "\n"))
+        << r.output;
+    EXPECT_TRUE(shows(r, c.summary)) << r.output;
+}
+
 TEST_F(Siblings, EachNameReachesTheEntryItCameFrom) {
-    struct Case {
-        std::string cwd;
-        std::vector<std::string> args;
-        std::string filespec;  // as the header shows it, after "C:\...\"
-        std::string summary;
-    } cases[] = {
+    const SpellingCase cases[] = {
         {kTest, {}, "????\\*.*", "6 Files,  63 Used"},
         {kTest, {"C:" + tmp.at(kTest)}, "????\\*.*", "6 Files,  63 Used"},
         {kTest, {kTest + ".txt"}, "????\\????.txt", "1 Files,  1 Used"},
@@ -150,16 +165,7 @@ TEST_F(Siblings, EachNameReachesTheEntryItCameFrom) {
         {kTest, {"../????"}, "????", "3 Files,  0 Used"},  // typed: the three directories
         {"????", {}, "????\\*.*", "1 Files,  128 Used"},   // a current directory's '?' is itself
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"/1"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        SCOPED_TRACE(args.back() + " in " + c.cwd);
-        const ProcessResult r = run_qv(args, Stdout::Capture, tmp.at(c.cwd));
-        EXPECT_EQ(0, r.status) << r.output;
-        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\" + c.filespec + "\n"))
-            << r.output;
-        EXPECT_TRUE(shows(r, c.summary)) << r.output;
-    }
+    for (const SpellingCase& c : cases) expect_listing(tmp, c);
 }
 
 // A directory whose name code page 437 lacks, beside siblings, reached by
@@ -177,46 +183,32 @@ TEST(Names, EverySpellingReachesADirectoryNamedOutsideTheCodePage) {
     make_file(tmp.at("abcd/d.txt"), 8);
     const std::string all = "2 Files,  3 Used", txt = "1 Files,  1 Used";
     const std::string c_tmp = "C:" + tmp.path();
-    struct Case {
-        std::string cwd;
-        std::string arg;       // "-": none
-        std::string filespec;  // as the header shows it, after "C:\...\"
-        std::string summary;
-    } cases[] = {
-        {kTest, "-", "????\\*.*", all},
-        {kTest, ".", "????\\*.*", all},
-        {kTest, "./", "????\\*.*", all},
-        {kTest, ".//", "????\\*.*", all},
-        {kTest, "../" + kTest, "????\\*.*", all},
-        {kTest, "../" + kTest + "//", "????\\*.*", all},
-        {kTest, "..//" + kTest, "\\????\\*.*", all},
-        {kTest, ".//*.txt", "????\\\\*.txt", txt},
-        {kTest, c_tmp + "/" + kTest + "/", "????\\*.*", all},
-        {kTest, c_tmp + "/" + kTest + "//", "????\\*.*", all},
-        {kTest, c_tmp + "//" + kTest, "\\????\\*.*", all},
-        {kTest, c_tmp + "\\\\" + kTest + "\\\\", "\\????\\*.*", all},
-        {kTest, tmp.at(kTest) + "//", "????\\*.*", all},  // as the shell gives $DIR/
-        {kTest, tmp.path() + "//" + kTest + "//*.txt", "\\????\\\\*.txt", txt},
-        {"abcd", "../" + kTest, "????\\*.*", all},
-        {"abcd", "../" + kTest + "/", "????\\*.*", all},
-        {"abcd", "../" + kTest + "//", "????\\*.*", all},
-        {"abcd", "..\\\\" + kTest + "\\\\", "\\????\\*.*", all},
-        {"abcd", "../" + kTest + "/.", "????\\*.*", all},
-        {"abcd", "../" + kTest + "/../" + kTest, "????\\*.*", all},
-        {"abcd", "./../." + std::string("/") + kTest, "????\\*.*", all},
-        {"abcd", "../" + kTest + "//*.txt", "????\\\\*.txt", txt},
-        {kAbvg, "C:../" + kTest, "????\\*.*", all},
+    const SpellingCase cases[] = {
+        {kTest, {}, "????\\*.*", all},
+        {kTest, {"."}, "????\\*.*", all},
+        {kTest, {"./"}, "????\\*.*", all},
+        {kTest, {".//"}, "????\\*.*", all},
+        {kTest, {"../" + kTest}, "????\\*.*", all},
+        {kTest, {"../" + kTest + "//"}, "????\\*.*", all},
+        {kTest, {"..//" + kTest}, "\\????\\*.*", all},
+        {kTest, {".//*.txt"}, "????\\\\*.txt", txt},
+        {kTest, {c_tmp + "/" + kTest + "/"}, "????\\*.*", all},
+        {kTest, {c_tmp + "/" + kTest + "//"}, "????\\*.*", all},
+        {kTest, {c_tmp + "//" + kTest}, "\\????\\*.*", all},
+        {kTest, {c_tmp + "\\\\" + kTest + "\\\\"}, "\\????\\*.*", all},
+        {kTest, {tmp.at(kTest) + "//"}, "????\\*.*", all},  // as the shell gives $DIR/
+        {kTest, {tmp.path() + "//" + kTest + "//*.txt"}, "\\????\\\\*.txt", txt},
+        {"abcd", {"../" + kTest}, "????\\*.*", all},
+        {"abcd", {"../" + kTest + "/"}, "????\\*.*", all},
+        {"abcd", {"../" + kTest + "//"}, "????\\*.*", all},
+        {"abcd", {"..\\\\" + kTest + "\\\\"}, "\\????\\*.*", all},
+        {"abcd", {"../" + kTest + "/."}, "????\\*.*", all},
+        {"abcd", {"../" + kTest + "/../" + kTest}, "????\\*.*", all},
+        {"abcd", {"./../." + std::string("/") + kTest}, "????\\*.*", all},
+        {"abcd", {"../" + kTest + "//*.txt"}, "????\\\\*.txt", txt},
+        {kAbvg, {"C:../" + kTest}, "????\\*.*", all},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"/1"};
-        if (c.arg != "-") args.push_back(c.arg);
-        SCOPED_TRACE(args.back() + " in " + c.cwd);
-        const ProcessResult r = run_qv(args, Stdout::Capture, tmp.at(c.cwd));
-        EXPECT_EQ(0, r.status) << r.output;
-        EXPECT_TRUE(shows(r, "Filespec: " + dos_path(tmp.path()) + "\\" + c.filespec + "\n"))
-            << r.output;
-        EXPECT_TRUE(shows(r, c.summary)) << r.output;
-    }
+    for (const SpellingCase& c : cases) expect_listing(tmp, c);
 }
 
 // Takes the identity of the user nobody where the tests run as root: 0, or

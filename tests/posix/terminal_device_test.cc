@@ -244,16 +244,22 @@ TEST_F(TerminalDeviceTest, HangUpEndsTheKeyReadAtOnce) {
     EXPECT_EQ("fail", next_key());
 }
 
+// Reads what the device writes to the terminal until it asks for the
+// cursor's position (or writes nothing for ten seconds).
+void wait_for_query(int master) {
+    std::string seen;
+    char byte;
+    struct pollfd p = {master, POLLIN, 0};
+    while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
+           read(master, &byte, 1) == 1)
+        seen += byte;
+}
+
 // Plays the terminal's side of the position query: waits until the device
 // asks, then sends `reply`.
 std::thread answer_query(int master, const std::string& reply) {
     return std::thread([master, reply] {
-        std::string seen;
-        char byte;
-        struct pollfd p = {master, POLLIN, 0};
-        while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
-               read(master, &byte, 1) == 1)
-            seen += byte;
+        wait_for_query(master);
         ASSERT_EQ(static_cast<ssize_t>(reply.size()), ::write(master, reply.data(), reply.size()));
     });
 }
@@ -313,12 +319,7 @@ class HeldAnswer {
 public:
     HeldAnswer(int master, const std::string& reply)
         : player_([this, master, reply, go = go_.get_future()] {
-              std::string seen;
-              char byte;
-              struct pollfd p = {master, POLLIN, 0};
-              while (seen.find("\x1b[6n") == std::string::npos && poll(&p, 1, 10000) > 0 &&
-                     read(master, &byte, 1) == 1)
-                  seen += byte;
+              wait_for_query(master);
               released_in_time_ =
                   go.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
               EXPECT_EQ(static_cast<ssize_t>(reply.size()),
