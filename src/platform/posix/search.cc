@@ -118,9 +118,9 @@ void pack_write_time(time_t t, USHORT* date, USHORT* time) {
     pack_local_time(moment, date, time);
 }
 
-// The attribute word of the entry `name` of `dir`, whose status is `st`.
+// The attribute word of the entry `name`, whose status is `st`.
 // A name beginning with '.' is hidden, as Unix tools hide it.
-USHORT attribute_word(int /*dir*/, const char* name, const struct stat& st) {
+USHORT attribute_word(const char* name, const struct stat& st) {
     USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : 0x01;
     if (S_ISDIR(st.st_mode))
         attributes |= 0x10;
@@ -142,7 +142,7 @@ void describe_status(int dir, const char* name, const struct stat& st, const std
                      bool is_link = false) {
     USHORT date, time;
     pack_write_time(st.st_mtime, &date, &time);
-    USHORT attributes = attribute_word(dir, name, st);
+    USHORT attributes = attribute_word(name, st);
     DosAttributes own;
     // A dot name stays hidden whatever its volume says.
     if (dos && dos->read(dir, name, followed, is_link, &own))
@@ -151,32 +151,53 @@ void describe_status(int dir, const char* name, const struct stat& st, const std
                      static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes, date, time);
 }
 
-// Fills `buffer` for the entry `name` of `dir`, following a symbolic link
-// unless its target is missing. ERROR_NO_MORE_FILES when the entry has gone.
-// An entry that cannot be described for a reason other than permission (an
-// I/O error) is given with what can be known: the link itself, else its
-// name alone; the listing goes on.
-USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer,
-                DosAttributeReader* dos = nullptr, bool is_link = false) {
-    struct stat st;
-    if (fstatat(dir, name, &st, 0) == 0) {
-        describe_status(dir, name, st, shown, buffer, dos, true, is_link);
-        return NO_ERROR;
-    }
+// How the status of an entry was had.
+enum class Status {
+    followed,     // what a symbolic link names, or the entry itself
+    link_itself,  // a link whose target is missing, or that loops
+    unknown,      // nothing could be read but its name (an I/O error)
+};
+
+// The status of the entry `name` of `dir` into *st, following a symbolic
+// link unless its target is missing; *how says which. ERROR_NO_MORE_FILES
+// when the entry has gone, a permission error as such; any other failure
+// leaves the status unknown, so that the listing goes on.
+USHORT stat_for_listing(int dir, const char* name, struct stat* st, Status* how) {
+    *how = Status::followed;
+    if (fstatat(dir, name, st, 0) == 0) return NO_ERROR;
     const int error = errno;
     if (error == EACCES || error == EPERM) return os2_error_of(error);
-    // A dangling link, or one that loops, is shown as the link itself.
-    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        describe_status(dir, name, st, shown, buffer, dos, false, is_link);
-        return NO_ERROR;
-    }
+    *how = Status::link_itself;
+    if (fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return NO_ERROR;
     const int link_error = errno;
     if (link_error == ENOENT) return ERROR_NO_MORE_FILES;
     if (link_error == EACCES || link_error == EPERM) return os2_error_of(link_error);
-    USHORT date, time;
-    pack_local_time(LocalTime{1980, 1, 1, 0, 0, 0}, &date, &time);
-    fill_find_buffer(buffer, shown.data(), shown.size(), 0, 0, 0, date, time);
+    *how = Status::unknown;
     return NO_ERROR;
+}
+
+// Fills `buffer` for the entry `name` of `dir`, shown as `shown`, from the
+// status that stat_for_listing gave; an unknown one is given as the name
+// alone, size 0, at the first moment the packed date can carry.
+void describe_found(int dir, const char* name, const struct stat& st, Status how,
+                    const std::string& shown, FILEFINDBUF* buffer, DosAttributeReader* dos,
+                    bool is_link = false) {
+    if (how == Status::unknown) {
+        fill_find_buffer(buffer, shown.data(), shown.size(), 0, 0, 0, pack_date(1980, 1, 1),
+                         pack_time(0, 0, 0));
+        return;
+    }
+    describe_status(dir, name, st, shown, buffer, dos, how == Status::followed, is_link);
+}
+
+// Fills `buffer` for the entry `name` of `dir`, as stat_for_listing finds it.
+USHORT describe(int dir, const char* name, const std::string& shown, FILEFINDBUF* buffer,
+                DosAttributeReader* dos = nullptr, bool is_link = false) {
+    struct stat st;
+    Status how;
+    const USHORT rc = stat_for_listing(dir, name, &st, &how);
+    if (rc == NO_ERROR) describe_found(dir, name, st, how, shown, buffer, dos, is_link);
+    return rc;
 }
 
 // Takes "C:" off the front of `path`. The code of a search on a path that
@@ -357,7 +378,7 @@ USHORT PosixFileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
         if (rc == NO_ERROR) searches_.keep(std::move(search), dir);
         if (rc != ERROR_FILE_NOT_FOUND) return rc;
     }
-    rc = search->read(directory.release(), searched_directory_);
+    rc = search->read(directory.release(), where);
     if (rc == NO_ERROR) rc = search->next_match(buffer);
     if (rc != NO_ERROR) return rc;
     searches_.keep(std::move(search), dir);
@@ -369,13 +390,18 @@ USHORT PosixFileSystem::find_named_entry(int directory, const std::string& name,
                                          Search* search, FILEFINDBUF* buffer) {
     // Found by its name: the directory, however large, is not read for it,
     // and need not be readable.
-    const std::string shown = utf8_to_cp437(name);
-    USHORT rc = describe(directory, name.c_str(), shown, buffer);
-    if (rc == NO_ERROR && !(buffer->attrFile & 0x10)) {
+    struct stat st;
+    Status how;
+    USHORT rc = stat_for_listing(directory, name.c_str(), &st, &how);
+    if (rc == NO_ERROR) {
         // A file is listed: with its own attributes, where its file system
         // keeps them. (A directory's entries are listed instead.)
-        search->dos.start(directory, searched_directory_ == "/" ? "" : searched_directory_.c_str());
-        rc = describe(directory, name.c_str(), shown, buffer, &search->dos);
+        DosAttributeReader* dos = nullptr;
+        if (how != Status::unknown && !S_ISDIR(st.st_mode)) {
+            search->dos.start(directory, where.c_str());
+            dos = &search->dos;
+        }
+        describe_found(directory, name.c_str(), st, how, utf8_to_cp437(name), buffer, dos);
     }
     if (rc == ERROR_NO_MORE_FILES) return ERROR_FILE_NOT_FOUND;  // no entry of that name
     if (rc != NO_ERROR) return rc;
@@ -396,18 +422,16 @@ USHORT PosixFileSystem::query_file_mode(const char* path, USHORT* attribute) {
     for (const RealText& segment : parsed.directories)
         if (holds_wildcard(segment)) return ERROR_FILE_NOT_FOUND;
 
-    const int start = open(parsed.absolute ? "/" : ".", kPathFlags);
-    if (start < 0) return os2_error_of(errno);
     std::string where;
     USHORT rc = NO_ERROR;
-    OwnedDescriptor fd{walk(start, parsed, 0, &where, &rc)};
+    OwnedDescriptor fd{walk_to_directory(parsed, nullptr, &where, &rc)};
     if (fd.fd < 0) return rc;
     struct stat st;
     // An empty last segment: the path is a root.
     rc = parsed.last.empty() ? (fstat(fd.fd, &st) == 0 ? NO_ERROR : os2_error_of(errno))
                              : stat_entry(fd.fd, parsed.last, &st);
     if (rc != NO_ERROR) return rc;
-    *attribute = attribute_word(fd.fd, real_form(parsed.last).c_str(), st);
+    *attribute = attribute_word(real_form(parsed.last).c_str(), st);
     return NO_ERROR;
 }
 
@@ -415,7 +439,7 @@ USHORT PosixFileSystem::Search::read(int fd, const std::string& where) {
     const int read_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     close(fd);
     if (read_fd < 0) return os2_error_of(errno);
-    dos.start(read_fd, where == "/" ? "" : where.c_str());
+    dos.start(read_fd, where.c_str());
     dir = fdopendir(read_fd);
     if (dir) return NO_ERROR;
     const int error = errno;
