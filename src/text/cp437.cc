@@ -102,42 +102,35 @@ namespace {
 
 // Each glyph's UTF-8 form, made when the program is built: the terminal
 // and the plain text never encode a cell.
-struct EncodedGlyphs {
-    char utf8[256][4];  // NUL-terminated
-    GlyphTable table;
-};
-
-constexpr EncodedGlyphs encode_glyphs() {
-    EncodedGlyphs t{};
+constexpr GlyphTable encode_glyphs() {
+    GlyphTable t{};
     for (int b = 0; b < 256; ++b) {
         const char32_t cp = kGlyphs[b];
-        char* out = t.utf8[b];
-        unsigned char length = 3;
+        char* out = t[b].bytes;
         if (cp < 0x80) {
             out[0] = static_cast<char>(cp);
-            length = 1;
+            t[b].length = 1;
         } else if (cp < 0x800) {
             out[0] = static_cast<char>(0xC0 | (cp >> 6));
             out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            length = 2;
+            t[b].length = 2;
         } else {
             out[0] = static_cast<char>(0xE0 | (cp >> 12));
             out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            t[b].length = 3;
         }
-        for (unsigned char k = 0; k < length; ++k) t.table[b].bytes[k] = out[k];
-        t.table[b].length = length;
     }
     return t;
 }
 
-constexpr EncodedGlyphs kEncodedGlyphs = encode_glyphs();
+constexpr GlyphTable kUtf8Glyphs = encode_glyphs();
 
 }  // namespace
 
-const char* cp437_glyph_utf8(unsigned char byte) { return kEncodedGlyphs.utf8[byte]; }
+const char* cp437_glyph_utf8(unsigned char byte) { return kUtf8Glyphs[byte].bytes; }
 
-const GlyphTable& cp437_utf8_glyphs() { return kEncodedGlyphs.table; }
+const GlyphTable& cp437_utf8_glyphs() { return kUtf8Glyphs; }
 
 std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte) {
     const auto c = static_cast<unsigned char>(text[at]);

@@ -10,6 +10,14 @@ constexpr char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// The value of the hexadecimal digit `c`, or -1 for a character that is none.
+constexpr int hex_digit(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
 /// `c` in upper case by code page 437's own letter pairs: 'a' to 'z', and
 /// ç ü é ä å æ ö ñ σ φ made Ç Ü É Ä Å Æ Ö Ñ Σ Φ; every other byte as it is
 /// (the code page's accented small letters without a capital stay small).
@@ -32,9 +40,9 @@ char32_t cp437_glyph(unsigned char byte);
 /// The UTF-8 form of that glyph (a static string, never null).
 const char* cp437_glyph_utf8(unsigned char byte);
 
-/// How text writes one code-page-437 byte: at most three bytes.
+/// How text writes one code-page-437 byte: at most three bytes, and a NUL.
 struct TextGlyph {
-    char bytes[3];
+    char bytes[4];
     unsigned char length;
 };
 using GlyphTable = std::array<TextGlyph, 256>;

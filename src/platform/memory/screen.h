@@ -12,9 +12,6 @@
 #include "platform/video.h"
 #include "text/cp437.h"
 
-/// Each byte as the UTF-8 form of its glyph.
-inline const GlyphTable& utf8_glyphs() { return cp437_utf8_glyphs(); }
-
 /// What the no-terminal screen does with the colours of its cells.
 enum class PlainColors {
     dropped,  // every cell reads as colour 7; the text has none
@@ -31,7 +28,7 @@ public:
     /// due, allocated as they are written; finish() writes its text to `out`.
     /// Its colours as `colors` says, its characters as `glyphs` writes them.
     static MemoryScreen* new_unbounded(std::FILE* out, PlainColors colors = PlainColors::dropped,
-                                       const GlyphTable& glyphs = utf8_glyphs());
+                                       const GlyphTable& glyphs = cp437_utf8_glyphs());
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -81,7 +78,7 @@ private:
     bool unbounded_ = false;     // rows are allocated only as they are written
     bool colors_ = true;         // attrs_ is kept
     bool print_colors_ = false;  // and written into the text
-    const GlyphTable* glyphs_ = &utf8_glyphs();
+    const GlyphTable* glyphs_ = &cp437_utf8_glyphs();
     // Row after row, columns_ cells each: the characters and (where kept)
     // their attributes.
     std::vector<char> chars_;

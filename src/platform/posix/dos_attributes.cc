@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/cp437.h"
+
 namespace {
 
 std::uint32_t little_endian_16(const unsigned char* p) {
@@ -30,17 +32,9 @@ bool decode_hex_text(const unsigned char* text, std::size_t size, std::uint32_t*
     if (i == size || size - i > 8) return false;
     std::uint32_t v = 0;
     for (; i < size; ++i) {
-        const unsigned char c = text[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return false;
-        v = v << 4 | digit;
+        const int digit = hex_digit(static_cast<char>(text[i]));
+        if (digit < 0) return false;
+        v = v << 4 | static_cast<unsigned>(digit);
     }
     *value = v;
     return true;

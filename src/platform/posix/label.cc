@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text/cp437.h"
+
 namespace {
 
 // libblkid, loaded the first time a label needs it: loading it at every
@@ -79,13 +81,6 @@ std::string mountinfo_unescaped(const std::string& field) {
         }
     }
     return out;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // The whole of a file (of /proc: its size says nothing), or what was read of it.

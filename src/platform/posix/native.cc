@@ -29,4 +29,4 @@ VideoDevice* open_native_console() {
 }
 
 // UTF-8, as the terminals and today's files are.
-const GlyphTable& plain_text_glyphs() { return utf8_glyphs(); }
+const GlyphTable& plain_text_glyphs() { return cp437_utf8_glyphs(); }

@@ -27,8 +27,11 @@ void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT l
                            USHORT columns) {
     move_to(row, column);
     color(attr);
-    for (USHORT i = 0; i < length; ++i)
-        held_ += cp437_glyph_utf8(static_cast<unsigned char>(text[i]));
+    const GlyphTable& glyphs = cp437_utf8_glyphs();
+    for (USHORT i = 0; i < length; ++i) {
+        const TextGlyph& g = glyphs[static_cast<unsigned char>(text[i])];
+        held_.append(g.bytes, g.length);
+    }
     column = static_cast<USHORT>(column + length);
     cursor_.row = row;
     cursor_.column = column;

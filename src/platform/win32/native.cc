@@ -23,7 +23,7 @@ const GlyphTable& plain_text_glyphs() {
     static const GlyphTable table = [] {
         UINT page = GetConsoleOutputCP();
         if (page == 0) page = GetOEMCP();
-        if (page == CP_UTF8) return utf8_glyphs();
+        if (page == CP_UTF8) return cp437_utf8_glyphs();
         GlyphTable t{};
         for (int b = 0; b < 256; ++b) {
             const wchar_t glyph = static_cast<wchar_t>(cp437_glyph(static_cast<unsigned char>(b)));
