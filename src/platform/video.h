@@ -35,6 +35,16 @@ constexpr USHORT IO_WAIT = 0;
 constexpr USHORT kDefaultColumns = 80;
 constexpr USHORT kDefaultRows = 25;
 
+/// A scroll's rectangle as the video service takes it: its bottom and right
+/// edges held to the screen. False when nothing of it is on the screen.
+inline bool clip_scroll(USHORT top, USHORT left, USHORT* bottom, USHORT* right, USHORT columns,
+                        USHORT rows) {
+    if (rows == 0 || columns == 0) return false;
+    if (*bottom >= rows) *bottom = static_cast<USHORT>(rows - 1);
+    if (*right >= columns) *right = static_cast<USHORT>(columns - 1);
+    return top <= *bottom && left <= *right;
+}
+
 /// Cells written at `row`, `column` as the video service writes them: past
 /// the right edge the text goes on at the start of the next row, and stops
 /// at the screen's end. Calls `piece(row, column, offset, count)` for each

@@ -84,10 +84,7 @@ void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHO
 
 void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                              BYTE fill_char, BYTE fill_attr) {
-    if (rows_ == 0 || columns_ == 0) return;
-    bottom = std::min<USHORT>(bottom, rows_ - 1);
-    right = std::min<USHORT>(right, columns_ - 1);
-    if (top > bottom || left > right) return;
+    if (!clip_scroll(top, left, &bottom, &right, columns_, rows_)) return;
     const unsigned height = bottom - top + 1u;
     const unsigned shift = std::min<unsigned>(lines, height);
     const std::size_t allocated = allocated_rows();
@@ -200,13 +197,13 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
         // the colour before it (the background is black throughout), and
         // one that starts the line its own, so that it is on black too.
         const bool blank = chars[c] == ' ' || chars[c] == '\0';
-        if (attrs && (!blank || color < 0) && attrs[c] != color) {
+        if ((!blank || color < 0) && attrs[c] != color) {
             p += color_change(p, color, attrs[c]);
             color = attrs[c];
         }
         std::size_t run = c;
         while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F &&
-               (!attrs || attrs[run] == color || chars[run] == ' '))
+               (attrs[run] == color || chars[run] == ' '))
             ++run;
         std::memcpy(p, chars + c, run - c);
         p += run - c;
@@ -246,12 +243,13 @@ bool MemoryScreen::finish() {
     // buffer filled before use, nor larger than the text.
     constexpr std::size_t kChunk = 64 * 1024;
     const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
-    const std::size_t size = std::max(std::min(kChunk, rows * max_row_text()), max_row_text());
+    const std::size_t row_max = max_row_text();
+    const std::size_t size = std::max(std::min(kChunk, rows * row_max), row_max);
     const std::unique_ptr<char[]> chunk(new char[size]);
     char* const begin = chunk.get();
     char* p = begin;
     for (int r = first_written_; r <= last_written_; ++r) {
-        if (static_cast<std::size_t>(begin + size - p) < max_row_text()) {
+        if (static_cast<std::size_t>(begin + size - p) < row_max) {
             const std::size_t length = static_cast<std::size_t>(p - begin);
             if (std::fwrite(begin, 1, length, text_out_) != length) return false;
             p = begin;

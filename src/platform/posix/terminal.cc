@@ -81,9 +81,7 @@ public:
 
     void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                    BYTE fill_char, BYTE fill_attr) override {
-        if (bottom >= rows_) bottom = static_cast<USHORT>(rows_ - 1);
-        if (right >= columns_) right = static_cast<USHORT>(columns_ - 1);
-        if (lines == 0 || top > bottom || left > right) return;
+        if (lines == 0 || !clip_scroll(top, left, &bottom, &right, columns_, rows_)) return;
         const bool whole = top == 0 && left == 0 && bottom == rows_ - 1 && right == columns_ - 1;
         out_.color(fill_attr);  // the blanks' background, where the terminal fills with it
         if (lines > bottom - top) {

@@ -44,9 +44,9 @@ public:
 
     void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                    BYTE fill_char, BYTE fill_attr) override {
-        if (bottom >= screen_.rows()) bottom = static_cast<USHORT>(screen_.rows() - 1);
-        if (right >= screen_.columns()) right = static_cast<USHORT>(screen_.columns() - 1);
-        if (lines == 0 || top > bottom || left > right) return;
+        if (lines == 0 ||
+            !clip_scroll(top, left, &bottom, &right, screen_.columns(), screen_.rows()))
+            return;
         screen_.scroll_up(top, left, bottom, right, lines, fill_char, shown(fill_attr));
         used_ = true;
     }

@@ -17,6 +17,14 @@ CHAR_INFO cell_of(BYTE ch, BYTE attr) {
     return cell;
 }
 
+// A cell of the console's blank, as a fresh window shows it.
+CHAR_INFO blank_cell() { return cell_of(' ', kBlankAttribute); }
+
+// Rows of `columns` cells that one call carries: as many as fit, at least one.
+int rows_per_call(int columns) {
+    return kMaxCellsPerCall / columns > 0 ? kMaxCellsPerCall / columns : 1;
+}
+
 }  // namespace
 
 ScreenCopy::ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info)
@@ -69,14 +77,13 @@ void ScreenCopy::set_cursor(USHORT row, USHORT column) {
 
 void ScreenCopy::write(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr) {
     take_screen();
-    for_each_row_piece(row, column, length, columns_, rows_,
-                       [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
-                           Line& line = screen_line(r);
-                           for (USHORT i = 0; i < n; ++i)
-                               line.cells[c + i] =
-                                   cell_of(static_cast<BYTE>(text[offset + i]), attr);
-                           line.dirty = true;
-                       });
+    for_each_row_piece(
+        row, column, length, columns_, rows_, [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
+            Line& line = screen_line(r);
+            for (USHORT i = 0; i < n; ++i)
+                line.cells[c + i] = cell_of(static_cast<BYTE>(text[offset + i]), attr);
+            line.dirty = true;
+        });
 }
 
 void ScreenCopy::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
@@ -100,7 +107,7 @@ void ScreenCopy::next_line() {
     if (cursor_row_ + 1 < rows_)
         ++cursor_row_;
     else
-        advance(cell_of(' ', kBlankAttribute));
+        advance(blank_cell());
     cursor_column_ = 0;
     cursor_moved_ = true;
 }
@@ -114,10 +121,10 @@ void ScreenCopy::let_go() {
 void ScreenCopy::take_screen() {
     if (screen_taken_) return;
     screen_taken_ = true;
-    lines_.assign(rows_, Line{std::vector<CHAR_INFO>(columns_, cell_of(' ', kBlankAttribute))});
+    lines_.assign(rows_, Line{std::vector<CHAR_INFO>(columns_, blank_cell())});
     lines_top_ = top_;
     pending_scroll_ = 0;
-    const int band = kMaxCellsPerCall / columns_ > 0 ? kMaxCellsPerCall / columns_ : 1;
+    const int band = rows_per_call(columns_);
     std::vector<CHAR_INFO> cells;
     for (int first = 0; first < rows_; first += band) {
         const int count = first + band <= rows_ ? band : rows_ - first;
@@ -151,7 +158,7 @@ void ScreenCopy::advance(const CHAR_INFO& blank) {
 }
 
 void ScreenCopy::write_rows(std::size_t first, std::size_t last) {
-    const std::size_t band = kMaxCellsPerCall / columns_ > 0 ? kMaxCellsPerCall / columns_ : 1;
+    const std::size_t band = static_cast<std::size_t>(rows_per_call(columns_));
     std::vector<CHAR_INFO> cells;
     for (std::size_t from = first; from <= last; from += band) {
         const std::size_t to = from + band - 1 < last ? from + band - 1 : last;
@@ -175,7 +182,7 @@ void ScreenCopy::send() {
             if (pending_scroll_ <= bottom) {
                 const SMALL_RECT moved = {0, static_cast<SHORT>(pending_scroll_),
                                           static_cast<SHORT>(buffer_width_ - 1), bottom};
-                const CHAR_INFO blank = cell_of(' ', kBlankAttribute);
+                const CHAR_INFO blank = blank_cell();
                 calls_->scroll(moved, {0, 0}, blank);
             }
             pending_scroll_ = 0;
