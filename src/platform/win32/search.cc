@@ -231,15 +231,17 @@ bool describe_named_entry(const std::wstring& path, const std::wstring& typed,
     if (entry == INVALID_HANDLE_VALUE) return false;
     FILE_BASIC_INFO basic;
     FILE_STANDARD_INFO standard;
-    const bool known =
-        GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) &&
-        GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof standard);
+    if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(entry, FileStandardInfo, &standard, sizeof standard)) {
+        CloseHandle(entry);
+        return false;
+    }
     DWORD attributes = basic.FileAttributes;
-    std::wstring name = known ? name_on_disk(path, entry, &attributes) : std::wstring();
+    const std::wstring name = name_on_disk(path, entry, &attributes);
     CloseHandle(entry);
-    if (known && name.empty()) name = typed;  // the name cannot be told: the one that opened it
-    if (!known || name != typed) return false;
-    const std::string shown = wide_to_cp437(name);
+    // Where the name cannot be told, it is the one that opened the entry.
+    if (!name.empty() && name != typed) return false;
+    const std::string shown = wide_to_cp437(typed);
     USHORT date, time;
     pack_write_time(file_time(basic.LastWriteTime), &date, &time);
     fill_find_buffer(buffer, shown.data(), shown.size(),
@@ -295,26 +297,26 @@ USHORT Win32FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attri
     if (!parse_filespec(filespec, &parsed, &rc)) return rc;
     if (parsed.drive != 0 && !(GetLogicalDrives() & (1u << (parsed.drive - 1))))
         return ERROR_INVALID_DRIVE;
-    if (wide_of(parsed.pattern).size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
+    const std::wstring name = wide_of(parsed.pattern);
+    if (name.size() > kMaxNameLength) return ERROR_FILENAME_EXCED_RANGE;
     std::wstring directory;
     if (!resolve_directory(parsed, &directory, &rc)) return rc;
     // The queries answer for the volume of this directory.
     searched_root_ = volume_root(directory);
 
-    auto search = std::make_unique<Search>(parsed.pattern, attribute);
     // A last segment without wildcards that names an entry exactly is that
     // entry alone; only where none has that very name are the names matched
     // case-blind.
-    const std::wstring name = wide_of(parsed.pattern);
-    if (!name.empty() && !holds_wildcard(parsed.pattern) &&
-        describe_named_entry(inside(directory) + name, name, buffer)) {
+    const bool named = !name.empty() && !holds_wildcard(parsed.pattern) &&
+                       describe_named_entry(inside(directory) + name, name, buffer);
+    auto search = std::make_unique<Search>(std::move(parsed.pattern), attribute);
+    if (named) {
         if (!attributes_match(buffer->attrFile, attribute)) return ERROR_NO_MORE_FILES;
-        searches_.keep(std::move(search), dir);
-        return NO_ERROR;
+    } else {
+        rc = search->read(full_path(directory.empty() ? L"." : directory));
+        if (rc == NO_ERROR) rc = search->next_match(buffer);
+        if (rc != NO_ERROR) return rc;
     }
-    rc = search->read(full_path(directory.empty() ? L"." : directory));
-    if (rc == NO_ERROR) rc = search->next_match(buffer);
-    if (rc != NO_ERROR) return rc;
     searches_.keep(std::move(search), dir);
     return NO_ERROR;
 }
@@ -356,12 +358,13 @@ const FILE_ID_BOTH_DIR_INFO* Win32FileSystem::Search::next_entry(USHORT* rc) {
 USHORT Win32FileSystem::Search::next_match(FILEFINDBUF* buffer) {
     USHORT rc = ERROR_NO_MORE_FILES;
     while (const FILE_ID_BOTH_DIR_INFO* entry = next_entry(&rc)) {
+        // The attributes first: they cost no conversion of the name.
+        const auto attributes = static_cast<USHORT>(entry->FileAttributes & kAttributeBits);
+        if (!attributes_match(attributes, attribute)) continue;
         const std::string real =
             wide_to_real(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
         const std::string name = utf8_to_cp437(real);
         if (!pattern.matches(real, name)) continue;
-        const auto attributes = static_cast<USHORT>(entry->FileAttributes & kAttributeBits);
-        if (!attributes_match(attributes, attribute)) continue;
         USHORT date, time;
         pack_write_time(file_time(entry->LastWriteTime), &date, &time);
         // The real allocation: a sparse file has only what it holds.
