@@ -16,11 +16,10 @@ std::uint64_t big_endian(const char* bytes, std::size_t count) {
     return value;
 }
 
-// The 11 bytes of name and extension, adjacent in the record, compared as
-// unsigned values, as memcmp would (spaces sort below digits and letters,
-// and bytes from 0x80 come after ASCII), but without a call for each of
-// the thousands of comparisons a sort makes: the name as one number, then
-// the extension.
+// The name, then the extension, compared as unsigned bytes, as memcmp
+// would (spaces sort below digits and letters, and bytes from 0x80 come
+// after ASCII), but without a call for each of the thousands of
+// comparisons a sort makes: each as one number.
 int compare_names(const DirEntry& a, const DirEntry& b) {
     const std::uint64_t name_a = big_endian(a.name, sizeof a.name);
     const std::uint64_t name_b = big_endian(b.name, sizeof b.name);
@@ -52,9 +51,6 @@ struct Newest {
         return compare_names(a, b) < 0;  // so that a tie lists the same way every time
     }
 };
-
-static_assert(offsetof(DirEntry, ext) == offsetof(DirEntry, name) + sizeof(DirEntry::name),
-              "name and ext form one 11-byte key");
 
 }  // namespace
 

@@ -26,8 +26,13 @@ bool is_letter_at(const RealText& text, std::size_t at) {
 }
 
 // The separator the result is written with.
-RealChar separator() { return typed_text_of("\\")[0]; }
+const RealChar& separator() {
+    static const RealChar kSeparator = typed_text_of("\\")[0];
+    return kSeparator;
+}
 char drive_letter(USHORT drive) { return static_cast<char>('A' + drive - 1); }
+// The root of `drive`, such as C:\.
+RealText drive_root(USHORT drive) { return typed_text_of({drive_letter(drive), ':', '\\'}); }
 
 USHORT current_drive() {
     USHORT drive = 0;
@@ -87,7 +92,7 @@ bool resolve_full_path(char* destination, const RealText& source, std::size_t ca
         root = {source[0], source[1], separator()};
         rest = 3;
     } else if (is_separator_at(source, 0)) {
-        root = typed_text_of({drive_letter(current_drive()), ':', '\\'});
+        root = drive_root(current_drive());
         rest = 1;
     } else {
         USHORT drive = current_drive();
@@ -96,7 +101,7 @@ bool resolve_full_path(char* destination, const RealText& source, std::size_t ca
             rest = 2;
         }
         if (!current_segments(drive, &segments)) return false;
-        root = typed_text_of({drive_letter(drive), ':', '\\'});
+        root = drive_root(drive);
     }
 
     // Segment by segment; an empty one (between repeated separators) is kept.

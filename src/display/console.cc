@@ -124,11 +124,13 @@ void begin_line(std::uint16_t start) {
 }
 
 // The prompt where the next output goes, a key, and the screen's new size.
-// With `cover` the next line covers the prompt from column 0; otherwise it
-// is taken off again and the write position is back where it began (the
-// text that follows may be shorter, or the prompt took more than a row).
-void pause(bool cover) {
+// Where `may_cover` and the prompt fits on its row, the next line covers it
+// from column 0; otherwise it is taken off again and the write position is
+// back where it began (the text that follows may be shorter, or the prompt
+// took more than a row).
+void pause(bool may_cover) {
     take_position();
+    const bool cover = may_cover && prompt_lines_beyond() == 0;
     put_text(kPrompt, false);
     read_key();
     follow_screen_size();
@@ -140,12 +142,14 @@ void pause(bool cover) {
         // a resize has moved the terminal's lines.
         const std::size_t end = std::size_t{console.row} * console.columns + console.column;
         const std::size_t start = end > kPromptLength ? end - kPromptLength : 0;
-        console.row = static_cast<USHORT>(start / console.columns);
-        console.column = static_cast<USHORT>(start % console.columns);
+        const auto start_row = static_cast<USHORT>(start / console.columns);
+        const auto start_column = static_cast<USHORT>(start % console.columns);
+        console.row = start_row;
+        console.column = start_column;
         const std::string blanks(end - start, ' ');
         put_text(blanks.c_str(), false);
-        console.row = static_cast<USHORT>(start / console.columns);
-        console.column = static_cast<USHORT>(start % console.columns);
+        console.row = start_row;
+        console.column = start_column;
         console.wrapped = false;
         place_cursor();
     }
@@ -175,7 +179,7 @@ void line_goes_on() {
     console.row = first;
     console.column = 0;
     console.wrapped = false;
-    pause(prompt_lines_beyond() == 0);
+    pause(true);
     const BYTE color = console.color;
     for (std::size_t i = 0; i < held.chars.size();) {
         std::size_t end = i;
@@ -229,7 +233,7 @@ void put_text(const char* text, bool listing) {
                     --line_ends_ahead;
                 } else {
                     ++page_row;
-                    if (screen_full()) pause(prompt_lines_beyond() == 0);
+                    if (screen_full()) pause(true);
                 }
                 begin_line(0);
             }
@@ -289,8 +293,7 @@ void end_row(bool newline_first) {
     if (!screen_full()) return;
     // At the start of a line the next line covers a prompt of one row; after
     // the last text (the summary) nothing would.
-    take_position();
-    pause(newline_first && prompt_lines_beyond() == 0);
+    pause(newline_first);
 }
 
 bool finish_console() {
