@@ -1,6 +1,7 @@
 // The command line, the usage text and the full-path service.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,52 +18,49 @@
 namespace {
 
 // Drives with a chosen current directory each; nothing else answers.
-class FakeDrives : public FileSystem {
+class FakeDrives : public Disk {
 public:
-    std::map<USHORT, std::string> current;  // drive -> path below its root
+    std::map<USHORT, std::vector<std::string>> current;  // drive -> names below its root
     USHORT current_drive = 3;
 
-    USHORT find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) override {
+    USHORT open_start(const PathRoot&, const std::string&, const std::vector<std::string>&,
+                      std::size_t*, std::unique_ptr<Directory>*) override {
         return ERROR_PATH_NOT_FOUND;
     }
-    USHORT find_next(HDIR, FILEFINDBUF*) override { return ERROR_NO_MORE_FILES; }
-    USHORT find_close(HDIR) override { return NO_ERROR; }
-    USHORT query_fs_info(USHORT, USHORT, void*, USHORT) override { return ERROR_INVALID_DRIVE; }
-    USHORT query_file_mode(const char*, USHORT*) override { return ERROR_FILE_NOT_FOUND; }
-    USHORT query_current_disk(USHORT* drive, ULONG* map) override {
+    bool name_too_long(const std::string&) const override { return false; }
+    USHORT current_disk(USHORT* drive, ULONG* map) override {
         *drive = current_drive;
         *map = 0;
         return NO_ERROR;
     }
-    USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override {
+    USHORT current_directory(USHORT drive, std::vector<std::string>* names) override {
         auto it = current.find(drive == 0 ? current_drive : drive);
         if (it == current.end()) return ERROR_INVALID_DRIVE;
-        if (it->second.size() + 1 > *length) {
-            *length = static_cast<USHORT>(it->second.size() + 1);
-            return ERROR_BUFFER_OVERFLOW;
-        }
-        std::copy(it->second.begin(), it->second.end() + 0, path);
-        path[it->second.size()] = '\0';
+        *names = it->second;
         return NO_ERROR;
+    }
+    USHORT free_space(USHORT, const std::string&, FSALLOCATE*) override {
+        return ERROR_INVALID_DRIVE;
+    }
+    USHORT volume_label(USHORT, const std::string&, std::string*, ULONG*) override {
+        return ERROR_INVALID_DRIVE;
     }
 };
 
 class CommandLineTest : public RunStateTest {
 protected:
-    CommandLineTest() {
-        drives.current[3] = "WORK\\SRC";
-        install_file_system(&drives);
-    }
-    ~CommandLineTest() override { install_file_system(nullptr); }
+    CommandLineTest() { drives.current[3] = {"WORK", "SRC"}; }
 
-    // Parses `args` (program name added); the status if the parse ended the program.
-    int parse(std::vector<std::string> args) {
+    // Parses `args` (program name added) over `files` (the fake drives
+    // unless told); the status if the parse ended the program.
+    int parse(std::vector<std::string> args, FileSystem* files = nullptr) {
         args.insert(args.begin(), "qv");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        FileSystem& over = files ? *files : drive_files;
         return exit_status_of(
-            [&] { parse_command_line(static_cast<int>(args.size()), argv.data()); });
+            [&] { parse_command_line(static_cast<int>(args.size()), argv.data(), over); });
     }
 
     std::string options_text() const {
@@ -72,6 +70,7 @@ protected:
     }
 
     FakeDrives drives;
+    FileSystem drive_files{drives};
     CapturedMessages messages;
 };
 
@@ -251,7 +250,6 @@ TEST_F(CommandLineTest, ArgumentRules) {
         SCOPED_TRACE(joined + "/ root entry " + std::to_string(c.root_entry) +
                      (c.side == kPosix ? " / POSIX" : " / Windows"));
         reset_run_records();
-        forget_real_texts();
         MemoryDisk disk;
         disk.current_dir = "WORK\\SRC";
         disk.slash_paths = c.side == kPosix;
@@ -262,18 +260,20 @@ TEST_F(CommandLineTest, ArgumentRules) {
         if (c.root_entry == kDirectoryD) disk.add_directory("C:\\", "D");
         if (c.root_entry == kFileD) disk.add("C:\\", MemoryDisk::Entry{"D"});
         if (c.root_entry == kDirectory1) disk.add_directory("C:\\", "1");
-        install_file_system(&disk);
+        FileSystem files(disk);
         CapturedMessages output;
-        EXPECT_EQ(c.status, parse(c.args));
+        EXPECT_EQ(c.status, parse(c.args, &files));
         EXPECT_EQ(c.messages, output.text());
-        EXPECT_EQ(c.queries, disk.file_mode_queries.size());
+        // Each existence query walks from the root once.
+        std::size_t queries = 0;
+        for (const std::string& call : disk.calls) queries += call.compare(0, 6, "start ") == 0;
+        EXPECT_EQ(c.queries, queries);
         if (c.status == -1) {
             EXPECT_STREQ(c.filespec, catalog.filespec);
             EXPECT_EQ(c.options, options_text());
         } else {
             EXPECT_EQ('\0', catalog.filespec[0]);  // never resolved
         }
-        install_file_system(&drives);
     }
 }
 
@@ -381,12 +381,12 @@ TEST_F(CommandLineTest, ColorsAsked) {
     }
 }
 
-// The existence query of an argument that turns out to be options leaves
-// the real text of the filespec before it for the search.
+// The existence query of an argument that turns out to be options resolves
+// a path of its own, and leaves the real text of the filespec before it alone.
 TEST_F(CommandLineTest, PathQueryKeepsTheRealTextOfTheFilespec) {
     MemoryDisk disk;
     disk.add_directory("C:\\", "TMP");
-    install_file_system(&disk);
+    FileSystem files(disk);
     struct Case {
         std::vector<std::string> args;
         const char* real;  // of the resolved filespec
@@ -398,10 +398,9 @@ TEST_F(CommandLineTest, PathQueryKeepsTheRealTextOfTheFilespec) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         reset_run_records();
-        forget_real_texts();
-        EXPECT_EQ(-1, parse(c.args));
+        EXPECT_EQ(-1, parse(c.args, &files));
         EXPECT_STREQ("C:\\tmp\\?", catalog.filespec);
-        EXPECT_EQ(c.real, real_form(real_text_behind(catalog.filespec)));
+        EXPECT_EQ(c.real, real_form(catalog.real_filespec));
     }
 }
 
@@ -449,14 +448,14 @@ class FullPathTest : public CommandLineTest {
 protected:
     // The resolved path, or "FAIL".
     std::string resolve(const std::string& source, size_t capacity = FULL_PATH_CAPACITY) {
-        std::vector<char> out(capacity + 16, '#');
-        if (!resolve_full_path(out.data(), source.c_str(), capacity)) return "FAIL";
-        return out.data();
+        RealText out;
+        if (!resolve_full_path(drive_files, typed_text_of(source), capacity, &out)) return "FAIL";
+        return shown_form(out);
     }
 };
 
 TEST_F(FullPathTest, Rules) {
-    drives.current[1] = "";  // A: is at its root
+    drives.current[1] = {};  // A: is at its root
     struct Case {
         const char* source;
         const char* expected;
@@ -548,14 +547,19 @@ TEST_F(FullPathTest, EverySpellingOfADirectoryNamedOutsideTheCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " in " + c.cwd);
-        forget_real_texts();
-        drives.current[3] = current_dir_to_cp437(3, {"data", c.cwd});
-        char filespec[FULL_PATH_CAPACITY];
-        ASSERT_TRUE(resolve_full_path(filespec, real_text_of(c.source, false), sizeof filespec));
-        EXPECT_STREQ(c.filespec, filespec);
-        EXPECT_EQ(c.real, marked(real_text_behind(filespec)));
-        EXPECT_EQ(c.real + "\\*.*",
-                  marked(real_text_behind((filespec + std::string("\\*.*")).c_str())));
+        drives.current[3] = {"data", c.cwd};
+        RealText resolved;
+        ASSERT_TRUE(resolve_full_path(drive_files, real_text_of(c.source, false),
+                                      FULL_PATH_CAPACITY, &resolved));
+        EXPECT_EQ(c.filespec, shown_form(resolved));
+        EXPECT_EQ(c.real, marked(resolved));
+        // What the scan appends goes to both forms of the filespec.
+        reset_run_records();
+        std::strcpy(catalog.filespec, c.filespec);
+        catalog.real_filespec = resolved;
+        append_to_filespec(catalog, "\\*.*");
+        EXPECT_EQ(c.filespec + std::string("\\*.*"), catalog.filespec);
+        EXPECT_EQ(c.real + "\\*.*", marked(catalog.real_filespec));
     }
 }
 
@@ -563,8 +567,7 @@ TEST_F(FullPathTest, EverySpellingOfADirectoryNamedOutsideTheCodePage) {
 // the code page lacks or a current directory holds is never a wildcard or
 // a separator, and climbing above the root still fails.
 TEST_F(FullPathTest, RealTextFollowsTheSameRules) {
-    forget_real_texts();
-    drives.current[3] = current_dir_to_cp437(3, {"a*b", "x\\y"});  // '\' inside a POSIX name
+    drives.current[3] = {"a*b", "x\\y"};  // '\' inside a POSIX name
     struct Case {
         std::string source;
         std::string filespec;  // or "FAIL"
@@ -587,19 +590,22 @@ TEST_F(FullPathTest, RealTextFollowsTheSameRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        char filespec[FULL_PATH_CAPACITY];
-        if (!resolve_full_path(filespec, real_text_of(c.source, false), sizeof filespec)) {
+        RealText resolved;
+        if (!resolve_full_path(drive_files, real_text_of(c.source, false), FULL_PATH_CAPACITY,
+                               &resolved)) {
             EXPECT_EQ("FAIL", c.filespec);
             continue;
         }
-        EXPECT_EQ(c.filespec, filespec);
-        EXPECT_EQ(c.wildcards, filespec_has_wildcards(filespec));
-        EXPECT_TRUE(filespec_has_wildcards((filespec + std::string("\\*.*")).c_str()));
+        EXPECT_EQ(c.filespec, shown_form(resolved));
+        EXPECT_EQ(c.wildcards, last_segment_holds_wildcard(resolved));
+        const RealText completed = typed_text_of("\\*.*");
+        resolved.insert(resolved.end(), completed.begin(), completed.end());
+        EXPECT_TRUE(last_segment_holds_wildcard(resolved));
     }
 }
 
 TEST_F(FullPathTest, DotDotInARootCurrentDirectoryFails) {
-    drives.current[3] = "";
+    drives.current[3] = {};
     EXPECT_EQ("C:\\", resolve(""));
     EXPECT_EQ("FAIL", resolve(".."));
     EXPECT_EQ("C:\\x", resolve("x"));
@@ -614,7 +620,7 @@ TEST_F(FullPathTest, LengthLimit) {
 }
 
 TEST_F(FullPathTest, LongCurrentDirectory) {
-    drives.current[3] = std::string(300, 'd');
+    drives.current[3] = {std::string(300, 'd')};
     EXPECT_EQ("FAIL", resolve(""));
     EXPECT_EQ("C:\\x", resolve("..\\x"));
 }

@@ -12,11 +12,9 @@ ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_
     disk.bytes_per_sector = 512;
     disk.sectors_per_unit = 4;
     disk.units_available = 6028;
-    install_file_system(&disk);
 }
 
 ListingFixture::~ListingFixture() {
-    install_file_system(nullptr);
     catalog.entries = saved_entries_;  // the table dies with the fixture
 }
 

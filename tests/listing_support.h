@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/records.h"
-#include "platform/os2types.h"
 #include "doubles/memory_disk.h"
+#include "platform/filesys.h"
+#include "platform/os2types.h"
 #include "support.h"
 
 /// A directory entry from an 8.3 name ("SETUP.EXE", "NOTES").
@@ -51,6 +52,7 @@ protected:
     static void expect_rows(const MemoryScreen& shown, int first, const std::vector<Row>& rows);
 
     MemoryDisk disk;
+    FileSystem files{disk};
     std::vector<DirEntry> table;
 
 private:

@@ -109,7 +109,7 @@ TEST_P(PagingAtAnySize, EveryLineIsSeenBeforeItScrollsAway) {
     filespec += "*.*";
     std::snprintf(catalog.filespec, sizeof catalog.filespec, "%s", filespec.c_str());
     options.columns = c.listing_columns;
-    show_listing();
+    show_listing(files);
     shown.pages.push_back(shown.shown());
 
     EXPECT_EQ(std::vector<std::string>{}, shown.lost_unseen);

@@ -15,7 +15,10 @@ namespace {
 // A disk whose search runs out of memory.
 class ExhaustedDisk : public MemoryDisk {
 public:
-    USHORT find_first(const char*, HDIR*, USHORT, FILEFINDBUF*) override { throw std::bad_alloc(); }
+    USHORT open_start(const PathRoot&, const std::string&, const std::vector<std::string>&,
+                      std::size_t*, std::unique_ptr<Directory>*) override {
+        throw std::bad_alloc();
+    }
 };
 
 class RunTest : public RunStateTest {
@@ -24,24 +27,22 @@ protected:
         disk.add_directory("C:\\", "WORK");
         disk.add("C:\\WORK", MemoryDisk::Entry{"A.TXT"});
         disk.units_available = 1;
-        install_file_system(&disk);
     }
-    ~RunTest() override { install_file_system(nullptr); }
 
-    int run(std::vector<std::string> args) {
+    int run(std::vector<std::string> args) { return run(args, disk); }
+    int run(std::vector<std::string> args, Disk& on) {
         std::vector<char*> argv = {const_cast<char*>("qv")};
         for (std::string& a : args) argv.push_back(&a[0]);
-        return qv_main(static_cast<int>(argv.size()), argv.data());
+        return qv_run(static_cast<int>(argv.size()), argv.data(), on);
     }
 
     MemoryDisk disk;
     CapturedMessages messages;
 };
 
-TEST_F(RunTest, ListingEndsWithStatusZeroAndEverySearchClosed) {
+TEST_F(RunTest, ListingEndsWithStatusZero) {
     EXPECT_EQ(0, run({"C:\\WORK"}));
     EXPECT_EQ(1, screen.finishes());
-    EXPECT_EQ(disk.searches.size(), static_cast<size_t>(disk.closes));
     EXPECT_EQ("1 Files,  0 Used,  0 Alloc,  4,096 Free", screen.row_text(5));
 }
 
@@ -52,9 +53,8 @@ TEST_F(RunTest, ListingThatCouldNotBeShownEndsWithStatusOne) {
 
 TEST_F(RunTest, AnyFailureStillEndsTheRunOnTheScreen) {
     ExhaustedDisk exhausted;
-    install_file_system(&exhausted);
     int status = -1;
-    EXPECT_NO_THROW(status = run({"/C", "C:\\WORK"}));
+    EXPECT_NO_THROW(status = run({"/C", "C:\\WORK"}, exhausted));
     EXPECT_EQ(1, status);
     EXPECT_EQ(1, screen.finishes());     // the terminal is left as it was found
     EXPECT_EQ("\n\n", messages.text());  // and what was written went out

@@ -20,13 +20,22 @@ const USHORT kJan2020 = pack_date(2020, 1, 15);
 
 class ScanTest : public RunStateTest {
 protected:
-    ScanTest() { install_file_system(&disk); }
-    ~ScanTest() override { install_file_system(nullptr); }
+    // Scans `filespec` (as typed); the status if the scan ended the program, else -1.
+    int scan(const char* filespec) { return scan(typed_text_of(filespec)); }
+    int scan(const RealText& filespec) {
+        const std::string shown = shown_form(filespec);
+        std::strcpy(catalog.filespec, shown.c_str());
+        catalog.real_filespec = filespec;
+        return exit_status_of([&] { scan_directory(files); });
+    }
 
-    // Scans `filespec`; the status if the scan ended the program, else -1.
-    int scan(const char* filespec) {
-        std::strcpy(catalog.filespec, filespec);
-        return exit_status_of(scan_directory);
+    // The walks and reads the scan made, each ended by '|' (the lookups left out).
+    std::string walks_and_reads() {
+        std::string out;
+        for (const std::string& call : disk.calls)
+            if (call.compare(0, 5, "look ") != 0) out += call + "|";
+        disk.calls.clear();
+        return out;
     }
 
     // The stored records' 11-byte keys, in table order, each ended by '|'.
@@ -37,13 +46,8 @@ protected:
         return out;
     }
 
-    static std::string searches_text(const std::vector<std::string>& searches) {
-        std::string out;
-        for (const std::string& s : searches) out += s + "|";
-        return out;
-    }
-
     MemoryDisk disk;
+    FileSystem files{disk};
     CapturedMessages messages;
 };
 
@@ -125,10 +129,10 @@ TEST_F(ScanTest, NamesTheLastSegmentLists) {
         {".profile", 0x22},
         {"NOTES", 0x20},
         {"NOTES.TXT", 0x20},
-        {"caf\x82.txt", 0x20},
-        {"\x9a"
+        {"caf\xC3\xA9.txt", 0x20},  // café.txt
+        {"\xC3\x9C"
          "ber",
-         0x20},
+         0x20},  // Über
     };
     ULONGLONG size = 1;
     for (const auto& e : entries) {
@@ -203,7 +207,7 @@ TEST_F(ScanTest, TheRunEndsAtThe2001stEntryWithoutReadingTheRest) {
     for (int i = 0; i < 100000; ++i) disk.add("C:\\BIG", Entry{"F" + std::to_string(i)});
     EXPECT_EQ(1, scan("C:\\BIG\\*.*"));
     EXPECT_EQ("Undefined Error 1000", messages.text());
-    EXPECT_EQ(2000, disk.find_next_calls);
+    EXPECT_EQ(2001, disk.entries_read);
 }
 
 TEST_F(ScanTest, TotalsLeaveOutDirectoriesAndTakeInHiddenAndSystemFiles) {
@@ -274,45 +278,57 @@ TEST_F(ScanTest, FilespecCompletion) {
     disk.add_directory("C:\\LAST", "OLD.TXT");
     struct Case {
         const char* filespec;
-        const char* searches;  // each ended by '|'
+        const char* walks;  // the directories walked into and read, each ended by '|'
         const char* completed;
         int status;
         const char* message;
         const char* keys;
     } cases[] = {
-        {"C:\\", "C:\\*.*|", "C:\\*.*", -1, "",
+        {"C:\\", "start C:\\|read C:\\|", "C:\\*.*", -1, "",
          "ROOT    TXT|WORK       |SRC        |FIRST      |LAST       |"},
-        {"C:\\WORK", "C:\\WORK|C:\\WORK\\*.*|", "C:\\WORK\\*.*", -1, "",
+        // Found by its name, then searched in: the directory is not walked to again.
+        {"C:\\WORK", "start C:\\|child C:\\WORK|read C:\\WORK|", "C:\\WORK\\*.*", -1, "",
          "README  TXT|SYS        |S       TXT|"},
         // A directory whose name begins with '.' is listed, its dot names left out.
-        {"C:\\WORK\\.config", "C:\\WORK\\.config|C:\\WORK\\.config\\*.*|", "C:\\WORK\\.config\\*.*",
-         -1, "", "qv      con|"},
+        {"C:\\WORK\\.config",
+         "start C:\\|child C:\\WORK|child C:\\WORK\\.config|read C:\\WORK\\.config|",
+         "C:\\WORK\\.config\\*.*", -1, "", "qv      con|"},
         // Only "." and ".." are passed over as a first match.
-        {"C:\\WORK\\.", "C:\\WORK\\.|", "C:\\WORK\\.", -1, "", ""},
-        {"C:\\WORK\\S*", "C:\\WORK\\S*|", "C:\\WORK\\S*", -1, "", "SYS        |S       TXT|"},
-        {"C:\\WORK\\*.TXT", "C:\\WORK\\*.TXT|", "C:\\WORK\\*.TXT", -1, "",
+        {"C:\\WORK\\.", "start C:\\|child C:\\WORK|", "C:\\WORK\\.", -1, "", ""},
+        {"C:\\WORK\\S*", "start C:\\|child C:\\WORK|read C:\\WORK|", "C:\\WORK\\S*", -1, "",
+         "SYS        |S       TXT|"},
+        {"C:\\WORK\\*.TXT", "start C:\\|child C:\\WORK|read C:\\WORK|", "C:\\WORK\\*.TXT", -1, "",
          "README  TXT|S       TXT|"},
-        {"C:\\WORK\\README.TXT", "C:\\WORK\\README.TXT|", "C:\\WORK\\README.TXT", -1, "",
+        // A name found by itself: the directory is not read.
+        {"C:\\WORK\\README.TXT", "start C:\\|child C:\\WORK|", "C:\\WORK\\README.TXT", -1, "",
          "README  TXT|"},
         // A wildcard is never completed, whatever the first match is.
-        {"C:\\SRC\\S???", "C:\\SRC\\S???|", "C:\\SRC\\S???", -1, "", "SYS2       |"},
-        {"C:\\SR?", "C:\\SR?|", "C:\\SR?", -1, "", "SRC        |"},
-        {"C:\\FIRST\\*.TXT", "C:\\FIRST\\*.TXT|", "C:\\FIRST\\*.TXT", -1, "",
-         "OLD     TXT|A       TXT|B       TXT|"},
-        {"C:\\LAST\\*.TXT", "C:\\LAST\\*.TXT|", "C:\\LAST\\*.TXT", -1, "",
+        {"C:\\SRC\\S???", "start C:\\|child C:\\SRC|read C:\\SRC|", "C:\\SRC\\S???", -1, "",
+         "SYS2       |"},
+        {"C:\\SR?", "start C:\\|read C:\\|", "C:\\SR?", -1, "", "SRC        |"},
+        {"C:\\FIRST\\*.TXT", "start C:\\|child C:\\FIRST|read C:\\FIRST|", "C:\\FIRST\\*.TXT", -1,
+         "", "OLD     TXT|A       TXT|B       TXT|"},
+        {"C:\\LAST\\*.TXT", "start C:\\|child C:\\LAST|read C:\\LAST|", "C:\\LAST\\*.TXT", -1, "",
          "A       TXT|B       TXT|OLD     TXT|"},
-        {"C:\\NONE", "C:\\NONE|", "C:\\NONE", 1, "ERROR_NO_MORE_FILES", ""},
+        // No entry of that name: the names are matched, and none is.
+        {"C:\\NONE", "start C:\\|read C:\\|", "C:\\NONE", 1, "ERROR_NO_MORE_FILES", ""},
     };
     for (const Case& c : cases) {
         reset_run_records();
-        disk.searches.clear();
-        disk.closes = 0;
+        disk.calls.clear();
         CapturedMessages captured;
-        EXPECT_EQ(c.status, scan(c.filespec)) << c.filespec;
-        EXPECT_EQ(c.searches, searches_text(disk.searches)) << c.filespec;
-        // Every search is closed; one that fails was never opened.
-        EXPECT_EQ(disk.searches.size() - (c.status == -1 ? 0 : 1), static_cast<size_t>(disk.closes))
+        FileSystem fresh(disk);  // handles counted from 1
+        EXPECT_EQ(c.status, exit_status_of([&] {
+                      const RealText typed = typed_text_of(c.filespec);
+                      std::strcpy(catalog.filespec, c.filespec);
+                      catalog.real_filespec = typed;
+                      scan_directory(fresh);
+                  }))
             << c.filespec;
+        EXPECT_EQ(c.walks, walks_and_reads()) << c.filespec;
+        // Every search is closed: no handle the scan was given is still open.
+        for (HDIR h = 1; h <= 3; ++h)
+            EXPECT_EQ(ERROR_INVALID_HANDLE, fresh.find_close(h)) << c.filespec;
         EXPECT_STREQ(c.completed, catalog.filespec) << c.filespec;
         EXPECT_EQ(c.message, captured.text()) << c.filespec;
         if (c.status == -1) {
@@ -324,8 +340,8 @@ TEST_F(ScanTest, FilespecCompletion) {
 // A '?' that stands for a character code page 437 lacks is no wildcard: the
 // directory that the argument named is completed and listed.
 TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
-    disk.add_directory("C:\\", "????");
-    disk.add("C:\\????", Entry{"INNER.TXT"});
+    disk.add_directory("C:\\", "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82");  // тест
+    disk.add("C:\\\xD1\x82\xD0\xB5\xD1\x81\xD1\x82", Entry{"INNER.TXT"});
     struct Case {
         const char* argument;  // UTF-8, as the command line gives it
         const char* completed;
@@ -336,8 +352,9 @@ TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
     };
     for (const Case& c : cases) {
         reset_run_records();
-        char filespec[FULL_PATH_CAPACITY];
-        ASSERT_TRUE(resolve_full_path(filespec, real_text_of(c.argument, false), sizeof filespec));
+        RealText filespec;
+        ASSERT_TRUE(resolve_full_path(files, real_text_of(c.argument, false), FULL_PATH_CAPACITY,
+                                      &filespec));
         EXPECT_EQ(-1, scan(filespec)) << c.argument;
         EXPECT_STREQ(c.completed, catalog.filespec) << c.argument;
         EXPECT_EQ(c.keys, keys()) << c.argument;
@@ -347,29 +364,26 @@ TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
 TEST_F(ScanTest, SearchFailuresAreReported) {
     disk.add_directory("C:\\", "WORK");
     for (const char* name : {"A", "B", "C", "D"}) disk.add("C:\\WORK", Entry{name});
+    using Call = MemoryDisk::Call;
     struct Case {
         const char* what;
-        int first_fails_at;
-        USHORT first_code, close_code;
-        int next_fails_after;
-        USHORT next_code;
+        MemoryDisk::Failure failure;
         const char* message;
     } cases[] = {
-        {"second search", 2, 5, 0, -1, 0, "ERROR_ACCESS_DENIED"},
-        {"first search", 1, 26, 0, -1, 0, "ERROR_NOT_DOS_DISK"},
-        {"close", 0, 0, 6, -1, 0, "ERROR_INVALID_HANDLE"},
-        {"next", 0, 0, 0, 3, 31, "Undefined Error 31"},
+        {"the second search's read", {Call::start_reading, 1, 5}, "ERROR_ACCESS_DENIED"},
+        {"the first search's start", {Call::open_start, 1, 26}, "ERROR_NOT_DOS_DISK"},
+        {"the first search's lookup", {Call::look_up, 1, 108}, "ERROR_DRIVE_LOCKED"},
+        {"an entry read", {Call::next_entry, 4, 31}, "Undefined Error 31"},
     };
     for (const Case& c : cases) {
         reset_run_records();
-        disk.searches.clear();
-        disk.find_first_fails_at = c.first_fails_at;
-        disk.find_first_failure = c.first_code;
-        disk.find_close_failure = c.close_code;
-        disk.find_next_fails_after = c.next_fails_after;
-        disk.find_next_failure = c.next_code;
+        MemoryDisk failing = disk;
+        failing.failures = {c.failure};
+        FileSystem failing_files(failing);
         CapturedMessages captured;
-        EXPECT_EQ(1, scan("C:\\WORK")) << c.what;
+        std::strcpy(catalog.filespec, "C:\\WORK");
+        catalog.real_filespec = typed_text_of("C:\\WORK");
+        EXPECT_EQ(1, exit_status_of([&] { scan_directory(failing_files); })) << c.what;
         EXPECT_EQ(c.message, captured.text()) << c.what;
     }
 }
@@ -378,10 +392,11 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
 class TableWatchingDisk : public MemoryDisk {
 public:
     std::vector<bool> table_at_search;
-    USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
-                      FILEFINDBUF* buffer) override {
+    USHORT open_start(const PathRoot& root, const std::string& root_text,
+                      const std::vector<std::string>& names, std::size_t* inside,
+                      std::unique_ptr<Directory>* start) override {
         table_at_search.push_back(catalog.entries != nullptr);
-        return MemoryDisk::find_first(filespec, dir, attribute, buffer);
+        return MemoryDisk::open_start(root, root_text, names, inside, start);
     }
 };
 
@@ -391,23 +406,24 @@ TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
     DirEntry* const earlier = catalog.entries;
     struct Case {
         const char* what;
-        int first_fails_at;
+        int start_fails_at;
         int status;
     } cases[] = {{"search that succeeds", 0, -1}, {"first search that fails", 1, 1}};
     for (const Case& c : cases) {
         TableWatchingDisk watching;
+        watching.add("C:\\", Entry{"WORK", 0x10});
         watching.add("C:\\WORK", Entry{"A"});
-        watching.find_first_fails_at = c.first_fails_at;
-        watching.find_first_failure = 26;  // ERROR_NOT_DOS_DISK
-        install_file_system(&watching);
+        watching.failures = {{MemoryDisk::Call::open_start, c.start_fails_at, 26}};
+        FileSystem watched(watching);
         catalog.entries = nullptr;
-        EXPECT_EQ(c.status, scan("C:\\WORK\\*.*")) << c.what;
+        std::strcpy(catalog.filespec, "C:\\WORK\\*.*");
+        catalog.real_filespec = typed_text_of(catalog.filespec);
+        EXPECT_EQ(c.status, exit_status_of([&] { scan_directory(watched); })) << c.what;
         ASSERT_FALSE(watching.table_at_search.empty()) << c.what;
         EXPECT_TRUE(watching.table_at_search[0]) << c.what;
         EXPECT_NE(nullptr, catalog.entries) << c.what;
         delete[] catalog.entries;
         catalog.entries = nullptr;
-        install_file_system(&disk);
     }
     catalog.entries = earlier;
 }

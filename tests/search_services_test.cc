@@ -1,5 +1,6 @@
-// What both platform sides share above the seam: the packed date and its
-// span, the label cut, the handles of open searches and the name matcher.
+// What every platform side shares above the seam: the packed date and its
+// span, the free space's figures, the label cut, the current directory's
+// form, the handles of open searches and the name matcher.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +8,8 @@
 #include <set>
 #include <string>
 
+#include "doubles/memory_disk.h"
 #include "platform/filesys.h"
-#include "platform/search_handles.h"
 #include "text/cp437.h"
 #include "text/find_match.h"
 #include "text/real_text.h"
@@ -38,73 +39,113 @@ TEST(PackLocalTime, HeldToTheSpanOfThePackedFields) {
     }
 }
 
-TEST(FillLabel, CutToElevenCharacters) {
+// Whole figures where the block count has factors to hand over; past 2^32
+// units with none, as close as 32 bits allow.
+TEST(SplitFreeSpace, ExactWhereTheFiguresAllowAndCloseElse) {
+    struct Case {
+        ULONGLONG block_size, blocks;
+        USHORT sector;
+        ULONG per_unit, units;
+    } cases[] = {
+        {4096, 1000, 512, 8, 1000},
+        {4096, 1ull << 33, 512, 32, 1u << 31},      // 2^33 units: factors of 2 handed over
+        {1000, 7, 1, 1000, 7},                      // no 512-byte sectors
+        {512, 6442450944ull, 512, 2, 3221225472u},  // 3 x 2^31: one factor of 2 handed over
+        // Past 2^32 units with no factor up to 65536: the most 32 bits hold.
+        {512, 1000003ull * 1000033, 512, 1, 0xFFFFFFFFu},
+        {4096, 4294967311ull, 512, 8, 0xFFFFFFFFu},  // the first prime past 2^32
+    };
+    for (const Case& c : cases) {
+        FSALLOCATE alloc{};
+        split_free_space(c.block_size, c.blocks, &alloc);
+        EXPECT_EQ(c.sector, alloc.cbSector) << c.blocks;
+        EXPECT_EQ(c.per_unit, alloc.cSectorUnit) << c.blocks;
+        EXPECT_EQ(c.units, alloc.cUnitAvail) << c.blocks;
+    }
+}
+
+TEST(FileSystemQueries, LabelCutToElevenAndTheCurrentDirectoryInCodePage437) {
     struct Case {
         std::string label, shown;
     } cases[] = {{"", ""},
                  {"DATA", "DATA"},
                  {"ELEVEN_CHRS", "ELEVEN_CHRS"},
-                 {"Qv_Label_1234", "Qv_Label_12"}};
+                 {"Qv_Label_1234", "Qv_Label_12"},
+                 {"caf\xC3\xA9", "caf\x82"}};
     for (const auto& [label, shown] : cases) {
+        MemoryDisk disk;
+        disk.label = label;
+        FileSystem files(disk);
         FSINFO info;
         std::memset(&info, 'x', sizeof info);
-        fill_label(&info, label);
+        EXPECT_EQ(NO_ERROR, files.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
         EXPECT_EQ(shown, info.szVolLabel);
         EXPECT_EQ(shown.size(), size_t{info.cch});
+        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_fs_info(3, FSIL_VOLSER, &info, 16));
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, files.query_fs_info(3, 7, &info, sizeof info));
     }
+
+    MemoryDisk disk;
+    disk.current_dir = "tmp\\\xD1\x82\xD0\xB5\xD1\x81\xD1\x82\\caf\xC3\xA9";  // tmp\тест\café
+    FileSystem files(disk);
+    char path[32];
+    USHORT length = 5;
+    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_current_dir(0, path, &length));
+    EXPECT_EQ(14, length);
+    length = sizeof path;
+    ASSERT_EQ(NO_ERROR, files.query_current_dir(3, path, &length));
+    EXPECT_STREQ("tmp\\????\\caf\x82", path);
+    EXPECT_EQ(14, length);
+    EXPECT_EQ(ERROR_INVALID_DRIVE, files.query_current_dir(4, path, &length));
 }
 
-// A search that delivers `left` more entries named by its number.
-class CountingSearch : public OpenSearch {
-public:
-    CountingSearch(int left, int* ended) : left_(left), ended_(ended) {}
-    ~CountingSearch() override { ++*ended_; }
-    USHORT next_match(FILEFINDBUF* buffer) override {
-        if (left_ == 0) return ERROR_NO_MORE_FILES;
-        const std::string name = std::to_string(left_--);
-        fill_find_buffer(buffer, name.data(), name.size(), 0, 0, 0, 0, 0);
-        return NO_ERROR;
-    }
-
-private:
-    int left_;
-    int* ended_;
-};
-
-TEST(SearchHandles, EachOpenSearchHasAHandleOfItsOwn) {
-    SearchHandles handles;
-    int ended = 0;
+TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
+    MemoryDisk disk;
+    for (const char* name : {"A", "B"}) disk.add("C:\\", MemoryDisk::Entry{name});
+    disk.add("C:\\", MemoryDisk::Entry{"ONE"});
+    FileSystem files(disk);
     std::set<HDIR> given;
+    FILEFINDBUF buffer;
     for (int i = 0; i < 3; ++i) {
         HDIR dir = HDIR_CREATE;
-        ASSERT_TRUE(handles.usable(dir));
-        handles.keep(std::make_unique<CountingSearch>(2, &ended), &dir);
+        ASSERT_EQ(NO_ERROR, files.find_first("C:\\?", &dir, FILE_ALL_ATTRIBUTES, &buffer));
         EXPECT_NE(HDIR_CREATE, dir);
         EXPECT_NE(0, dir);
         EXPECT_TRUE(given.insert(dir).second) << dir;
-        EXPECT_TRUE(handles.usable(dir));
     }
     const HDIR first = *given.begin();
-    FILEFINDBUF buffer;
-    EXPECT_EQ(NO_ERROR, handles.next(first, &buffer));
-    EXPECT_STREQ("2", buffer.achName);
-    EXPECT_EQ(NO_ERROR, handles.next(first, &buffer));
-    EXPECT_EQ(ERROR_NO_MORE_FILES, handles.next(first, &buffer));
+    EXPECT_EQ(NO_ERROR, files.find_next(first, &buffer));
+    EXPECT_STREQ("B", buffer.achName);
+    EXPECT_EQ("B", files.found_real_name(first));
+    EXPECT_EQ(ERROR_NO_MORE_FILES, files.find_next(first, &buffer));
+    EXPECT_EQ(ERROR_NO_MORE_FILES, files.find_next(first, &buffer));  // stays at the end
 
     // A handle given again starts its new search over the old one.
     HDIR again = first;
-    handles.keep(std::make_unique<CountingSearch>(1, &ended), &again);
+    ASSERT_EQ(NO_ERROR, files.find_first("C:\\ONE", &again, FILE_ALL_ATTRIBUTES, &buffer));
     EXPECT_EQ(first, again);
-    EXPECT_EQ(1, ended);
-    EXPECT_EQ(NO_ERROR, handles.next(first, &buffer));
-    EXPECT_STREQ("1", buffer.achName);
+    EXPECT_STREQ("ONE", buffer.achName);
+    EXPECT_EQ(ERROR_NO_MORE_FILES, files.find_next(first, &buffer));
 
-    EXPECT_EQ(NO_ERROR, handles.close(first));
-    EXPECT_EQ(2, ended);
-    EXPECT_FALSE(handles.usable(first));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, handles.next(first, &buffer));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, handles.close(first));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, handles.close(0x1234));
+    EXPECT_EQ(NO_ERROR, files.find_close(first));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_next(first, &buffer));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_close(first));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_close(0x1234));
+    HDIR not_open = 0x1234;
+    EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_first("C:\\A", &not_open, 0x37, &buffer));
+}
+
+TEST(AttributesMatch, TheMaskAsksForHiddenSystemAndDirectoryEntries) {
+    struct Case {
+        std::uint16_t attributes, mask;
+        bool delivered;
+    } cases[] = {
+        {0x20, 0x00, true}, {0x21, 0x00, true},  {0x10, 0x00, false}, {0x10, 0x37, true},
+        {0x02, 0x37, true}, {0x04, 0x10, false}, {0x16, 0x16, true},  {0x12, 0x10, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.delivered, attributes_match(c.attributes, c.mask))
+            << std::hex << c.attributes << " " << c.mask;
 }
 
 // The matcher takes a pattern's typed characters by their code-page-437

@@ -9,11 +9,8 @@
 
 namespace {
 
-constexpr USHORT kSearchAttributes = 0x37;  // hidden, system and directories besides files
 constexpr USHORT kTableFull = 1000;
 constexpr USHORT kNoTableMemory = 8;  // OS/2's ERROR_NOT_ENOUGH_MEMORY
-
-void append_to_filespec(const char* tail) { std::strcat(catalog.filespec, tail); }
 
 char last_filespec_char() {
     const size_t length = std::strlen(catalog.filespec);
@@ -30,20 +27,21 @@ bool is_dot_entry(const char* name) {
 // wildcard is never completed: whatever directory the file system happens
 // to deliver first, the matching directories are listed as entries. So the
 // search is opened twice at most: the completed filespec ends in "*.*".
-HDIR open_search(FILEFINDBUF* found) {
+HDIR open_search(FileSystem& files, FILEFINDBUF* found) {
     for (;;) {
         HDIR dir = HDIR_CREATE;
-        if (last_filespec_char() == '\\') append_to_filespec("*.*");
+        if (last_filespec_char() == '\\') append_to_filespec(catalog, "*.*");
         USHORT count = 1;
-        USHORT rc = DosFindFirst(catalog.filespec, &dir, kSearchAttributes, found, sizeof *found,
-                                 &count, 0);
+        // Hidden, system and directory entries besides files.
+        USHORT rc = DosFindFirst(files, catalog.real_filespec, &dir, FILE_ALL_ATTRIBUTES, found,
+                                 sizeof *found, &count, 0);
         if (rc != NO_ERROR) report_os_error(rc);
         if (!(found->attrFile & ATTR_DIRECTORY) || is_dot_entry(found->achName) ||
-            filespec_has_wildcards(catalog.filespec))
+            last_segment_holds_wildcard(catalog.real_filespec))
             return dir;
-        rc = DosFindClose(dir);
+        rc = DosFindClose(files, dir);
         if (rc != NO_ERROR) report_os_error(rc);
-        append_to_filespec("\\*.*");
+        append_to_filespec(catalog, "\\*.*");
     }
 }
 
@@ -52,7 +50,7 @@ HDIR open_search(FILEFINDBUF* found) {
 bool asks_for_dot_names() {
     const char* segment = catalog.filespec;
     for (const char* p = catalog.filespec; *p; ++p)
-        if (*p == '\\' || *p == '/') segment = p + 1;
+        if (*p == '\\') segment = p + 1;
     return segment[0] == '.';
 }
 
@@ -117,23 +115,23 @@ void store(const FILEFINDBUF& found) {
 
 }  // namespace
 
-void scan_directory() {
+void scan_directory(FileSystem& files) {
     // One block for the whole table, before the first entry; it is never released.
     if (!catalog.entries) catalog.entries = new (std::nothrow) DirEntry[MAX_ENTRIES];
     if (!catalog.entries) report_os_error(kNoTableMemory);
 
     FILEFINDBUF found;
-    const HDIR dir = open_search(&found);
+    const HDIR dir = open_search(files, &found);
     const bool dot_names_asked = asks_for_dot_names();
     catalog.entry_count = 0;
     for (;;) {
         if (passes_dot_rule(found.achName, dot_names_asked) && passes_filter(found)) store(found);
         USHORT count = 1;
-        const USHORT rc = DosFindNext(dir, &found, sizeof found, &count);
+        const USHORT rc = DosFindNext(files, dir, &found, sizeof found, &count);
         if (rc == ERROR_NO_MORE_FILES) break;
         if (rc != NO_ERROR) report_os_error(rc);
     }
     // Closed, so that nothing of the directory is held while the listing waits at a pause.
-    const USHORT rc = DosFindClose(dir);
+    const USHORT rc = DosFindClose(files, dir);
     if (rc != NO_ERROR) report_os_error(rc);
 }

@@ -7,11 +7,15 @@
 #include <cstdio>
 
 #include "core/exit.h"
+#include "platform/filesys.h"
 #include "platform/os2types.h"
 #include "text/real_text.h"
 
-/// The whole program: command line, scan, sort, listing. Returns the exit status.
+/// The whole program on the platform's own drives: command line, scan,
+/// sort, listing. Returns the exit status.
 int qv_main(int argc, char** argv);
+/// The same over `disk`.
+int qv_run(int argc, char** argv, Disk& disk);
 
 /// The way out where an exception cannot be thrown or is not caught (a
 /// terminate handler): says so on standard error, leaves the screen as it
@@ -22,30 +26,28 @@ int qv_main(int argc, char** argv);
 extern std::FILE* error_stream;
 
 /// Reads the options into `options`, the colours asked for into
-/// ask_colors, and resolves the filespec argument into catalog.filespec and
-/// catalog.drive_number. Where paths begin with '/', an argument beginning
-/// with '/' is a filespec when it is "/", or holds a further '/', or names
-/// an existing entry (DosQFileMode), unless it is made only of option
-/// letters; every argument after "--" is one. Ends the program after the
-/// usage text (/? or --help) and the version (--version) with status 0,
-/// and with status 1 after "Invalid path\n", or a long option it does not
-/// know (or a wrong --color value) on error_stream.
-void parse_command_line(int argc, char** argv);
+/// ask_colors, and resolves the filespec argument over `files` into
+/// catalog.filespec, catalog.real_filespec and catalog.drive_number. Where paths begin with '/', an
+/// argument beginning with '/' is a filespec when it is "/", or holds a further '/', or names an
+/// existing entry (DosQFileMode), unless it is made only of option letters; every argument after
+/// "--" is one. Ends the program after the usage text (/? or --help) and the version (--version)
+/// with status 0, and with status 1 after "Invalid path\n", or a long option it does not know (or a
+/// wrong --color value) on error_stream.
+void parse_command_line(int argc, char** argv, FileSystem& files);
 
 /// Writes the usage text to message_stream.
 void print_usage();
 /// Writes what --help adds to the usage text: the port's own options.
 void print_port_notes();
 
-/// Resolves `source` against the current drive and directory into an
-/// absolute path with '\' separators, over the real text of both: its
-/// code-page-437 form goes to `destination`, and the real text is kept
-/// behind it (real_text_behind) for the search. False when ".." climbs
-/// above the root, the drive has no current directory, or the result
-/// passes capacity - 1 characters.
-bool resolve_full_path(char* destination, const RealText& source, std::size_t capacity);
-/// The same for code-page-437 text as typed, every character standing for its glyph.
-bool resolve_full_path(char* destination, const char* source, std::size_t capacity);
+/// Resolves `source` against the current drive and directory of `files`
+/// into an absolute path with '\' separators, over the real text of both,
+/// into *resolved: its code-page-437 form is the filespec, its real text
+/// what the search reaches. False when ".." climbs above the root, the
+/// drive has no current directory, or the result passes capacity - 1
+/// characters.
+bool resolve_full_path(FileSystem& files, const RealText& source, std::size_t capacity,
+                       RealText* resolved);
 
 /// The drive number of a full filespec: its first character, upper-cased, less 64.
 std::uint16_t drive_number(const char* filespec);

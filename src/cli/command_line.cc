@@ -1,6 +1,7 @@
 // The command line and the usage text.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cli/cli.h"
 #include "core/records.h"
@@ -18,15 +19,33 @@ namespace {
 // Each option character acts at once, so /C? clears first and /?C does not.
 void act_on_option(char letter) {
     switch (upper_ascii(letter)) {
-        case '1': options.columns = 1; break;
-        case '2': options.columns = 2; break;
-        case '4': options.columns = 4; break;
-        case '6': options.columns = 6; break;
-        case 'D': options.sort_key = 'D'; break;
-        case 'F': options.show_filter = 'F'; break;
-        case 'S': options.show_filter = 'S'; break;
-        case 'K': options.size_unit = 'K'; break;
-        case 'N': options.newest_only = 'N'; break;
+        case '1':
+            options.columns = 1;
+            break;
+        case '2':
+            options.columns = 2;
+            break;
+        case '4':
+            options.columns = 4;
+            break;
+        case '6':
+            options.columns = 6;
+            break;
+        case 'D':
+            options.sort_key = 'D';
+            break;
+        case 'F':
+            options.show_filter = 'F';
+            break;
+        case 'S':
+            options.show_filter = 'S';
+            break;
+        case 'K':
+            options.size_unit = 'K';
+            break;
+        case 'N':
+            options.newest_only = 'N';
+            break;
         case 'C':
             clear_screen();
             std::fputs("\n\n", message_stream);
@@ -35,20 +54,21 @@ void act_on_option(char letter) {
         case '?':
             print_usage();
             end_program(0);
-        default: break;  // unknown letters, 3 and 5 are ignored
+        default:
+            break;  // unknown letters, 3 and 5 are ignored
     }
 }
 
 // Whether `arg` is made only of option letters, each cluster of them after
 // a '/' or '-' ("/1/D", "-DN"): options, whatever may exist on the disk.
 bool only_option_letters(const std::string& arg) {
-    static const char kLetters[] = "1246CDFKNS?";
+    constexpr std::string_view kLetters = "1246CDFKNS?";
     bool cluster_open = false;  // a '/' or '-' waits for its first letter
     for (const char c : arg) {
         if (c == '/' || c == '-') {
             if (cluster_open) return false;
             cluster_open = true;
-        } else if (c == '\0' || !std::strchr(kLetters, upper_ascii(c))) {
+        } else if (kLetters.find(upper_ascii(c)) == std::string_view::npos) {
             return false;
         } else {
             cluster_open = false;
@@ -59,11 +79,12 @@ bool only_option_letters(const std::string& arg) {
 
 // Whether `arg`, one segment after a '/' ("/data"), names an existing
 // entry, resolved as the filespec would be.
-bool names_existing_entry(const std::string& arg) {
-    char full[FULL_PATH_CAPACITY];
-    if (!resolve_full_path(full, real_text_of(arg, false), sizeof full)) return false;
+bool names_existing_entry(FileSystem& files, const std::string& arg) {
+    RealText full;
+    if (!resolve_full_path(files, real_text_of(arg, false), FULL_PATH_CAPACITY, &full))
+        return false;
     USHORT attribute = 0;
-    return DosQFileMode(full, &attribute) == NO_ERROR;
+    return DosQFileMode(files, full, &attribute) == NO_ERROR;
 }
 
 // Where paths begin with '/', whether an argument beginning with '/' is
@@ -72,11 +93,11 @@ bool names_existing_entry(const std::string& arg) {
 // the help; a pattern of the root, "/*.json", would otherwise be read as
 // the options S and N); any other single segment is one only where it
 // names an existing entry. Elsewhere '/' always starts options.
-bool slash_argument_is_path(const std::string& arg) {
-    if (!file_system().paths_begin_with_slash()) return false;
+bool slash_argument_is_path(FileSystem& files, const std::string& arg) {
+    if (!files.paths_begin_with_slash()) return false;
     if (arg == "/") return true;
     if (only_option_letters(arg)) return false;
-    return arg.find_first_of("/*?", 1) != std::string::npos || names_existing_entry(arg);
+    return arg.find_first_of("/*?", 1) != std::string::npos || names_existing_entry(files, arg);
 }
 
 // The long options, as GNU programs read them: a name may be shortened to
@@ -275,7 +296,7 @@ std::uint16_t drive_number(const char* filespec) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
-void parse_command_line(int argc, char** argv) {
+void parse_command_line(int argc, char** argv, FileSystem& files) {
     ask_for_colors(argc, argv);
     std::string filespec_argument;  // as given, UTF-8
     bool options_ended = false;
@@ -291,7 +312,7 @@ void parse_command_line(int argc, char** argv) {
                 act_on_long_option(arg);
                 continue;
             }
-            if (arg[0] == '/') is_filespec = slash_argument_is_path(arg);
+            if (arg[0] == '/') is_filespec = slash_argument_is_path(files, arg);
         }
         if (is_filespec) {
             filespec_argument = arg;
@@ -302,10 +323,14 @@ void parse_command_line(int argc, char** argv) {
     // Resolved over its real text: the filespec is its code-page-437 form,
     // as names and paths inside the program are, and the search reaches
     // what the real text names.
-    if (!resolve_full_path(catalog.filespec, real_text_of(filespec_argument, false),
-                           FULL_PATH_CAPACITY)) {
+    RealText resolved;
+    if (!resolve_full_path(files, real_text_of(filespec_argument, false), FULL_PATH_CAPACITY,
+                           &resolved)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }
+    const std::string shown = shown_form(resolved);
+    std::memcpy(catalog.filespec, shown.c_str(), shown.size() + 1);
+    catalog.real_filespec = std::move(resolved);
     catalog.drive_number = drive_number(catalog.filespec);
 }

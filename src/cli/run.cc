@@ -7,6 +7,8 @@
 #include "catalog/catalog.h"
 #include "cli/cli.h"
 #include "display/display.h"
+#include "platform/filesys.h"
+#include "platform/native.h"
 
 namespace {
 
@@ -86,11 +88,17 @@ void leave_on_terminate() {
 }
 
 int qv_main(int argc, char** argv) {
+    const std::unique_ptr<Disk> disk = make_native_disk();
+    return qv_run(argc, argv, *disk);
+}
+
+int qv_run(int argc, char** argv, Disk& disk) {
+    FileSystem files(disk);
     const int ended = run_guarded([&] {
-        parse_command_line(argc, argv);
-        scan_directory();
+        parse_command_line(argc, argv, files);
+        scan_directory(files);
         sort_entries();
-        show_listing();
+        show_listing(files);
     });
     return leave(ended >= 0 ? ended : 0);
 }

@@ -1,5 +1,7 @@
 #include "core/records.h"
 
+#include <cstring>
+
 RunOptions options;
 Catalog catalog;
 
@@ -8,4 +10,10 @@ void reset_run_records() {
     options = RunOptions{};
     catalog = Catalog{};
     catalog.entries = table;
+}
+
+void append_to_filespec(Catalog& catalog, const char* tail) {
+    std::strcat(catalog.filespec, tail);
+    const RealText typed = typed_text_of(tail);
+    catalog.real_filespec.insert(catalog.real_filespec.end(), typed.begin(), typed.end());
 }

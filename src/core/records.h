@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os2types.h"
+#include "text/real_text.h"
+
 struct RunOptions {
     char size_unit = 'B';      // 'B' bytes, 'K' kilobytes
     char show_filter = 'B';    // 'B' both, 'F' files only, 'S' subdirectories only
@@ -26,11 +29,11 @@ struct DirEntry {
 static_assert(sizeof(DirEntry) == 27, "DirEntry must be 27 packed bytes");
 
 // Attribute bits, in the low byte of DirEntry::attributes.
-constexpr std::uint32_t ATTR_READONLY = 0x01;
-constexpr std::uint32_t ATTR_HIDDEN = 0x02;
-constexpr std::uint32_t ATTR_SYSTEM = 0x04;
-constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
-constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
+constexpr std::uint32_t ATTR_READONLY = FILE_READONLY;
+constexpr std::uint32_t ATTR_HIDDEN = FILE_HIDDEN;
+constexpr std::uint32_t ATTR_SYSTEM = FILE_SYSTEM;
+constexpr std::uint32_t ATTR_DIRECTORY = FILE_DIRECTORY;
+constexpr std::uint32_t ATTR_ARCHIVE = FILE_ARCHIVED;
 
 constexpr std::size_t MAX_ENTRIES = 2000;
 /// A full path of at most 259 characters and its terminating zero.
@@ -43,12 +46,13 @@ constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 __extension__ typedef unsigned __int128 ByteTotal;
 
 struct Catalog {
-    char filespec[FILESPEC_CAPACITY];
-    std::uint16_t drive_number;  // 1 = A, 2 = B, 3 = C ...
-    DirEntry* entries;           // MAX_ENTRIES records, obtained once by the scan
+    char filespec[FILESPEC_CAPACITY];  // code page 437, as the header shows it
+    RealText real_filespec;            // the same path with the real text behind it, searched
+    std::uint16_t drive_number;        // 1 = A, 2 = B, 3 = C ...
+    DirEntry* entries;                 // MAX_ENTRIES records, obtained once by the scan
     std::uint16_t entry_count;
-    ByteTotal total_size;   // over stored entries that are not directories
-    ByteTotal total_alloc;  // likewise, allocated bytes
+    ByteTotal total_size;       // over stored entries that are not directories
+    ByteTotal total_alloc;      // likewise, allocated bytes
     std::uint16_t newest_date;  // kept only under option N
     char newest_key[9];         // "%04u%02u%02u" of newest_date, NUL-terminated
     DirEntry current_entry;     // work record of the scan, then of the listing
@@ -56,6 +60,9 @@ struct Catalog {
 
 extern RunOptions options;
 extern Catalog catalog;
+
+/// Appends `tail` ("*.*" or "\\*.*") to the filespec in both its forms.
+void append_to_filespec(Catalog& catalog, const char* tail);
 
 /// Puts both records back to their values at program start (the entry
 /// table is kept: it is obtained once and never released).

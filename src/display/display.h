@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/records.h"
+#include "platform/filesys.h"
 
 /// The sixteen colours of the text palette, in the PC's order; text is always
 /// on black. The bright forms are the dark ones plus 8.
@@ -53,11 +54,12 @@ bool finish_console();
 /// Puts the console back to its state at program start (for tests).
 void reset_console();
 
-/// Paints the listing of the catalogue, then the summary line.
-void show_listing();
+/// Paints the listing of the catalogue, then the summary line; the label
+/// and the free space come from `files`.
+void show_listing(FileSystem& files);
 /// The summary line: entries, bytes used, allocated and free on the drive,
 /// in light cyan, ended by end_row(false). The last step of show_listing.
-void show_summary();
+void show_summary(FileSystem& files);
 /// `value` in decimal with commas between groups of three digits, in a
 /// static buffer that the next call overwrites.
 const char* format_thousands(ByteTotal value);

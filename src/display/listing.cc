@@ -67,10 +67,10 @@ void write_rule(const char* junction) {
     }
 }
 
-void write_header() {
+void write_header(FileSystem& files) {
     FSINFO info;
     std::memset(info.szVolLabel, 0, sizeof info.szVolLabel);  // a failed query: no label
-    DosQFSInfo(catalog.drive_number, FSIL_VOLSER, &info, sizeof info);
+    DosQFSInfo(files, catalog.drive_number, FSIL_VOLSER, &info, sizeof info);
     info.szVolLabel[sizeof info.szVolLabel - 1] = '\0';
 
     char text[FILESPEC_CAPACITY + 16];
@@ -172,7 +172,7 @@ void write_entry(const DirEntry& e) {
 
 }  // namespace
 
-void show_listing() {
+void show_listing(FileSystem& files) {
     query_screen_mode();
     page_row = 3;  // the empty line, the header and the top rule
     const std::uint16_t width = column_width[options.columns];
@@ -184,7 +184,7 @@ void show_listing() {
     // Room on a screen kept in memory: the empty line, the header, a row
     // for every `columns` entries, the rules and the summary.
     expect_video_rows(6u + (catalog.entry_count + options.columns - 1u) / options.columns);
-    write_header();
+    write_header(files);
 
     for (std::uint16_t i = 0; i < catalog.entry_count; ++i) {
         catalog.current_entry = catalog.entries[i];
@@ -206,5 +206,5 @@ void show_listing() {
     write_rule(kBottomJunction);
     end_row(true);
 
-    show_summary();
+    show_summary(files);
 }

@@ -35,10 +35,10 @@ const char* format_thousands(ByteTotal value) {
     return at;
 }
 
-void show_summary() {
+void show_summary(FileSystem& files) {
     // Zeroed, so that a query that fails shows no free space rather than noise.
     FSALLOCATE alloc{};
-    DosQFSInfo(catalog.drive_number, FSIL_ALLOC, &alloc, sizeof alloc);
+    DosQFSInfo(files, catalog.drive_number, FSIL_ALLOC, &alloc, sizeof alloc);
     // In 64 bits: today's drives have more than 4 GiB free.
     free_bytes = static_cast<std::uint64_t>(alloc.cbSector) * alloc.cSectorUnit * alloc.cUnitAvail;
 

@@ -1,14 +1,13 @@
+// The file-system queries, the current drive and directory, and the OS/2
+// calls over the services.
 #include "platform/filesys.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/native.h"
-#include "text/real_text.h"
+#include "text/cp437.h"
 
 namespace {
-
-FileSystem* installed = nullptr;
 
 constexpr ULONGLONG kMaxUlong = 0xFFFFFFFFu;
 
@@ -19,26 +18,15 @@ ULONGLONG small_factor(ULONGLONG n) {
     return 0;
 }
 
-}  // namespace
-
-FileSystem& file_system() { return installed ? *installed : native_file_system(); }
-
-void install_file_system(FileSystem* fs) { installed = fs; }
-
-void fill_find_buffer(FILEFINDBUF* buffer, const char* name, std::size_t name_length,
-                      ULONGLONG size, ULONGLONG allocated, USHORT attributes, USHORT date,
-                      USHORT time) {
-    *buffer = FILEFINDBUF{};
-    buffer->fdateLastWrite = date;
-    buffer->ftimeLastWrite = time;
-    buffer->cbFile = size;
-    buffer->cbFileAlloc = allocated;
-    buffer->attrFile = attributes;
-    const std::size_t n = std::min(name_length, sizeof buffer->achName - 1);
-    std::memcpy(buffer->achName, name, n);
-    buffer->achName[n] = '\0';
-    buffer->cchName = static_cast<BYTE>(n);
+// The code-page-437 `label` in `info`, cut to the 11 characters it holds.
+void fill_label(FSINFO* info, const std::string& label) {
+    const std::size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
+    std::memcpy(info->szVolLabel, label.data(), n);
+    info->szVolLabel[n] = '\0';
+    info->cch = static_cast<BYTE>(n);
 }
+
+}  // namespace
 
 void pack_local_time(const LocalTime& local, USHORT* date, USHORT* time) {
     if (local.year < 1980) {
@@ -51,26 +39,6 @@ void pack_local_time(const LocalTime& local, USHORT* date, USHORT* time) {
         *date = pack_date(static_cast<unsigned>(local.year), local.month, local.day);
         *time = pack_time(local.hours, local.minutes, local.seconds > 59 ? 59 : local.seconds);
     }
-}
-
-void fill_label(FSINFO* info, const std::string& label) {
-    const std::size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
-    std::memcpy(info->szVolLabel, label.data(), n);
-    info->szVolLabel[n] = '\0';
-    info->cch = static_cast<BYTE>(n);
-}
-
-USHORT give_current_dir(USHORT drive, const std::vector<std::string>& segments, char* path,
-                        USHORT* length) {
-    const std::string dir = current_dir_to_cp437(drive, segments);
-    const std::size_t needed = dir.size() + 1;
-    if (needed > *length) {
-        *length = static_cast<USHORT>(needed > 0xFFFF ? 0xFFFF : needed);
-        return ERROR_BUFFER_OVERFLOW;
-    }
-    std::memcpy(path, dir.c_str(), needed);
-    *length = static_cast<USHORT>(needed);
-    return NO_ERROR;
 }
 
 void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc) {
@@ -93,39 +61,83 @@ void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc)
     alloc->cUnitAvail = static_cast<ULONG>(units);
 }
 
-USHORT DosFindFirst(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
-                    USHORT buffer_length, USHORT* count, ULONG /*reserved*/) {
+USHORT FileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
+    if (level == FSIL_ALLOC) {
+        if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
+        return disk_.free_space(drive, searched_, static_cast<FSALLOCATE*>(buffer));
+    }
+    if (level == FSIL_VOLSER) {
+        if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
+        auto* info = static_cast<FSINFO*>(buffer);
+        std::string label;
+        ULONG serial = 0;
+        const USHORT rc = disk_.volume_label(drive, searched_, &label, &serial);
+        if (rc != NO_ERROR) return rc;
+        fill_label(info, utf8_to_cp437(label));
+        info->ulVSN = serial;
+        return NO_ERROR;
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
+USHORT FileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
+    return disk_.current_disk(drive, drive_map);
+}
+
+USHORT FileSystem::query_current_dir(USHORT drive, std::vector<std::string>* names) {
+    names->clear();
+    return disk_.current_directory(drive, names);
+}
+
+USHORT FileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
+    std::vector<std::string> names;
+    const USHORT rc = query_current_dir(drive, &names);
+    if (rc != NO_ERROR) return rc;
+    std::string dir;
+    for (const std::string& name : names) {
+        if (!dir.empty()) dir += '\\';
+        dir += utf8_to_cp437(name);
+    }
+    const std::size_t needed = dir.size() + 1;
+    if (needed > *length) {
+        *length = static_cast<USHORT>(needed > 0xFFFF ? 0xFFFF : needed);
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(path, dir.c_str(), needed);
+    *length = static_cast<USHORT>(needed);
+    return NO_ERROR;
+}
+
+USHORT DosFindFirst(FileSystem& files, const RealText& filespec, HDIR* dir, USHORT attribute,
+                    FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count, ULONG /*reserved*/) {
     if (buffer_length < sizeof(FILEFINDBUF) || *count < 1) return ERROR_BUFFER_OVERFLOW;
-    USHORT rc = file_system().find_first(filespec, dir, attribute, buffer);
+    const USHORT rc = files.find_first(filespec, dir, attribute, buffer);
     *count = rc == NO_ERROR ? 1 : 0;
     return rc;
 }
 
-USHORT DosFindNext(HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count) {
+USHORT DosFindNext(FileSystem& files, HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length,
+                   USHORT* count) {
     if (buffer_length < sizeof(FILEFINDBUF) || *count < 1) return ERROR_BUFFER_OVERFLOW;
-    USHORT rc = file_system().find_next(dir, buffer);
+    const USHORT rc = files.find_next(dir, buffer);
     *count = rc == NO_ERROR ? 1 : 0;
     return rc;
 }
 
-USHORT DosFindClose(HDIR dir) { return file_system().find_close(dir); }
+USHORT DosFindClose(FileSystem& files, HDIR dir) { return files.find_close(dir); }
 
-USHORT DosQFSInfo(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
-    return file_system().query_fs_info(drive, level, buffer, buffer_size);
+USHORT DosQFSInfo(FileSystem& files, USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
+    return files.query_fs_info(drive, level, buffer, buffer_size);
 }
 
-USHORT DosQFileMode(const char* path, USHORT* attribute) {
-    return file_system().query_file_mode(path, attribute);
+USHORT DosQFileMode(FileSystem& files, const RealText& path, USHORT* attribute) {
+    return files.query_file_mode(path, attribute);
 }
 
-USHORT DosQCurDisk(USHORT* drive, ULONG* drive_map) {
-    return file_system().query_current_disk(drive, drive_map);
+USHORT DosQCurDisk(FileSystem& files, USHORT* drive, ULONG* drive_map) {
+    return files.query_current_disk(drive, drive_map);
 }
 
-USHORT DosQCurDir(USHORT drive, char* path, USHORT* length) {
-    return file_system().query_current_dir(drive, path, length);
-}
-
-bool filespec_has_wildcards(const char* filespec) {
-    return holds_wildcard(path_segments(real_text_behind(filespec)).back());
+USHORT DosQCurDir(FileSystem& files, USHORT drive, char* path, USHORT* length) {
+    return files.query_current_dir(drive, path, length);
 }

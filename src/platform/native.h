@@ -1,12 +1,14 @@
 #pragma once
 // The platform side that the build chose: its file system and its console.
 
-#include "platform/filesys.h"
+#include <memory>
+
+#include "platform/disk.h"
 #include "platform/memory/screen.h"
 #include "platform/video.h"
 
-/// The file system of the platform the program runs on.
-FileSystem& native_file_system();
+/// The drives and directories of the platform the program runs on.
+std::unique_ptr<Disk> make_native_disk();
 
 /// The console of the platform as a VideoDevice, or nullptr when there is
 /// none. Opened once, it lives for the rest of the run.

@@ -26,6 +26,17 @@ constexpr USHORT ERROR_BUFFER_OVERFLOW = 111;
 constexpr USHORT ERROR_NO_MORE_SEARCH_HANDLES = 113;
 constexpr USHORT ERROR_FILENAME_EXCED_RANGE = 206;
 
+// The attribute word of a directory entry (attrFile).
+constexpr USHORT FILE_READONLY = 0x01;
+constexpr USHORT FILE_HIDDEN = 0x02;
+constexpr USHORT FILE_SYSTEM = 0x04;
+constexpr USHORT FILE_DIRECTORY = 0x10;
+constexpr USHORT FILE_ARCHIVED = 0x20;
+/// Every bit an attribute word carries; as a search's mask, every entry
+/// but the volume label.
+constexpr USHORT FILE_ALL_ATTRIBUTES =
+    FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED;
+
 // FDATE and FTIME: a date of 1980-2107 (day 0-4, month 5-8, years since 1980
 // 9-15) and a time (two-second count 0-4, minutes 5-10, hours 11-15);
 // seconds are rounded down to even.

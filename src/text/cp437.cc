@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr char32_t kGlyphs[256] = {
@@ -45,57 +47,6 @@ unsigned char byte_for(char32_t cp) {
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::size_t decode_utf8(const std::string& text, std::size_t at, char32_t* cp,
-                        bool halves_allowed) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    const unsigned char c = s[at];
-    std::size_t len = 0;
-    char32_t value = 0;
-    if (c < 0x80) {
-        len = 1;
-        value = c;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2;
-        value = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3;
-        value = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4;
-        value = c & 0x07;
-    }
-    if (len == 0 || at + len > n) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((s[at + k] & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (s[at + k] & 0x3F);
-    }
-    // Overlong forms, and the halves of pairs, are not valid UTF-8 either.
-    static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kMin[len] || value > 0x10FFFF) return 0;
-    if (!halves_allowed && value >= 0xD800 && value <= 0xDFFF) return 0;
-    *cp = value;
-    return len;
-}
-
 char32_t cp437_glyph(unsigned char byte) { return kGlyphs[byte]; }
 
 namespace {
@@ -104,23 +55,8 @@ namespace {
 // and the plain text never encode a cell.
 constexpr GlyphTable encode_glyphs() {
     GlyphTable t{};
-    for (int b = 0; b < 256; ++b) {
-        const char32_t cp = kGlyphs[b];
-        char* out = t[b].bytes;
-        if (cp < 0x80) {
-            out[0] = static_cast<char>(cp);
-            t[b].length = 1;
-        } else if (cp < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (cp >> 6));
-            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            t[b].length = 2;
-        } else {
-            out[0] = static_cast<char>(0xE0 | (cp >> 12));
-            out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            t[b].length = 3;
-        }
-    }
+    for (int b = 0; b < 256; ++b)
+        t[b].length = static_cast<unsigned char>(encode_utf8(kGlyphs[b], t[b].bytes));
     return t;
 }
 

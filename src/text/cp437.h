@@ -5,34 +5,12 @@
 #include <cstddef>
 #include <string>
 
-/// `c` with 'a' to 'z' made 'A' to 'Z'; every other byte as it is.
-constexpr char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-/// The value of the hexadecimal digit `c`, or -1 for a character that is none.
-constexpr int hex_digit(char c) {
-    return c >= '0' && c <= '9'   ? c - '0'
-           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                  : -1;
-}
+#include "text/ascii.h"
 
 /// `c` in upper case by code page 437's own letter pairs: 'a' to 'z', and
 /// ç ü é ä å æ ö ñ σ φ made Ç Ü É Ä Å Æ Ö Ñ Σ Φ; every other byte as it is
 /// (the code page's accented small letters without a capital stay small).
 char upper_cp437(char c);
-
-/// Appends the UTF-8 form of the code point `cp` (up to U+10FFFF; a half of
-/// a UTF-16 pair gets the three bytes of its own value).
-void append_utf8(std::string& out, char32_t cp);
-
-/// The UTF-8 sequence at `at` in `text` (at < size): its length, with the
-/// code point in *cp, or 0 where it is not valid UTF-8 (a bad or cut
-/// sequence, an overlong form, past U+10FFFF, or a half of a UTF-16 pair
-/// unless `halves_allowed`).
-std::size_t decode_utf8(const std::string& text, std::size_t at, char32_t* cp,
-                        bool halves_allowed = false);
 
 /// The Unicode code point that the PC's screen shows for `byte`.
 char32_t cp437_glyph(unsigned char byte);

@@ -115,8 +115,3 @@ bool names_entry(const RealText& component, const RealText& name) {
         if (!same_char(component[i], name[i])) return false;
     return true;
 }
-
-bool attributes_match(std::uint16_t attributes, std::uint16_t mask) {
-    constexpr std::uint16_t kSpecial = 0x02 | 0x04 | 0x10;  // hidden, system, directory
-    return (attributes & kSpecial & ~mask) == 0;
-}

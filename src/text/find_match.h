@@ -1,8 +1,7 @@
 #pragma once
-// The rules of the directory search that every file system follows alike:
-// which names a pattern matches, and which entries an attribute mask lets through.
+// Which names a DOS pattern matches, and which name a path's component
+// names: the rules every file system's search follows alike.
 
-#include <cstdint>
 #include <string>
 
 #include "text/real_text.h"
@@ -50,8 +49,3 @@ private:
 /// code-page-437 byte, case aside (a typed '?' then names a
 /// character that shows as '?').
 bool names_entry(const RealText& component, const RealText& name);
-
-/// True when a search with attribute `mask` delivers an entry with
-/// `attributes`: normal files always, hidden, system and directory entries
-/// only when the mask asks for them.
-bool attributes_match(std::uint16_t attributes, std::uint16_t mask);

@@ -1,153 +1,192 @@
 #include "doubles/memory_disk.h"
 
-#include <algorithm>
 #include <cstring>
-
-#include "text/cp437.h"
-#include "text/find_match.h"
 
 namespace {
 
-// The key of a directory: upper-cased, "C:\" for a root, no trailing '\' else.
-std::string dir_key(std::string path) {
-    for (char& c : path) c = upper_cp437(c);
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    if (path.size() == 2 && path[1] == ':') path += '\\';
-    return path;
+// `path` and the name of an entry inside it.
+std::string inside(const std::string& path, const std::string& name) {
+    return path.back() == '\\' ? path + name : path + "\\" + name;
 }
+
+class MemoryDirectory : public Directory {
+public:
+    MemoryDirectory(MemoryDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+
+    USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) override {
+        disk_.calls.push_back("child " + inside(path_, name));
+        if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::open_child)) return rc;
+        const MemoryDisk::Entry* entry = find(name);
+        if (!entry) return ERROR_FILE_NOT_FOUND;
+        if (!(entry->attributes & FILE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
+        child->reset(new MemoryDirectory(disk_, inside(path_, name)));
+        return NO_ERROR;
+    }
+
+    USHORT start_reading() override {
+        disk_.calls.push_back("read " + path_);
+        reading_ = false;
+        if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::start_reading)) return rc;
+        reading_ = true;
+        next_ = 0;
+        return NO_ERROR;
+    }
+
+    USHORT next_entry(RawEntry* entry) override {
+        if (!reading_) return ERROR_NO_MORE_FILES;
+        if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::next_entry)) {
+            reading_ = false;
+            return rc;
+        }
+        const std::vector<MemoryDisk::Entry>* entries = disk_.entries_of(path_);
+        if (!entries || next_ >= entries->size()) {
+            reading_ = false;
+            return ERROR_NO_MORE_FILES;
+        }
+        ++disk_.entries_read;
+        *entry = RawEntry{};
+        entry->name = (*entries)[next_++].name;
+        return NO_ERROR;
+    }
+
+    USHORT look_up(const std::string& name, const RawEntry*, EntryStatus* status) override {
+        disk_.calls.push_back("look " + inside(path_, name));
+        if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::look_up)) return rc;
+        *status = EntryStatus{};
+        if (name == ".") {
+            status->attributes = FILE_DIRECTORY;
+            return NO_ERROR;
+        }
+        const MemoryDisk::Entry* entry = find(name);
+        if (!entry) return ERROR_FILE_NOT_FOUND;
+        status->size = entry->size;
+        status->allocated = entry->alloc;
+        status->attributes = entry->attributes;
+        status->date = entry->date;
+        status->time = entry->time;
+        return NO_ERROR;
+    }
+
+    std::string volume_path() const override { return path_; }
+
+private:
+    const MemoryDisk::Entry* find(const std::string& name) const {
+        if (const std::vector<MemoryDisk::Entry>* entries = disk_.entries_of(path_))
+            for (const MemoryDisk::Entry& e : *entries)
+                if (e.name == name) return &e;
+        return nullptr;
+    }
+
+    MemoryDisk& disk_;
+    std::string path_;
+    bool reading_ = false;
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
+// The directories on the way to `path` come into being where they are not
+// yet, as entries of their parents: the search walks to it.
+void MemoryDisk::make_path(const std::string& path) {
+    const std::size_t cut = path.find_last_of('\\');
+    if (cut == std::string::npos || cut + 1 == path.size()) return;  // a root
+    const std::string parent = cut == 2 ? path.substr(0, 3) : path.substr(0, cut);
+    const std::string name = path.substr(cut + 1);
+    make_path(parent);
+    std::vector<Entry>& entries = dirs_[parent];
+    for (const Entry& e : entries)
+        if (e.name == name) return;
+    entries.push_back(Entry{name, FILE_DIRECTORY, 0, 0, 0, 0});
+}
+
 void MemoryDisk::add(const std::string& dir, const Entry& entry) {
-    dirs_[dir_key(dir)].push_back(entry);
+    make_path(dir);
+    dirs_[dir].push_back(entry);
 }
 
 void MemoryDisk::add_directory(const std::string& parent, const std::string& name, USHORT date,
                                USHORT time) {
-    const Entry self{name, 0x10, date, time, 0, 0};
-    add(parent, self);
-    std::string path = dir_key(parent);
-    if (path.back() != '\\') path += '\\';
-    path += name;
-    add(path, Entry{".", 0x10, date, time, 0, 0});
-    add(path, Entry{"..", 0x10, date, time, 0, 0});
+    make_path(parent);
+    bool listed = false;
+    for (Entry& e : dirs_[parent])
+        if (e.name == name) {
+            e = Entry{name, FILE_DIRECTORY, date, time, 0, 0};
+            listed = true;
+        }
+    if (!listed) dirs_[parent].push_back(Entry{name, FILE_DIRECTORY, date, time, 0, 0});
+    std::vector<Entry>& inner = dirs_[inside(parent, name)];
+    inner.insert(inner.begin(), {Entry{".", FILE_DIRECTORY, date, time, 0, 0},
+                                 Entry{"..", FILE_DIRECTORY, date, time, 0, 0}});
 }
 
-USHORT MemoryDisk::deliver(Search& search, FILEFINDBUF* buffer) {
-    while (search.next < search.entries->size()) {
-        const std::size_t at = search.next++;
-        const Entry& e = (*search.entries)[at];
-        const bool named = search.exact == Search::kNone
-                               ? pattern_matches(search.pattern.c_str(), e.name.c_str())
-                               : at == search.exact;
-        if (!named || !attributes_match(e.attributes, search.attribute)) continue;
-        fill_find_buffer(buffer, e.name.data(), e.name.size(), e.size, e.alloc, e.attributes,
-                         e.date, e.time);
-        ++search.delivered;
-        return NO_ERROR;
-    }
-    return ERROR_NO_MORE_FILES;
+std::string MemoryDisk::take_calls() {
+    std::string out;
+    for (const std::string& call : calls) out += call + "|";
+    calls.clear();
+    return out;
 }
 
-USHORT MemoryDisk::find_first(const char* filespec, HDIR* dir, USHORT attribute,
-                              FILEFINDBUF* buffer) {
-    searches.push_back(filespec);
-    if (static_cast<int>(searches.size()) == find_first_fails_at) return find_first_failure;
-    const std::string path = filespec;
-    const size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) return ERROR_PATH_NOT_FOUND;
-    auto found = dirs_.find(dir_key(path.substr(0, cut + 1)));
-    if (found == dirs_.end()) return ERROR_PATH_NOT_FOUND;
-    Search search{&found->second, path.substr(cut + 1), attribute};
-    // A name without wildcards that an entry has exactly is that entry alone.
-    if (search.pattern.find_first_of("*?") == std::string::npos) {
-        for (std::size_t i = 0; i < found->second.size(); ++i)
-            if (found->second[i].name == search.pattern) {
-                search.exact = i;
-                break;
-            }
-    }
-    USHORT rc = deliver(search, buffer);
-    if (rc != NO_ERROR) return rc;
-    *dir = next_handle_++;
-    open_[*dir] = search;
+USHORT MemoryDisk::next_failure(Call call) {
+    const int at = ++counts_[call];
+    for (const Failure& f : failures)
+        if (f.call == call && f.at == at) return f.code;
     return NO_ERROR;
 }
 
-USHORT MemoryDisk::find_next(HDIR dir, FILEFINDBUF* buffer) {
-    ++find_next_calls;
-    auto it = open_.find(dir);
-    if (it == open_.end()) return ERROR_INVALID_HANDLE;
-    if (it->second.delivered == find_next_fails_after) return find_next_failure;
-    return deliver(it->second, buffer);
+const std::vector<MemoryDisk::Entry>* MemoryDisk::entries_of(const std::string& path) const {
+    const auto found = dirs_.find(path);
+    return found == dirs_.end() ? nullptr : &found->second;
 }
 
-USHORT MemoryDisk::find_close(HDIR dir) {
-    ++closes;
-    if (open_.erase(dir) == 0) return ERROR_INVALID_HANDLE;
-    return find_close_failure;
+// Drive C: alone; a relative path starts in the current directory.
+USHORT MemoryDisk::open_start(const PathRoot& root, const std::string&,
+                              const std::vector<std::string>&, std::size_t* inside_count,
+                              std::unique_ptr<Directory>* start) {
+    *inside_count = 0;
+    if (root.kind == PathRoot::Kind::network) return ERROR_PATH_NOT_FOUND;
+    if ((root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::drive_relative) &&
+        drive_of_letter(root.letter) != 3)
+        return ERROR_INVALID_DRIVE;
+    const bool from_root =
+        root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
+    const std::string path = from_root || current_dir.empty() ? "C:\\" : "C:\\" + current_dir;
+    calls.push_back("start " + path);
+    if (const USHORT rc = next_failure(Call::open_start)) return rc;
+    start->reset(new MemoryDirectory(*this, path));
+    return NO_ERROR;
 }
 
-USHORT MemoryDisk::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
-    fs_info_drives.push_back(drive);
-    if (level == 1 && buffer_size >= sizeof(FSALLOCATE)) {
-        if (allocation_failure) return allocation_failure;
-        FSALLOCATE* a = static_cast<FSALLOCATE*>(buffer);
-        a->cbSector = bytes_per_sector;
-        a->cSectorUnit = sectors_per_unit;
-        a->cUnitAvail = units_available;
-        return NO_ERROR;
-    }
-    if (level == 2 && buffer_size >= sizeof(FSINFO)) {
-        if (label_failure) return label_failure;
-        FSINFO* info = static_cast<FSINFO*>(buffer);
-        const size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
-        std::memcpy(info->szVolLabel, label.data(), n);
-        info->szVolLabel[n] = '\0';
-        info->cch = static_cast<BYTE>(n);
-        return NO_ERROR;
-    }
-    return ERROR_INVALID_PARAMETER;
-}
-
-USHORT MemoryDisk::query_file_mode(const char* path, USHORT* attribute) {
-    file_mode_queries.push_back(path);
-    const std::string key = dir_key(path);
-    if (key.find_first_of("*?") != std::string::npos) return ERROR_FILE_NOT_FOUND;
-    if (key.size() < 3 || key.compare(1, 2, ":\\") != 0) return ERROR_PATH_NOT_FOUND;
-    if (key[0] != 'C') return ERROR_INVALID_DRIVE;
-    if (key.size() == 3) {
-        *attribute = 0x10;  // the root
-        return NO_ERROR;
-    }
-    const size_t cut = key.rfind('\\');
-    auto parent = dirs_.find(dir_key(key.substr(0, cut + 1)));
-    if (parent == dirs_.end()) return ERROR_PATH_NOT_FOUND;
-    const std::string name = key.substr(cut + 1);
-    for (const Entry& e : parent->second) {
-        std::string upper = e.name;
-        for (char& c : upper) c = upper_cp437(c);
-        if (upper == name && name != "." && name != "..") {
-            *attribute = e.attributes;
-            return NO_ERROR;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
-}
-
-USHORT MemoryDisk::query_current_disk(USHORT* drive, ULONG* drive_map) {
+USHORT MemoryDisk::current_disk(USHORT* drive, ULONG* drive_map) {
     *drive = 3;
     if (drive_map) *drive_map = 1u << 2;
     return NO_ERROR;
 }
 
-USHORT MemoryDisk::query_current_dir(USHORT drive, char* path, USHORT* length) {
+USHORT MemoryDisk::current_directory(USHORT drive, std::vector<std::string>* names) {
     if (drive != 0 && drive != 3) return ERROR_INVALID_DRIVE;
-    if (current_dir.size() + 1 > *length) {
-        *length = static_cast<USHORT>(current_dir.size() + 1);
-        return ERROR_BUFFER_OVERFLOW;
+    for (std::size_t at = 0; at < current_dir.size();) {
+        std::size_t end = current_dir.find('\\', at);
+        if (end == std::string::npos) end = current_dir.size();
+        names->push_back(current_dir.substr(at, end - at));
+        at = end + 1;
     }
-    std::memcpy(path, current_dir.c_str(), current_dir.size() + 1);
-    *length = static_cast<USHORT>(current_dir.size() + 1);
+    return NO_ERROR;
+}
+
+USHORT MemoryDisk::free_space(USHORT drive, const std::string&, FSALLOCATE* alloc) {
+    fs_info_drives.push_back(drive);
+    if (allocation_failure) return allocation_failure;
+    alloc->cbSector = bytes_per_sector;
+    alloc->cSectorUnit = sectors_per_unit;
+    alloc->cUnitAvail = units_available;
+    return NO_ERROR;
+}
+
+USHORT MemoryDisk::volume_label(USHORT drive, const std::string&, std::string* text,
+                                ULONG* serial) {
+    fs_info_drives.push_back(drive);
+    if (label_failure) return label_failure;
+    *text = label;
+    *serial = 0;
     return NO_ERROR;
 }

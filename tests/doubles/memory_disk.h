@@ -1,18 +1,19 @@
 #pragma once
-// A disk in memory for tests: directories of entries that a test writes,
-// with any attributes, dates and sizes, a current directory, a label, free
-// space, and failures injected into the search.
+// A disk in memory for tests: plain data under the file-system services.
+// Directories of entries that a test writes (real names, any attributes,
+// dates and sizes), a current directory, a label and free space, and
+// failures to give per call; the program's own search runs over it.
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "platform/filesys.h"
+#include "platform/disk.h"
 
-class MemoryDisk : public FileSystem {
+class MemoryDisk : public Disk {
 public:
     struct Entry {
-        std::string name;  // code page 437
+        std::string name;  // real text (UTF-8), as a directory holds it
         USHORT attributes = 0x20;
         USHORT date = 0;  // packed as FDATE
         USHORT time = 0;  // packed as FTIME
@@ -21,7 +22,8 @@ public:
     };
 
     /// Appends `entry` to the directory `dir` ("C:\" for the root, "C:\WORK"
-    /// below it; case is ignored), which comes into being if need be.
+    /// below it, names as they are, '\' between them), which comes into
+    /// being if need be, with the directories on the way.
     void add(const std::string& dir, const Entry& entry);
     /// Adds a directory entry named `name` to `parent` and makes the
     /// directory itself, holding "." and "..".
@@ -29,56 +31,53 @@ public:
                        USHORT time = 0);
 
     // What the queries answer.
-    std::string current_dir;  // as DosQCurDir gives it: no drive, no leading '\'
+    std::string current_dir;  // real names, '\' between them: no drive, no leading '\'
     std::string label;
     USHORT bytes_per_sector = 512;
     ULONG sectors_per_unit = 8;
     ULONG units_available = 0;
     bool slash_paths = true;  // false: '/' starts options only, as on Windows
 
-    // Failures: the n-th find_first (counting from 1) fails with the code;
-    // find_close fails with its code; find_next fails once it has delivered
-    // `find_next_fails_after` entries of a search.
-    int find_first_fails_at = 0;
-    USHORT find_first_failure = 0;
-    USHORT find_close_failure = 0;
-    int find_next_fails_after = -1;
-    USHORT find_next_failure = 0;
+    // The calls of the seam, each counted from 1 by its kind.
+    enum class Call { open_start, open_child, start_reading, next_entry, look_up };
+    /// The `at`-th call of `call` fails with `code`.
+    struct Failure {
+        Call call;
+        int at;
+        USHORT code;
+    };
+    std::vector<Failure> failures;
     // The label and allocation queries fail with these codes when not 0.
     USHORT label_failure = 0;
     USHORT allocation_failure = 0;
 
-    // What was asked of it.
-    std::vector<std::string> searches;  // filespecs given to find_first, in order
-    int closes = 0;
-    long find_next_calls = 0;
-    std::vector<USHORT> fs_info_drives;          // the drive of each file-system query
-    std::vector<std::string> file_mode_queries;  // the path of each DosQFileMode
+    // What was asked of it: one line a call ("start C:\", "child C:\WORK",
+    // "read C:\WORK", "look C:\WORK\A.TXT"; the entries read are counted
+    // alone), and the drive of each file-system query.
+    std::vector<std::string> calls;
+    long entries_read = 0;
+    std::vector<USHORT> fs_info_drives;
+    /// The calls so far, each ended by '|', and forgotten.
+    std::string take_calls();
 
-    USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute,
-                      FILEFINDBUF* buffer) override;
-    USHORT find_next(HDIR dir, FILEFINDBUF* buffer) override;
-    USHORT find_close(HDIR dir) override;
-    USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) override;
-    /// C:\ and the entries added (case aside); nothing on another drive.
-    USHORT query_file_mode(const char* path, USHORT* attribute) override;
-    USHORT query_current_disk(USHORT* drive, ULONG* drive_map) override;
-    USHORT query_current_dir(USHORT drive, char* path, USHORT* length) override;
+    USHORT open_start(const PathRoot& root, const std::string& root_text,
+                      const std::vector<std::string>& names, std::size_t* inside,
+                      std::unique_ptr<Directory>* start) override;
+    bool name_too_long(const std::string& name) const override { return name.size() > 255; }
+    USHORT current_disk(USHORT* drive, ULONG* drive_map) override;
+    USHORT current_directory(USHORT drive, std::vector<std::string>* names) override;
+    USHORT free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) override;
+    USHORT volume_label(USHORT drive, const std::string& searched, std::string* label,
+                        ULONG* serial) override;
     bool paths_begin_with_slash() const override { return slash_paths; }
 
-private:
-    struct Search {
-        const std::vector<Entry>* entries;
-        std::string pattern;
-        USHORT attribute;
-        size_t next = 0;
-        int delivered = 0;
-        static constexpr size_t kNone = static_cast<size_t>(-1);
-        size_t exact = kNone;  // the entry named exactly, where the pattern names one
-    };
-    USHORT deliver(Search& search, FILEFINDBUF* buffer);
+    /// The code the next call of `call` fails with, or 0; counts the call.
+    USHORT next_failure(Call call);
+    /// The entries of the directory `path`; null where there is none.
+    const std::vector<Entry>* entries_of(const std::string& path) const;
 
-    std::map<std::string, std::vector<Entry>> dirs_;  // by upper-cased path
-    std::map<HDIR, Search> open_;
-    HDIR next_handle_ = 1;
+private:
+    void make_path(const std::string& path);
+    std::map<std::string, std::vector<Entry>> dirs_;  // by path, as written
+    std::map<Call, int> counts_;
 };

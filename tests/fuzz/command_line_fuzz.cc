@@ -204,6 +204,27 @@ bool only_option_letters(const std::string& arg) {
     return arg.back() != '/' && arg.back() != '-';
 }
 
+// Whether the full path `path` names one of the entries the target puts on
+// its disk (ASCII names, found in either case; repeated separators name nothing).
+bool exists_on_disk(const std::string& path) {
+    static const char* const kPaths[] = {"", "ETC", "ETC\\HOSTS", "USR", "USR\\LIB", "D", "K", "1"};
+    if (path.size() < 3 || upper_ascii(path[0]) != 'C' || path.compare(1, 2, ":\\") != 0)
+        return false;
+    std::string wanted;
+    std::string segment;
+    for (std::size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+            if (!segment.empty()) wanted += (wanted.empty() ? "" : "\\") + segment;
+            segment.clear();
+        } else {
+            segment += upper_ascii(path[i]);
+        }
+    }
+    for (const char* known : kPaths)
+        if (wanted == known) return true;
+    return false;
+}
+
 // Whether an argument that begins with '/' is a path on `disk`: "/", any
 // with a second '/' or a wildcard that is not option letters only, or a single
 // segment that names an entry; where paths begin with '/' at all.
@@ -214,8 +235,7 @@ bool names_path(MemoryDisk& disk, const std::string& arg) {
     if (arg.find_first_of("/*?", 1) != std::string::npos) return true;
     std::string full;
     if (!model_full_path(model_cp437(arg), disk.current_dir, &full)) return false;
-    USHORT attribute = 0;
-    return disk.query_file_mode(full.c_str(), &attribute) == NO_ERROR;
+    return exists_on_disk(full);
 }
 
 // What a long option "--name[=value]" does: the names cut to any prefix.
@@ -370,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.add_directory("C:\\", "1");
     // The high bit of the first byte: '/' only starts options, as on Windows.
     disk.slash_paths = (data[0] & 0x80) == 0;
-    install_file_system(&disk);
+    FileSystem files(disk);
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
     screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it
@@ -393,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool returned = false;
     int status = -1;
     try {
-        parse_command_line(static_cast<int>(argv.size() - 1), argv.data());
+        parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), files);
         returned = true;
     } catch (const ProgramExit& exit) {
         status = exit.status;
@@ -436,6 +456,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
 
     install_video_device(nullptr);
-    install_file_system(nullptr);
     return 0;
 }

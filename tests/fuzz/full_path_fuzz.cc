@@ -1,15 +1,16 @@
 // resolve_full_path on any source, current directory and capacity: it fails
 // for ".." above the root, a drive without a current directory, or want of
 // room only; what it gives fits, is well formed, and resolves to itself again.
-// Taken as real text (UTF-8, against a current directory whose real text the
-// platform kept), the real text behind the filespec, and behind what the
-// scan appends to it, is exactly what the argument named.
+// Taken as real text (UTF-8, against a current directory as its real names),
+// the real text of the filespec, and of what the scan appends to it, is
+// exactly what the argument named.
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "core/records.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
 #include "text/real_text.h"
@@ -144,6 +145,20 @@ bool model_resolve(const std::string& source, const std::vector<std::string>& cw
     return true;
 }
 
+// A disk whose current directory is given as its real names, any byte in them.
+class NamedDirectoryDisk : public MemoryDisk {
+public:
+    explicit NamedDirectoryDisk(std::vector<std::string> names) : names_(std::move(names)) {}
+    USHORT current_directory(USHORT drive, std::vector<std::string>* names) override {
+        if (drive != 0 && drive != 3) return ERROR_INVALID_DRIVE;
+        *names = names_;
+        return NO_ERROR;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
 bool same_text(const RealText& a, const RealText& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -154,27 +169,29 @@ bool same_text(const RealText& a, const RealText& b) {
 
 // The source as real text against a real current directory.
 void check_real_text(const std::string& source, const std::vector<std::string>& cwd) {
-    forget_real_texts();
-    MemoryDisk disk;
-    // As the platform does when it reports the directory: its real text is kept.
-    disk.current_dir = current_dir_to_cp437(3, cwd);
-    install_file_system(&disk);
-    const std::size_t capacity = source.size() + disk.current_dir.size() + 8;
-    std::unique_ptr<char[]> filespec(new char[capacity]);
-    const bool ok = resolve_full_path(filespec.get(), real_text_of(source, false), capacity);
+    NamedDirectoryDisk disk(cwd);
+    FileSystem files(disk);
+    std::size_t cwd_size = 0;
+    for (const std::string& name : cwd) cwd_size += name.size() + 1;
+    const std::size_t capacity = source.size() + cwd_size + 8;
+    RealText resolved;
+    const bool ok = resolve_full_path(files, real_text_of(source, false), capacity, &resolved);
     RealText expected;
     FUZZ_CHECK(ok == model_resolve(source, cwd, &expected));
     if (ok) {
-        const std::string path = filespec.get();
-        FUZZ_CHECK(path == shown_form(expected));
-        FUZZ_CHECK(same_text(real_text_behind(path.c_str()), expected));
-        // What the scan appends maps back through the same text.
-        const std::string appended = path.back() == '\\' ? "*.*" : "\\*.*";
+        FUZZ_CHECK(same_text(resolved, expected));
+        // What the scan appends goes onto both forms alike.
+        Catalog catalog{};
+        const std::string path = shown_form(resolved);
+        if (path.size() + 1 > sizeof catalog.filespec - 4) return;
+        std::memcpy(catalog.filespec, path.c_str(), path.size() + 1);
+        catalog.real_filespec = resolved;
+        const char* appended = path.back() == '\\' ? "*.*" : "\\*.*";
+        append_to_filespec(catalog, appended);
         append(&expected, typed_text_of(appended));
-        FUZZ_CHECK(same_text(real_text_behind((path + appended).c_str()), expected));
+        FUZZ_CHECK(same_text(catalog.real_filespec, expected));
+        FUZZ_CHECK(shown_form(catalog.real_filespec) == catalog.filespec);
     }
-    install_file_system(nullptr);
-    forget_real_texts();
 }
 
 }  // namespace
@@ -186,21 +203,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& dirs = current_dir_choices();
     MemoryDisk disk;
     disk.current_dir = dirs[data[0] % dirs.size()];
-    install_file_system(&disk);
+    FileSystem files(disk);
     const std::size_t capacity = (data[1] | data[2] << 8) % 301;
     const std::string source = split_at_nul(data + 3, size - 3)[0];
 
-    // Exactly `capacity` bytes, so that a write past them is caught.
-    std::unique_ptr<char[]> exact(new char[capacity]);
-    const bool ok = resolve_full_path(exact.get(), source.c_str(), capacity);
+    RealText exact;
+    const bool ok = resolve_full_path(files, typed_text_of(source), capacity, &exact);
     // Room for any result: there, only the rules can make it fail.
     const std::size_t roomy_capacity = source.size() + disk.current_dir.size() + 8;
-    std::unique_ptr<char[]> roomy(new char[roomy_capacity]);
-    const bool roomy_ok = resolve_full_path(roomy.get(), source.c_str(), roomy_capacity);
+    RealText roomy;
+    const bool roomy_ok = resolve_full_path(files, typed_text_of(source), roomy_capacity, &roomy);
     FUZZ_CHECK(roomy_ok == may_resolve(source, disk.current_dir));
 
     if (roomy_ok) {
-        const std::string path = roomy.get();
+        const std::string path = shown_form(roomy);
         FUZZ_CHECK(well_formed_full_path(path));
         // A drive written with its separator keeps the letter as written.
         if (source.size() >= 3 && is_ascii_letter(source[0]) && source[1] == ':' &&
@@ -208,15 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(path.compare(0, 3, std::string{source[0], ':', '\\'}) == 0);
         // Fits exactly when it leaves room for the terminator.
         FUZZ_CHECK(ok == (path.size() + 1 <= capacity));
-        if (ok) FUZZ_CHECK(path == exact.get());
+        if (ok) FUZZ_CHECK(path == shown_form(exact));
         // The result names itself.
-        std::unique_ptr<char[]> again(new char[path.size() + 1]);
-        FUZZ_CHECK(resolve_full_path(again.get(), path.c_str(), path.size() + 1));
-        FUZZ_CHECK(path == again.get());
+        RealText again;
+        FUZZ_CHECK(resolve_full_path(files, typed_text_of(path), path.size() + 1, &again));
+        FUZZ_CHECK(path == shown_form(again));
     } else {
         FUZZ_CHECK(!ok);
     }
-    install_file_system(nullptr);
 
     const auto& real_dirs = real_dir_choices();
     check_real_text(source, real_dirs[data[0] % real_dirs.size()]);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/ascii.h"
+
 /// Reports the failed property and aborts, so that libFuzzer keeps the input.
 [[noreturn]] inline void fuzz_fail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: property failed: %s\n", file, line, what);
@@ -44,9 +46,6 @@ inline const std::vector<std::string>& current_dir_choices() {
     }();
     return choices;
 }
-
-/// True when `c` is an ASCII letter.
-inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 /// True when a resolved filespec has the form the scan relies on: a drive
 /// letter, ':' and '\' (or the two separators of a network name) at the

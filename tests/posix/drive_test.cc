@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "platform/filesys.h"
+#include "platform/posix/disk.h"
 #include "text/cp437.h"
-#include "platform/posix/filesys.h"
 
 namespace {
 
 TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
-    PosixFileSystem fs;
+    PosixDisk disk;
+    FileSystem fs{disk};
     USHORT drive = 0;
     ULONG map = 0;
     EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, &map));

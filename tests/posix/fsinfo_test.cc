@@ -9,7 +9,8 @@
 #include <string>
 
 #include "fs_support.h"
-#include "platform/posix/filesys.h"
+#include "platform/filesys.h"
+#include "platform/posix/disk.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ protected:
                   fs.find_first((dos_path(dir) + "\\*.*").c_str(), &handle, 0x37, &found));
         EXPECT_EQ(NO_ERROR, fs.find_close(handle));
     }
-    PosixFileSystem fs;
+    PosixDisk disk;
+    FileSystem fs{disk};
 };
 
 TEST_F(SearchedDirectory, OnlyDriveCAnswers) {

@@ -20,7 +20,8 @@
 
 #include "core/records.h"
 #include "fs_support.h"
-#include "platform/posix/filesys.h"
+#include "platform/filesys.h"
+#include "platform/posix/disk.h"
 #include "support.h"
 #include "text/real_text.h"
 #include "time_and_space.h"
@@ -31,10 +32,6 @@ constexpr USHORT kAll = 0x37;
 
 class PosixSearchTest : public ::testing::Test {
 protected:
-    // No resolved path kept from another test: every
-    // character of a filespec given here is as typed.
-    PosixSearchTest() { forget_real_texts(); }
-
     // The names a search delivers, sorted, each ended by '|'; or "error N".
     std::string find_all(const std::string& filespec, USHORT mask = kAll) {
         HDIR dir = HDIR_CREATE;
@@ -73,7 +70,8 @@ protected:
     std::string in_tmp(const std::string& rest) const { return dos_path(tmp.path()) + "\\" + rest; }
 
     TempDir tmp;
-    PosixFileSystem fs;
+    PosixDisk disk;
+    FileSystem fs{disk};
 };
 
 TEST_F(PosixSearchTest, Patterns) {
@@ -419,7 +417,8 @@ TEST_F(PosixSearchTest, NamesOutsideAsciiCanBeNamedOnTheCommandLine) {
 class LabelTest : public ::testing::Test {
 protected:
     LoopVolume volume;
-    PosixFileSystem fs;
+    PosixDisk disk;
+    FileSystem fs{disk};
 };
 
 TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {

@@ -85,17 +85,4 @@ TEST(FindMatch, CaseBlindOverTheCodePagesLetters) {
     }
 }
 
-TEST(FindMatch, AttributeMask) {
-    struct Case {
-        std::uint16_t attributes, mask;
-        bool delivered;
-    } cases[] = {
-        {0x20, 0x00, true}, {0x21, 0x00, true},  {0x10, 0x00, false}, {0x10, 0x37, true},
-        {0x02, 0x37, true}, {0x04, 0x10, false}, {0x16, 0x16, true},  {0x12, 0x10, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.delivered, attributes_match(c.attributes, c.mask))
-            << std::hex << c.attributes << " " << c.mask;
-}
-
 }  // namespace

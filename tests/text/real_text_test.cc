@@ -1,5 +1,5 @@
-// The real text behind code-page-437 text: what is kept of the current
-// directories and the resolved path, and how a path maps back through it.
+// The real text behind code-page-437 text, how a path begins, and the
+// matching over real text.
 #include "text/real_text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "support.h"
 #include "text/find_match.h"
+#include "text/path_root.h"
 
 namespace {
 
@@ -16,13 +17,7 @@ namespace {
 const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // тест
 const std::string kAbvg = "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3";  // абвг
 
-class RealTextTest : public ::testing::Test {
-protected:
-    RealTextTest() { forget_real_texts(); }
-    ~RealTextTest() override { forget_real_texts(); }
-};
-
-TEST_F(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
+TEST(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
     struct Case {
         std::string text;
         std::string shown, marked;
@@ -50,65 +45,47 @@ TEST_F(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
     }
 }
 
-TEST_F(RealTextTest, TheCurrentDirectoryIsGivenInTheFormOfDosQCurDir) {
-    EXPECT_EQ("tmp\\????\\caf\x82", current_dir_to_cp437(3, {"tmp", kTest, "caf\xC3\xA9"}));
-    EXPECT_EQ("", current_dir_to_cp437(4, {}));
-    // What DosQCurDir gave maps back to the kept segments, each exact; a '\'
-    // inside a name (POSIX allows one) stays part of its segment.
-    current_dir_to_cp437(5, {"a\\b", kAbvg});
+// How a path begins, read the same way by the resolver, the search and
+// the drives: only typed characters make a root.
+TEST(PathRootTest, DrivesSharesAndTheRest) {
+    using Kind = PathRoot::Kind;
     struct Case {
-        int drive;
-        const char* shown;
-        std::string marked;
+        RealText path;
+        Kind kind;
+        char letter;
+        std::size_t length;
+        int separators;
     } cases[] = {
-        {3, "tmp\\????\\caf\x82", "[tmp]\\[" + kTest + "]\\[caf\xC3\xA9]"},
-        {4, "", ""},
-        {5, "a\\b\\????", "[a\\b]\\[" + kAbvg + "]"},
-        {3, "tmp\\????", "tmp\\????"},  // not what was kept: as typed
-        {6, "tmp", "tmp"},              // nothing kept for that drive
+        {typed_text_of(""), Kind::relative, '\0', 0, 0},
+        {typed_text_of("dir\\f"), Kind::relative, '\0', 0, 0},
+        {typed_text_of("C:\\dir"), Kind::drive, 'C', 3, 0},
+        {typed_text_of("c:/"), Kind::drive, 'c', 3, 0},
+        {typed_text_of("x:dir"), Kind::drive_relative, 'x', 2, 0},
+        {typed_text_of("Q:"), Kind::drive_relative, 'Q', 2, 0},
+        {typed_text_of("1:\\x"), Kind::relative, '\0', 0, 0},  // no letter: no drive
+        {typed_text_of("\\dir"), Kind::current_root, '\0', 1, 0},
+        {typed_text_of("/dir"), Kind::current_root, '\0', 1, 0},
+        {typed_text_of("\\\\srv\\share\\dir\\f"), Kind::network, '\0', 12, 4},
+        {typed_text_of("//srv/share"), Kind::network, '\0', 11, 3},
+        {typed_text_of("\\\\srv"), Kind::network, '\0', 5, 2},
+        {typed_text_of("\\\\?\\C:\\odd"), Kind::network, '\0', 7, 4},
+        // An exact character is its real text alone: no separator, no drive.
+        {real_text_of("C:\\dir", true), Kind::relative, '\0', 0, 0},
+        {real_text_of("\\\\srv", true), Kind::relative, '\0', 0, 0},
     };
     for (const Case& c : cases) {
-        const RealText real = current_dir_behind(c.drive, c.shown);
-        EXPECT_EQ(c.marked, marked(real)) << c.shown;
-        EXPECT_EQ(c.shown, shown_form(real)) << c.shown;
+        const PathRoot root = path_root(c.path);
+        EXPECT_EQ(static_cast<int>(c.kind), static_cast<int>(root.kind)) << marked(c.path);
+        EXPECT_EQ(c.letter, root.letter) << marked(c.path);
+        EXPECT_EQ(c.length, root.length) << marked(c.path);
+        EXPECT_EQ(c.separators, root.separators) << marked(c.path);
     }
-    EXPECT_EQ(2u, path_segments(current_dir_behind(5, "a\\b\\????")).size());
-}
-
-// The resolved path kept is C:\tmp\тест; each case maps a path back through it.
-TEST_F(RealTextTest, PathsMapBackThroughTheResolvedPath) {
-    RealText resolved = typed_text_of("C:\\");
-    const RealText tmp = real_text_of("tmp", true), test = real_text_of(kTest, true);
-    resolved.insert(resolved.end(), tmp.begin(), tmp.end());
-    resolved.push_back(typed_text_of("\\")[0]);
-    resolved.insert(resolved.end(), test.begin(), test.end());
-    const std::string dir = "C:\\[tmp]\\[" + kTest + "]";
-    struct Case {
-        const char* what;
-        const char* path;
-        std::string marked;
-    } cases[] = {
-        {"the path itself", "C:\\tmp\\????", dir},
-        {"completed", "C:\\tmp\\????\\*.*", dir + "\\*.*"},
-        {"a name below", "C:\\tmp\\????\\????.txt", dir + "\\????.txt"},
-        {"not a whole segment", "C:\\tmp\\?????", "C:\\tmp\\?????"},
-        {"shorter", "C:\\tmp", "C:\\tmp"},
-        {"another path", "C:\\tmp\\x\\????", "C:\\tmp\\x\\????"},
-        {"another drive", "D:\\tmp\\????", "D:\\tmp\\????"},
-        {"not at a separator", "C:\\tmp\\????*.*", "C:\\tmp\\????*.*"},
-    };
-    for (const Case& c : cases) {
-        keep_resolved_path(resolved);
-        const RealText real = real_text_behind(c.path);
-        EXPECT_EQ(c.marked, marked(real)) << c.what;
-        EXPECT_EQ(c.path, shown_form(real)) << c.what;
-    }
-    forget_real_texts();
-    EXPECT_EQ("C:\\tmp\\????", marked(real_text_behind("C:\\tmp\\????")));  // nothing kept
+    EXPECT_EQ(1u, drive_of_letter('a'));
+    EXPECT_EQ(3u, drive_of_letter('C'));
 }
 
 // A pattern and a component from real text, against real names.
-TEST_F(RealTextTest, MatchingOverRealText) {
+TEST(RealTextTest, MatchingOverRealText) {
     struct Case {
         RealText pattern;
         std::string name;

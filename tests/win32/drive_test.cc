@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/win32/filesys.h"
+#include "platform/filesys.h"
+#include "platform/win32/disk.h"
 #include "win32_support.h"
 
 namespace {
@@ -15,7 +16,6 @@ constexpr USHORT kZ = 26;
 class Win32Drives : public ::testing::Test {
 protected:
     Win32Drives() {
-        forget_real_texts();
         wchar_t cwd[MAX_PATH];
         saved_cwd_.assign(cwd, GetCurrentDirectoryW(MAX_PATH, cwd));
         wchar_t z[MAX_PATH];
@@ -35,7 +35,8 @@ protected:
         return code == NO_ERROR ? std::string(path) : std::string();
     }
 
-    Win32FileSystem fs;
+    Win32Disk disk;
+    FileSystem fs{disk};
     ScratchDir dir;
     std::wstring saved_cwd_;
     std::wstring saved_z_;

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/filesys.h"
+#include "platform/filesys.h"
+#include "platform/win32/disk.h"
 #include "win32_support.h"
 
 namespace {
@@ -23,7 +24,8 @@ ULONGLONG available(const wchar_t* root) {
 }
 
 TEST(Win32FsInfo, LabelOfTheDrive) {
-    Win32FileSystem fs;
+    Win32Disk disk;
+    FileSystem fs{disk};
     FSINFO info{};
     ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("QV TEST", info.szVolLabel);
@@ -34,7 +36,8 @@ TEST(Win32FsInfo, LabelOfTheDrive) {
 }
 
 TEST(Win32FsInfo, FreeSpaceAsTheDriveReportsIt) {
-    Win32FileSystem fs;
+    Win32Disk disk;
+    FileSystem fs{disk};
     const ULONGLONG before = available(L"C:\\");
     FSALLOCATE a{};
     ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_ALLOC, &a, sizeof a));
@@ -48,7 +51,8 @@ TEST(Win32FsInfo, FreeSpaceAsTheDriveReportsIt) {
 }
 
 TEST(Win32FsInfo, QueriesThatCannotBeAnsweredLeaveTheRecord) {
-    Win32FileSystem fs;
+    Win32Disk disk;
+    FileSystem fs{disk};
     FSINFO info{};
     std::strcpy(info.szVolLabel, "KEPT");
     FSALLOCATE a{};

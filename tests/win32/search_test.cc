@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/records.h"
-#include "platform/win32/filesys.h"
+#include "platform/filesys.h"
+#include "platform/win32/disk.h"
 #include "text/cp437.h"
 #include "win32_support.h"
 
@@ -16,7 +17,7 @@ constexpr USHORT kAll = 0x37;  // what the scan asks for
 
 class Win32Search : public ::testing::Test {
 protected:
-    Win32Search() { forget_real_texts(); }
+    Win32Search() = default;
     ~Win32Search() override {
         for (HDIR h : open_) fs.find_close(h);
     }
@@ -45,7 +46,8 @@ protected:
         return out;
     }
 
-    Win32FileSystem fs;
+    Win32Disk disk;
+    FileSystem fs{disk};
     ScratchDir dir;
     std::set<HDIR> open_;
 };
@@ -212,7 +214,7 @@ TEST_F(Win32Search, FailuresGiveTheirCodes) {
         {dir.dos() + "\\NOTHING*", ERROR_NO_MORE_FILES},
         {dir.dos() + "\\" + std::string(256, 'x'), ERROR_FILENAME_EXCED_RANGE},
         {missing_letter + ":\\*.*", ERROR_INVALID_DRIVE},
-        {"1:\\*.*", ERROR_INVALID_DRIVE},
+        {"1:\\*.*", ERROR_PATH_NOT_FOUND},  // no drive: a name Windows cannot hold
         {"\\\\no-such-server\\share\\*.*", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/filesys.h"
+#include "platform/posix/disk.h"
 
 bool posix_current_dir(std::vector<std::string>* segments) {
     std::vector<char> buf(4096);
@@ -25,20 +25,21 @@ bool posix_current_dir(std::vector<std::string>* segments) {
     return true;
 }
 
-USHORT PosixFileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
+USHORT PosixDisk::current_disk(USHORT* drive, ULONG* drive_map) {
     *drive = POSIX_DRIVE;
     if (drive_map) *drive_map = 1u << (POSIX_DRIVE - 1);
     return NO_ERROR;
 }
 
-const std::vector<std::string>* PosixFileSystem::current_dir() {
+const std::vector<std::string>* PosixDisk::working_directory() {
     if (!have_current_dir_) have_current_dir_ = posix_current_dir(&current_dir_);
     return have_current_dir_ ? &current_dir_ : nullptr;
 }
 
-USHORT PosixFileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
+USHORT PosixDisk::current_directory(USHORT drive, std::vector<std::string>* names) {
     if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    const std::vector<std::string>* segments = current_dir();
-    if (!segments) return ERROR_PATH_NOT_FOUND;
-    return give_current_dir(POSIX_DRIVE, *segments, path, length);
+    const std::vector<std::string>* cwd = working_directory();
+    if (!cwd) return ERROR_PATH_NOT_FOUND;
+    *names = *cwd;
+    return NO_ERROR;
 }

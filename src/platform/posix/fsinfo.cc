@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/posix/filesys.h"
+#include "platform/filesys.h"
+#include "platform/posix/disk.h"
 #include "platform/posix/label.h"
-#include "text/cp437.h"
 
 namespace {
 
@@ -30,36 +30,34 @@ USHORT query_allocation(const std::string& directory, FSALLOCATE* alloc) {
     return NO_ERROR;
 }
 
-USHORT query_label(const std::string& directory, FSINFO* info) {
+USHORT query_label(const std::string& directory, std::string* label) {
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return os2_error_of(errno);
-    std::string label;
 #ifdef FS_IOC_GETFSLABEL
     char raw[FSLABEL_MAX + 1] = {};
     // File systems that keep no label here answer ENOTTY: libblkid may know it.
     const bool answered = ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0;
-    if (answered) label = utf8_to_cp437(raw);
+    if (answered) *label = raw;
 #else
     const bool answered = false;
 #endif
     close(fd);
-    if (!answered) label = utf8_to_cp437(blkid_label_of(directory.c_str()));
-    fill_label(info, label);
+    if (!answered) *label = blkid_label_of(directory.c_str());
     return NO_ERROR;
 }
 
 }  // namespace
 
-USHORT PosixFileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
-                                      USHORT buffer_size) {
+// The queries answer for the file system of the directory searched last;
+// before any search, for that of the working directory.
+USHORT PosixDisk::free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) {
     if (drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    if (level == FSIL_ALLOC) {
-        if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
-        return query_allocation(searched_directory_, static_cast<FSALLOCATE*>(buffer));
-    }
-    if (level == FSIL_VOLSER) {
-        if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
-        return query_label(searched_directory_, static_cast<FSINFO*>(buffer));
-    }
-    return ERROR_INVALID_PARAMETER;
+    return query_allocation(searched.empty() ? "." : searched, alloc);
+}
+
+USHORT PosixDisk::volume_label(USHORT drive, const std::string& searched, std::string* label,
+                               ULONG* serial) {
+    if (drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
+    *serial = 0;
+    return query_label(searched.empty() ? "." : searched, label);
 }

@@ -5,13 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/filesys.h"
+#include "platform/posix/disk.h"
 #include "platform/posix/terminal.h"
 
-FileSystem& native_file_system() {
-    static PosixFileSystem posix;
-    return posix;
-}
+std::unique_ptr<Disk> make_native_disk() { return std::make_unique<PosixDisk>(); }
 
 // The listing is painted on the terminal only where standard output is a
 // terminal that can place the cursor; elsewhere (a file, a pipe, $(qv),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/filesys.h"
+#include "platform/win32/disk.h"
 
 namespace {
 
@@ -20,9 +20,10 @@ std::wstring process_directory() {
 
 // The drive number (1 = A:) of a path that begins with its letter, else 0.
 USHORT drive_of(const std::wstring& path) {
-    if (path.size() < 2 || path[1] != L':') return 0;
-    const wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - L'a' + L'A' : path[0];
-    return letter >= L'A' && letter <= L'Z' ? static_cast<USHORT>(letter - L'A' + 1) : 0;
+    const PathRoot root = path_root_of(path);
+    const bool on_drive =
+        root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::drive_relative;
+    return on_drive ? static_cast<USHORT>(drive_of_letter(root.letter)) : 0;
 }
 
 }  // namespace
@@ -36,14 +37,14 @@ std::wstring full_path(const std::wstring& path) {
     return full;
 }
 
-USHORT Win32FileSystem::query_current_disk(USHORT* drive, ULONG* drive_map) {
+USHORT Win32Disk::current_disk(USHORT* drive, ULONG* drive_map) {
     // A network name as the current directory leaves no current drive: 0.
     *drive = drive_of(process_directory());
     if (drive_map) *drive_map = GetLogicalDrives();
     return NO_ERROR;
 }
 
-USHORT Win32FileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
+USHORT Win32Disk::current_directory(USHORT drive, std::vector<std::string>* names) {
     if (drive == 0) drive = drive_of(process_directory());
     if (drive < 1 || drive > 26 || !(GetLogicalDrives() & (1u << (drive - 1))))
         return ERROR_INVALID_DRIVE;
@@ -51,12 +52,11 @@ USHORT Win32FileSystem::query_current_dir(USHORT drive, char* path, USHORT* leng
     // "X:" alone names the current directory of that drive.
     const std::wstring full = full_path(std::wstring{letter, L':'});
     if (full.size() < 3 || drive_of(full) != drive || full[2] != L'\\') return ERROR_PATH_NOT_FOUND;
-    std::vector<std::string> segments;
     for (std::size_t at = 3; at < full.size();) {
         std::size_t end = full.find(L'\\', at);
         if (end == std::wstring::npos) end = full.size();
-        if (end > at) segments.push_back(wide_to_real(full.data() + at, end - at));
+        if (end > at) names->push_back(wide_to_real(full.data() + at, end - at));
         at = end + 1;
     }
-    return give_current_dir(drive, segments, path, length);
+    return NO_ERROR;
 }

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/filesys.h"
+#include "platform/filesys.h"
+#include "platform/win32/disk.h"
 
 namespace {
 
@@ -29,37 +30,43 @@ USHORT query_allocation(const std::wstring& root, FSALLOCATE* alloc) {
     return NO_ERROR;
 }
 
-USHORT query_label(const std::wstring& root, FSINFO* info) {
+USHORT query_label(const std::wstring& root, std::string* text, ULONG* serial) {
     wchar_t label[MAX_PATH + 1] = {};
-    DWORD serial = 0;
-    if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, &serial, nullptr, nullptr,
+    DWORD number = 0;
+    if (!GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, &number, nullptr, nullptr,
                                nullptr, 0))
         return os2_error_of(GetLastError());
-    fill_label(info, wide_to_cp437(label, wcslen(label)));
-    info->ulVSN = serial;
+    *text = wide_to_real(label, wcslen(label));
+    *serial = number;
     return NO_ERROR;
+}
+
+// The root of `drive`, or where it names none (a network name has no drive
+// of its own), the share the last search looked in.
+USHORT volume_root(USHORT drive, const std::string& searched, std::wstring* root) {
+    if (drive >= 1 && drive <= 26) {
+        if (!(GetLogicalDrives() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;
+        *root = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
+        return NO_ERROR;
+    }
+    if (searched.size() > 2 && searched[0] == '\\') {
+        *root = real_to_wide(searched);
+        return NO_ERROR;
+    }
+    return ERROR_INVALID_DRIVE;
 }
 
 }  // namespace
 
-USHORT Win32FileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer,
-                                      USHORT buffer_size) {
+USHORT Win32Disk::free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) {
     std::wstring root;
-    if (drive >= 1 && drive <= 26) {
-        if (!(GetLogicalDrives() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;
-        root = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\'};
-    } else if (searched_root_.size() > 2 && searched_root_[0] == L'\\') {
-        root = searched_root_;  // a network name has no drive of its own
-    } else {
-        return ERROR_INVALID_DRIVE;
-    }
-    if (level == FSIL_ALLOC) {
-        if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
-        return query_allocation(root, static_cast<FSALLOCATE*>(buffer));
-    }
-    if (level == FSIL_VOLSER) {
-        if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
-        return query_label(root, static_cast<FSINFO*>(buffer));
-    }
-    return ERROR_INVALID_PARAMETER;
+    const USHORT rc = volume_root(drive, searched, &root);
+    return rc != NO_ERROR ? rc : query_allocation(root, alloc);
+}
+
+USHORT Win32Disk::volume_label(USHORT drive, const std::string& searched, std::string* label,
+                               ULONG* serial) {
+    std::wstring root;
+    const USHORT rc = volume_root(drive, searched, &root);
+    return rc != NO_ERROR ? rc : query_label(root, label, serial);
 }

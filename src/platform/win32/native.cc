@@ -1,14 +1,11 @@
 #include "platform/native.h"
 
 #include "platform/win32/console.h"
-#include "platform/win32/filesys.h"
+#include "platform/win32/disk.h"
 #include "platform/win32/windows_api.h"
 #include "text/cp437.h"
 
-FileSystem& native_file_system() {
-    static Win32FileSystem win32;
-    return win32;
-}
+std::unique_ptr<Disk> make_native_disk() { return std::make_unique<Win32Disk>(); }
 
 // The console's own colours where --color=never asks for none.
 VideoDevice* open_native_console() {

@@ -1,8 +1,9 @@
 // UTF-16, the text of the Win32 API, and code page 437, the program's.
 #include "platform/win32/text.h"
 
-#include "text/cp437.h"
 #include "platform/win32/windows_api.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

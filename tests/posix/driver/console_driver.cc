@@ -21,6 +21,7 @@
 
 #include "cli/cli.h"
 #include "display/display.h"
+#include "platform/native.h"
 #include "platform/process.h"
 
 namespace {
@@ -83,7 +84,10 @@ void run_script(int argc, char** argv) {
             char name[] = "qv";
             std::string option = arg;
             char* args[] = {name, &option[0], nullptr};
-            parse_command_line(2, args);
+            // Options only: the disk is the platform's, and nothing is searched.
+            const std::unique_ptr<Disk> disk = make_native_disk();
+            FileSystem files(*disk);
+            parse_command_line(2, args, files);
         } else if (command == "pid") {
             std::FILE* f = std::fopen(arg, "w");
             if (f) {

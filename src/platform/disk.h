@@ -1,0 +1,105 @@
+#pragma once
+// The seam under the file-system services: what each platform side answers
+// about its directories, in OS/2 codes. The rules of the search (the walk,
+// the shown-name fallback, the lookup by name, the pattern and the mask)
+// are the services' own, above it, so every side follows them alike.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os2types.h"
+#include "text/find_match.h"
+#include "text/path_root.h"
+
+#pragma pack(push, 1)
+/// Level 1: allocation figures. Free bytes = cbSector * cSectorUnit * cUnitAvail.
+struct FSALLOCATE {
+    ULONG idFileSystem;
+    ULONG cSectorUnit;
+    ULONG cUnit;
+    ULONG cUnitAvail;
+    USHORT cbSector;
+};
+#pragma pack(pop)
+static_assert(sizeof(FSALLOCATE) == 18, "FSALLOCATE is 18 bytes");
+
+/// What a search delivers of an entry, but its name.
+struct EntryStatus {
+    ULONGLONG size = 0;
+    ULONGLONG allocated = 0;
+    USHORT attributes = 0;
+    USHORT date = 0;  // packed as FDATE
+    USHORT time = 0;  // packed as FTIME
+};
+
+/// One entry as a directory's read gives it.
+struct RawEntry {
+    std::string name;         // real text, as the directory holds it
+    bool is_link = false;     // a symbolic link, where the read tells
+    bool has_status = false;  // `status` came with the read, at no cost
+    EntryStatus status;
+};
+
+/// A directory of a side, opened by the search.
+class Directory {
+public:
+    virtual ~Directory() = default;
+    /// Opens the child directory whose real name is exactly `name`.
+    /// ERROR_FILE_NOT_FOUND where no entry has that name (the search then
+    /// looks for it by the name it shows); ERROR_PATH_NOT_FOUND where it is
+    /// no directory; another code where it cannot be opened.
+    virtual USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) = 0;
+    /// Starts reading the entries from the first on.
+    virtual USHORT start_reading() = 0;
+    /// The next entry read; ERROR_NO_MORE_FILES after the last (and before
+    /// any start_reading), another code where the read failed.
+    virtual USHORT next_entry(RawEntry* entry) = 0;
+    /// The status and attributes of the entry whose real name is exactly
+    /// `name` (`read`: as the read gave it; null for an entry named alone,
+    /// whose own attributes a side may leave unasked where it is a
+    /// directory: its entries are searched next): ERROR_FILE_NOT_FOUND
+    /// where there is none (or it went since it was read); another code
+    /// where it cannot be asked. "." is the directory itself.
+    virtual USHORT look_up(const std::string& name, const RawEntry* read, EntryStatus* status) = 0;
+    /// Where the file-system queries reach this directory's volume (a path, a root).
+    virtual std::string volume_path() const = 0;
+};
+
+/// A platform's drives and directories.
+class Disk {
+public:
+    virtual ~Disk() = default;
+
+    /// Opens where a walk to the directories `names` (real names, from the
+    /// top) below `root` starts: the root itself, or a directory on the way
+    /// that the side can open directly (its working directory), in which
+    /// case *inside is the number of `names` it stands in already (else 0).
+    /// ERROR_INVALID_DRIVE for a drive that is not; ERROR_PATH_NOT_FOUND for
+    /// a root that cannot be opened.
+    virtual USHORT open_start(const PathRoot& root, const std::string& root_text,
+                              const std::vector<std::string>& names, std::size_t* inside,
+                              std::unique_ptr<Directory>* start) = 0;
+    /// True where `name` (real text) is longer than one entry's name may be.
+    virtual bool name_too_long(const std::string& name) const = 0;
+    /// Folds the exact characters of names on a case-blind file system; null where case counts.
+    virtual NameMatcher::Fold name_fold() const { return nullptr; }
+
+    /// The current drive (1 = A) and the map of the drives that exist.
+    virtual USHORT current_disk(USHORT* drive, ULONG* drive_map) = 0;
+    /// The current directory of `drive` (0: the current one) as its real
+    /// names below the root, from the top.
+    virtual USHORT current_directory(USHORT drive, std::vector<std::string>* names) = 0;
+    /// The free space of `drive`, or of the volume at `searched` (the
+    /// volume_path of the directory the last search looked in, or empty)
+    /// where the side's drives are not its volumes.
+    virtual USHORT free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) = 0;
+    /// The volume label (real text) and serial number likewise.
+    virtual USHORT volume_label(USHORT drive, const std::string& searched, std::string* label,
+                                ULONG* serial) = 0;
+
+    /// True where paths are written from '/' on (POSIX), so that an argument
+    /// beginning with '/' may be one; false where '/' only starts options.
+    virtual bool paths_begin_with_slash() const { return true; }
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The directories of POSIX under the file-system services. One drive, C:,
+// stands for '/'.
+
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+constexpr USHORT POSIX_DRIVE = 3;  // C:
+
+class PosixDisk : public Disk {
+public:
+    USHORT open_start(const PathRoot& root, const std::string& root_text,
+                      const std::vector<std::string>& names, std::size_t* inside,
+                      std::unique_ptr<Directory>* start) override;
+    bool name_too_long(const std::string& name) const override;
+    USHORT current_disk(USHORT* drive, ULONG* drive_map) override;
+    USHORT current_directory(USHORT drive, std::vector<std::string>* names) override;
+    USHORT free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) override;
+    USHORT volume_label(USHORT drive, const std::string& searched, std::string* label,
+                        ULONG* serial) override;
+
+private:
+    // The working directory's names from the root down, read once: the
+    // program never changes its working directory.
+    bool have_current_dir_ = false;
+    std::vector<std::string> current_dir_;
+    const std::vector<std::string>* working_directory();
+};
+
+/// The OS/2 code for a failed POSIX call's errno.
+USHORT os2_error_of(int error);
+
+/// The working directory's names from the root down, as they are on the
+/// disk (none for '/'). False when it cannot be read.
+bool posix_current_dir(std::vector<std::string>* segments);

@@ -1,0 +1,281 @@
+// The directory search, written once over every platform's Disk. A search
+// on C:\a\b\pat walks from the root into a and b, each by its exact name
+// first, else by the name it shows; then the last segment names one entry
+// by its exact name, else it is a pattern over the directory's names; the
+// attribute mask lets through what it asks for.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/filesys.h"
+#include "text/cp437.h"
+#include "text/find_match.h"
+
+namespace {
+
+void fill_find_buffer(FILEFINDBUF* buffer, const std::string& shown, const EntryStatus& status) {
+    *buffer = FILEFINDBUF{};
+    buffer->fdateLastWrite = status.date;
+    buffer->ftimeLastWrite = status.time;
+    buffer->cbFile = status.size;
+    buffer->cbFileAlloc = status.allocated;
+    buffer->attrFile = status.attributes;
+    const std::size_t n = std::min(shown.size(), sizeof buffer->achName - 1);
+    std::memcpy(buffer->achName, shown.data(), n);
+    buffer->achName[n] = '\0';
+    buffer->cchName = static_cast<BYTE>(n);
+}
+
+RealText folded(const RealText& text, NameMatcher::Fold fold) { return fold ? fold(text) : text; }
+
+// The entry of `dir` that `component` names by the names they show (case
+// aside, a typed '?' naming a character shown as '?'); the first such name
+// wins. Empty when there is none, or the directory cannot be read.
+std::string find_by_shown_name(Directory& dir, const RealText& component, NameMatcher::Fold fold) {
+    if (dir.start_reading() != NO_ERROR) return std::string();
+    const RealText wanted = folded(component, fold);
+    RawEntry entry;
+    while (dir.next_entry(&entry) == NO_ERROR)
+        if (names_entry(wanted, folded(real_text_of(entry.name, true), fold))) return entry.name;
+    return std::string();
+}
+
+// Steps from `parent` into `component`: by its real text, else by the name
+// it shows. *name takes the name it has on the disk.
+USHORT enter(Directory& parent, const RealText& component, NameMatcher::Fold fold,
+             std::unique_ptr<Directory>* child) {
+    USHORT rc = parent.open_child(real_form(component), child);
+    if (rc != ERROR_FILE_NOT_FOUND) return rc;
+    const std::string name = find_by_shown_name(parent, component, fold);
+    if (name.empty()) return ERROR_PATH_NOT_FOUND;
+    rc = parent.open_child(name, child);
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
+}
+
+// `path` and the name of an entry inside it.
+std::string joined(const std::string& path, const std::string& name) {
+    if (path.empty() || path.back() == '\\' || path.back() == ':') return path + name;
+    return path + '\\' + name;
+}
+
+// The root's text as the side opens it: separators as '\'.
+std::string root_text_of(const RealText& path, const PathRoot& root) {
+    std::string text;
+    for (std::size_t i = 0; i < root.length; ++i)
+        text += is_path_separator(path[i]) ? std::string(1, '\\') : path[i].real;
+    return text;
+}
+
+}  // namespace
+
+bool attributes_match(USHORT attributes, USHORT mask) {
+    constexpr USHORT kAskedFor = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+    return (attributes & kAskedFor & ~mask) == 0;
+}
+
+// Where a path leads: the directory that holds its last segment.
+struct FileSystem::Walk {
+    RealText last;                          // empty for a root
+    std::shared_ptr<Directory> directory;   // the one that holds `last`
+    std::string path;                       // its real path, from the root, '\' between names
+    bool last_is_directory_itself = false;  // `last` names `directory` itself
+};
+
+USHORT FileSystem::walk(const RealText& path, bool use_held, Walk* walk) {
+    const PathRoot root = path_root(path);
+    std::vector<RealText> segments = path_segments(
+        RealText(path.begin() + static_cast<std::ptrdiff_t>(root.length), path.end()));
+    walk->last = std::move(segments.back());
+    segments.pop_back();
+    // Repeated separators make empty segments: they name nothing.
+    segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                  [](const RealText& s) { return s.empty(); }),
+                   segments.end());
+    if (disk_.name_too_long(real_form(walk->last))) return ERROR_FILENAME_EXCED_RANGE;
+
+    const std::string root_text = root_text_of(path, root);
+    std::vector<std::string> names;
+    walk->path = root_text;
+    for (const RealText& segment : segments) {
+        names.push_back(real_form(segment));
+        walk->path = joined(walk->path, names.back());
+    }
+
+    // The held directory serves the next search alone, whether it is in it or not.
+    std::unique_ptr<Directory> held = use_held ? std::move(held_) : nullptr;
+    std::unique_ptr<Directory> dir;
+    std::size_t inside = 0;
+    if (held && held_path_ == walk->path) {
+        dir = std::move(held);
+        inside = names.size();
+    } else {
+        // The last segment too, where it names one entry: the side may
+        // stand in it already (the working directory itself).
+        const bool names_one = !walk->last.empty() && !holds_wildcard(walk->last);
+        if (names_one) names.push_back(real_form(walk->last));
+        const USHORT rc = disk_.open_start(root, root_text, names, &inside, &dir);
+        if (rc != NO_ERROR) return rc;
+        if (names_one) names.pop_back();
+        walk->last_is_directory_itself = inside > names.size();
+        inside = std::min(inside, names.size());
+    }
+    const NameMatcher::Fold fold = disk_.name_fold();
+    for (std::size_t i = inside; i < segments.size(); ++i) {
+        std::unique_ptr<Directory> child;
+        const USHORT rc = enter(*dir, segments[i], fold, &child);
+        if (rc != NO_ERROR) return rc;
+        dir = std::move(child);
+    }
+    walk->directory = std::move(dir);
+    return NO_ERROR;
+}
+
+// One open search: it delivers the rest of its entries one at a time.
+class FileSystem::Search {
+public:
+    Search(NameMatcher matcher, USHORT attribute, std::shared_ptr<Directory> directory)
+        : matcher_(std::move(matcher)), attribute_(attribute), directory_(std::move(directory)) {}
+
+    // The directory is read one entry at a time, as the caller asks.
+    USHORT next_match(FILEFINDBUF* buffer) {
+        while (reading_) {
+            RawEntry entry;
+            USHORT rc = directory_->next_entry(&entry);
+            if (rc != NO_ERROR) {
+                reading_ = false;  // at the end, or failed: it stays at the end
+                return rc;
+            }
+            // The attributes first, where they came with the read: they cost no conversion.
+            if (entry.has_status && !attributes_match(entry.status.attributes, attribute_))
+                continue;
+            const std::string shown = utf8_to_cp437(entry.name);
+            if (!matcher_.matches(entry.name, shown)) continue;
+            EntryStatus status = entry.status;
+            if (!entry.has_status) {
+                rc = directory_->look_up(entry.name, &entry, &status);
+                if (rc == ERROR_FILE_NOT_FOUND) continue;  // removed since it was read
+                if (rc != NO_ERROR) return rc;
+                if (!attributes_match(status.attributes, attribute_)) continue;
+            }
+            fill_find_buffer(buffer, shown, status);
+            real_name_ = std::move(entry.name);
+            return NO_ERROR;
+        }
+        return ERROR_NO_MORE_FILES;
+    }
+
+    // The entry `name` found alone: the search delivers nothing more.
+    void found_alone(std::string name) {
+        reading_ = false;
+        real_name_ = std::move(name);
+    }
+    void start_reading() { reading_ = true; }
+    const std::string& real_name() const { return real_name_; }
+
+private:
+    NameMatcher matcher_;
+    USHORT attribute_;
+    std::shared_ptr<Directory> directory_;
+    bool reading_ = false;
+    std::string real_name_;
+};
+
+FileSystem::FileSystem(Disk& disk) : disk_(disk) {}
+
+FileSystem::~FileSystem() = default;
+
+USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attribute,
+                              FILEFINDBUF* buffer) {
+    if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
+    Walk walk;
+    USHORT rc = this->walk(filespec, true, &walk);
+    if (rc != NO_ERROR) return rc;
+    searched_ = walk.directory->volume_path();
+    auto search = std::make_unique<Search>(NameMatcher(walk.last, disk_.name_fold()), attribute,
+                                           walk.directory);
+
+    // A last segment without wildcards that names an entry exactly is that
+    // entry alone; only where no entry has that very name are the names
+    // matched, case-blind.
+    bool found_alone = false;
+    if (walk.last_is_directory_itself || (!walk.last.empty() && !holds_wildcard(walk.last))) {
+        const std::string name = real_form(walk.last);
+        EntryStatus status;
+        rc = walk.directory->look_up(walk.last_is_directory_itself ? "." : name, nullptr, &status);
+        if (rc == ERROR_FILE_NOT_FOUND && walk.last_is_directory_itself) return ERROR_NO_MORE_FILES;
+        if (rc != NO_ERROR && rc != ERROR_FILE_NOT_FOUND) return rc;
+        found_alone = rc == NO_ERROR;
+        if (found_alone) {
+            fill_find_buffer(buffer, utf8_to_cp437(name), status);
+            if (!attributes_match(status.attributes, attribute)) return ERROR_NO_MORE_FILES;
+            // The scan searches inside a directory next: it is held open for that.
+            if ((status.attributes & FILE_DIRECTORY) && !walk.last_is_directory_itself &&
+                name != "." && name != ".." && walk.directory->open_child(name, &held_) == NO_ERROR)
+                held_path_ = joined(walk.path, name);
+            search->found_alone(name);
+        }
+    }
+    if (!found_alone) {
+        rc = walk.directory->start_reading();
+        if (rc != NO_ERROR) return rc;
+        search->start_reading();
+        rc = search->next_match(buffer);
+        if (rc != NO_ERROR) return rc;
+    }
+    if (*dir == HDIR_CREATE) {
+        while (next_handle_ == HDIR_CREATE || next_handle_ == 0 || searches_.count(next_handle_))
+            ++next_handle_;
+        *dir = next_handle_++;
+    }
+    searches_[*dir] = std::move(search);
+    return NO_ERROR;
+}
+
+USHORT FileSystem::find_next(HDIR dir, FILEFINDBUF* buffer) {
+    const auto it = searches_.find(dir);
+    if (it == searches_.end()) return ERROR_INVALID_HANDLE;
+    return it->second->next_match(buffer);
+}
+
+USHORT FileSystem::find_close(HDIR dir) {
+    return searches_.erase(dir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+}
+
+const std::string& FileSystem::found_real_name(HDIR dir) const {
+    static const std::string kNone;
+    const auto it = searches_.find(dir);
+    return it == searches_.end() ? kNone : it->second->real_name();
+}
+
+USHORT FileSystem::query_file_mode(const RealText& path, USHORT* attribute) {
+    // A pattern names no one entry.
+    for (const RealText& segment : path_segments(path))
+        if (holds_wildcard(segment)) return ERROR_FILE_NOT_FOUND;
+    Walk walk;
+    USHORT rc = this->walk(path, false, &walk);
+    if (rc != NO_ERROR) return rc;
+    EntryStatus status;
+    // An empty last segment: the path is a root.
+    if (walk.last.empty() || walk.last_is_directory_itself) {
+        rc = walk.directory->look_up(".", nullptr, &status);
+    } else {
+        rc = walk.directory->look_up(real_form(walk.last), nullptr, &status);
+        if (rc == ERROR_FILE_NOT_FOUND) {
+            const std::string name =
+                find_by_shown_name(*walk.directory, walk.last, disk_.name_fold());
+            if (!name.empty()) rc = walk.directory->look_up(name, nullptr, &status);
+        }
+    }
+    if (rc != NO_ERROR) return rc;
+    *attribute = status.attributes;
+    return NO_ERROR;
+}
+
+USHORT FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
+                              FILEFINDBUF* buffer) {
+    return find_first(typed_text_of(filespec), dir, attribute, buffer);
+}
+
+USHORT FileSystem::query_file_mode(const char* path, USHORT* attribute) {
+    return query_file_mode(typed_text_of(path), attribute);
+}
