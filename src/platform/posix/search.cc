@@ -148,7 +148,10 @@ void describe_status(int dir, const char* name, const struct stat& st, const std
     if (dos && dos->read(dir, name, followed, is_link, &own))
         attributes = dos_attribute_word(own, st.st_mode, attributes) | (attributes & 0x02);
     fill_find_buffer(buffer, shown.data(), shown.size(), static_cast<ULONGLONG>(st.st_size),
-                     static_cast<ULONGLONG>(st.st_blocks) * 512u, attributes, date, time);
+                     static_cast<ULONGLONG>(st.st_blocks) > ~0ull / 512
+                         ? ~0ull
+                         : static_cast<ULONGLONG>(st.st_blocks) * 512u,
+                     attributes, date, time);
 }
 
 // How the status of an entry was had.
