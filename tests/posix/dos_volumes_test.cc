@@ -142,6 +142,49 @@ TEST_F(NtfsThroughFuse, NoLabelFromAnImageOfAnotherUser) {
     EXPECT_EQ("Vol:    Filespec: " + dos_path(volume.path()) + "\\*.*", first_line(r.output));
 }
 
+// ntfs-3g on a loop device, as it mounts a disk: a fuseblk mount without a
+// subtype, whose source is the device; detached again at the end.
+class NtfsOnADevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "mounting a FUSE file system here needs root and /dev/fuse";
+        if (access("/usr/sbin/mkntfs", X_OK) != 0 || access("/usr/bin/ntfs-3g", X_OK) != 0)
+            GTEST_SKIP() << "mkntfs and ntfs-3g are not installed (scripts/setup --test)";
+        const std::string image = tmp.at("ntfs.img");
+        make_file(image, 8 << 20);
+        ASSERT_EQ(
+            0, run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", "WINDISK", image}).status);
+        const ProcessResult loop = run_command({"losetup", "-f", "--show", image});
+        if (loop.status != 0) GTEST_SKIP() << "no loop device here: " << loop.errors;
+        device = loop.output.substr(0, loop.output.find('\n'));
+        mount_point = tmp.at("mnt");
+        ASSERT_EQ(0, mkdir(mount_point.c_str(), 0755));
+        ASSERT_EQ(0, run_command({"/usr/bin/ntfs-3g", device, mount_point}).status);
+        mounted = true;
+        make_file(mount_point + "/HIDDEN.DAT", 100);
+        ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(mount_point + "/HIDDEN.DAT", 0x22));
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(0, run_command({"umount", mount_point}).status);
+        }
+        if (!device.empty()) {
+            EXPECT_EQ(0, run_command({"losetup", "-d", device}).status);
+        }
+    }
+    TempDir tmp;
+    std::string device, mount_point;
+    bool mounted = false;
+};
+
+TEST_F(NtfsOnADevice, LabelFromTheDeviceAndTheVolumesOwnLetters) {
+    const ProcessResult r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: WINDISK   Filespec: " + dos_path(mount_point) + "\\*.*", first_line(r.output));
+    EXPECT_EQ("-H-A", letters(rows_of(r.output), "HIDDEN   DAT"));
+}
+
 TEST(SambaShare, AttributesThatSmbdStored) {
     SambaServer server;
     std::string why;

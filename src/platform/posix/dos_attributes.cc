@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/posix/label.h"
 #include "text/cp437.h"
@@ -252,10 +253,6 @@ DosQuery dos_query_for(long f_type) {
     }
 }
 
-DosQuery fuse_query_for(const std::string& served) {
-    return served == "ntfs" ? DosQuery::ntfs_be : DosQuery::samba;
-}
-
 void DosAttributeReader::start(int dir_fd, const char* path) {
     struct statfs fs;
     DosQuery query =
@@ -265,7 +262,7 @@ void DosAttributeReader::start(int dir_fd, const char* path) {
         struct stat st;
         MountEntry mount;
         if (fstat(dir_fd, &st) != 0 || !mount_of(st.st_dev, &mount)) mount.type = "fuse";
-        query = fuse_query_for(served_type_of(mount.type, path));
+        query = served_type_of(mount.type, path) == "ntfs" ? DosQuery::ntfs_be : DosQuery::samba;
     }
     start_asking(query, path);
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/os2types.h"
 
@@ -59,13 +58,10 @@ enum class DosQuery {
 /// The query for a file system of type `f_type` (statfs).
 DosQuery dos_query_for(long f_type);
 
-/// The query for a FUSE mount that serves the type `served` (served_type_of
-/// in label.h): ntfs-3g's word on ntfs-3g, else user.DOSATTRIB.
-DosQuery fuse_query_for(const std::string& served);
-
-/// Asks the entries of one directory for their own attributes, with at most
-/// one call an entry (the FAT ioctl: open, ioctl, close). The asking ends in
-/// a directory whose file system says it holds no such attribute.
+/// Asks the entries of one directory for their own attributes, with one
+/// call an entry (the FAT ioctl: open, ioctl, close), and where a way is
+/// refused, the next once. The asking ends in a directory whose file
+/// system says it holds no such attribute.
 class DosAttributeReader {
 public:
     /// Starts on the directory `dir_fd` (any descriptor of it), found at
