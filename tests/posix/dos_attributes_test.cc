@@ -1,9 +1,11 @@
 // The DOS attributes of the volumes that keep them: the bytes each
-// interface returns, decoded, and the reader on real directories.
+// interface returns, decoded, and the reader on real directories and on
+// FUSE file systems of the tests' own.
 #include "platform/posix/dos_attributes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_volumes.h"
 #include "fs_support.h"
 
 namespace {
@@ -142,26 +145,37 @@ TEST(DosAttributeWord, LettersFromTheVolumesBits) {
 
 // The query chosen by the file system's type (statfs).
 TEST(DosQueryFor, EachFileSystemItsOwn) {
+    // ntfs3 sets the bytes "ntfs" as its type, and no header names it.
+    const long kNtfs3 = 'n' | 't' << 8 | 'f' << 16 | 's' << 24;
     struct Case {
         long type;
         DosQuery query;
     } cases[] = {
-        {0x7366746e, DosQuery::ntfs_be},
-        {0x65735546, DosQuery::ntfs_or_samba},
-        {0x4d44, DosQuery::fat_ioctl},
-        {0x2011bab0, DosQuery::fat_ioctl},
-        {static_cast<long>(0xff534d42u), DosQuery::smb_client},
-        {static_cast<long>(0xfe534d42u), DosQuery::smb_client},
-        {0xef53, DosQuery::samba},
-        {0x01021994, DosQuery::samba},  // ext4, tmpfs
-        {0x9fa0, DosQuery::none},
-        {0x62656572, DosQuery::none},  // proc, sysfs
-        {0x63677270, DosQuery::none},
+        {kNtfs3, DosQuery::ntfs_be},
+        {FUSE_SUPER_MAGIC, DosQuery::fuse},
+        {MSDOS_SUPER_MAGIC, DosQuery::fat_ioctl},
+        {EXFAT_SUPER_MAGIC, DosQuery::fat_ioctl},
+        {static_cast<long>(CIFS_SUPER_MAGIC), DosQuery::smb_client},
+        {static_cast<long>(SMB2_SUPER_MAGIC), DosQuery::smb_client},
+        {EXT4_SUPER_MAGIC, DosQuery::samba},
+        {TMPFS_MAGIC, DosQuery::samba},
+        {BTRFS_SUPER_MAGIC, DosQuery::samba},
+        {PROC_SUPER_MAGIC, DosQuery::none},
+        {SYSFS_MAGIC, DosQuery::none},
+        {CGROUP2_SUPER_MAGIC, DosQuery::none},
+        {DEVPTS_SUPER_MAGIC, DosQuery::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<int>(c.query), static_cast<int>(dos_query_for(c.type)))
             << std::hex << c.type;
 }
+
+// A reader whose query the test chooses, and can see.
+class ChosenReader : public DosAttributeReader {
+public:
+    using DosAttributeReader::query;
+    using DosAttributeReader::start_asking;
+};
 
 // The reader on a real directory whose entries carry user.DOSATTRIB.
 class DosAttributeReaderTest : public ::testing::Test {
@@ -181,7 +195,7 @@ protected:
     }
     TempDir tmp;
     int dir_fd = -1;
-    DosAttributeReader reader;
+    ChosenReader reader;
 };
 
 TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
@@ -213,18 +227,23 @@ TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
     ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
 }
 
+// /proc holds no attribute of any kind: asked as if it might, by any
+// query, it says so once, and the asking ends there.
 TEST_F(DosAttributeReaderTest, FirstUnsupportedAnswerEndsTheAsking) {
-    // /proc holds no user attributes: asked as if it might, it says so once.
     const int proc = open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(proc, 0);
-    reader.start_with(DosQuery::samba, "/proc/self");
-    DosAttributes own;
-    EXPECT_FALSE(reader.read(proc, "status", true, false, &own));
-    EXPECT_EQ(static_cast<int>(DosQuery::none), static_cast<int>(reader.query()));
-    // Through a link it is another file system's answer, and the asking goes on.
-    reader.start_with(DosQuery::samba, "/proc/self");
-    EXPECT_FALSE(reader.read(proc, "status", true, true, &own));
-    EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
+    for (DosQuery query : {DosQuery::ntfs_be, DosQuery::ntfs_native, DosQuery::samba,
+                           DosQuery::smb_client, DosQuery::fat_ioctl}) {
+        reader.start_asking(query, "/proc/self");
+        DosAttributes own;
+        EXPECT_FALSE(reader.read(proc, "status", true, false, &own)) << static_cast<int>(query);
+        EXPECT_EQ(static_cast<int>(DosQuery::none), static_cast<int>(reader.query()))
+            << static_cast<int>(query);
+        // Through a link it is another file system's answer, and the asking goes on.
+        reader.start_asking(query, "/proc/self");
+        EXPECT_FALSE(reader.read(proc, "status", true, true, &own)) << static_cast<int>(query);
+        EXPECT_EQ(static_cast<int>(query), static_cast<int>(reader.query()));
+    }
     // Chosen by its type, /proc is not asked at all.
     reader.start(proc, "/proc/self");
     EXPECT_EQ(static_cast<int>(DosQuery::none), static_cast<int>(reader.query()));
@@ -235,14 +254,73 @@ TEST_F(DosAttributeReaderTest, PathTooLongForTheBufferGivesNone) {
     if (!marked("HID.TXT", from_text("0x2")))
         GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
     // A directory path longer than the reader holds: no answer, no fault.
-    reader.start_with(DosQuery::samba, (std::string(5000, '/') + tmp.path()).c_str());
+    reader.start_asking(DosQuery::samba, (std::string(5000, '/') + tmp.path()).c_str());
     DosAttributes own;
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
     // And one that fits but, with the name, would not.
     std::string deep = tmp.path();
     while (deep.size() < 4090) deep += "/.";
-    reader.start_with(DosQuery::samba, deep.c_str());
+    reader.start_asking(DosQuery::samba, deep.c_str());
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+}
+
+// A FUSE mount's query, chosen at the start from the mount's type: ntfs-3g's
+// word where it is ntfs-3g (by its subtype, or, without one, by the
+// directory's answer), else user.DOSATTRIB.
+TEST(DosAttributeReaderOnFuse, ChosenByTheMountsType) {
+    const std::string kNtfsWord = R"({"system.ntfs_attrib_be": "00000022"})";
+    const struct {
+        std::string xattrs, options;
+        DosQuery query;
+    } cases[] = {
+        {"{}", "fsname=counting", DosQuery::samba},
+        {kNtfsWord, "fsname=counting", DosQuery::ntfs_be},
+        {"{}", "fsname=counting,subtype=ntfs-3g", DosQuery::ntfs_be},
+        {"{}", "fsname=counting,subtype=lowntfs-3g", DosQuery::ntfs_be},
+        {kNtfsWord, "fsname=counting,subtype=sshfs", DosQuery::samba},
+        {kNtfsWord, "", DosQuery::samba},  // python-fuse's own subtype, counting_fs.py
+    };
+    for (const auto& c : cases) {
+        CountingFuse fs;
+        std::string why;
+        if (!fs.mount(R"({"A.TXT": [10, 8]})", c.xattrs, c.options, &why)) GTEST_SKIP() << why;
+        const int dir_fd = open(fs.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dir_fd, 0);
+        ChosenReader reader;
+        reader.start(dir_fd, fs.path().c_str());
+        EXPECT_EQ(static_cast<int>(c.query), static_cast<int>(reader.query()))
+            << c.xattrs << " " << c.options;
+        close(dir_fd);
+    }
+}
+
+// A file system that refuses ntfs-3g's big-endian word (ENOTSUP) is asked
+// for the word in the machine's order, from the same entry on.
+TEST(DosAttributeReaderOnFuse, RefusedBigEndianWordGivesWayToTheNativeOne) {
+    CountingFuse fs;
+    std::string why;
+    if (!fs.mount(R"({"A.TXT": [10, 8], "B.TXT": [10, 8]})",
+                  R"({"system.ntfs_attrib_be": "ENOTSUP", "system.ntfs_attrib": "22000000"})", "",
+                  &why))
+        GTEST_SKIP() << why;
+    const int dir_fd = open(fs.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir_fd, 0);
+    ChosenReader reader;
+    reader.start_asking(DosQuery::ntfs_be, fs.path().c_str());
+    DosAttributes own;
+    ASSERT_TRUE(reader.read(dir_fd, "A.TXT", true, false, &own));
+    EXPECT_EQ(0x22u, own.bits);
+    EXPECT_TRUE(own.whole);
+    EXPECT_EQ(static_cast<int>(DosQuery::ntfs_native), static_cast<int>(reader.query()));
+    ASSERT_TRUE(reader.read(dir_fd, "B.TXT", true, false, &own));
+    close(dir_fd);
+    const std::vector<std::string> expected = {"getxattr /A.TXT system.ntfs_attrib_be",
+                                               "getxattr /A.TXT system.ntfs_attrib",
+                                               "getxattr /B.TXT system.ntfs_attrib"};
+    std::vector<std::string> asked;
+    for (const std::string& call : fs.calls())
+        if (call.compare(0, 9, "getxattr ") == 0) asked.push_back(call);
+    EXPECT_EQ(expected, asked);
 }
 
 }  // namespace

@@ -225,3 +225,39 @@ bool FailingFuse::mount(std::string* why, bool denied) {
 FailingFuse::~FailingFuse() {
     if (mounted_) unmount(mount_point_);
 }
+
+bool CountingFuse::mount(const std::string& files, const std::string& xattrs,
+                         const std::string& options, std::string* why) {
+    *why = fuse_missing();
+    if (!why->empty()) return false;
+    if (run_command({"/usr/bin/python3", "-c", "import fuse"}).status != 0) {
+        *why = "Python's fuse bindings are not installed (scripts/setup --test installs them)";
+        return false;
+    }
+    mount_point_ = scratch_.at("mnt");
+    mkdir(mount_point_.c_str(), 0755);
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/counting_fs.py", mount_point_};
+    // Cached for the whole test, so that each call a program makes reaches the daemon once.
+    std::string all = "entry_timeout=600,attr_timeout=600";
+    if (!options.empty()) all += "," + options;
+    argv.insert(argv.end(), {"-o", all});
+    const ProcessResult r = run_quietly(argv, {{"QV_FUSE_LOG", scratch_.at("calls.log")},
+                                               {"QV_FUSE_FILES", files},
+                                               {"QV_FUSE_XATTRS", xattrs}});
+    if (r.status != 0 || !wait_for_fuse(mount_point_))
+        return failed("the counting FUSE file system could not be mounted", r, why);
+    mounted_ = true;
+    return true;
+}
+
+CountingFuse::~CountingFuse() {
+    if (mounted_) unmount(mount_point_);
+}
+
+std::vector<std::string> CountingFuse::calls() const {
+    std::vector<std::string> lines;
+    std::ifstream log(scratch_.at("calls.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}

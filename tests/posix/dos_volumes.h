@@ -1,11 +1,13 @@
 #pragma once
 // Real DOS volumes for tests, each started and stopped by the test itself:
-// an NTFS image mounted with ntfs-3g, a Samba server on 127.0.0.1, and a
-// FUSE file system of the tests' own that fails one entry.
+// an NTFS image mounted with ntfs-3g, a Samba server on 127.0.0.1, and
+// FUSE file systems of the tests' own: one that fails an entry, one that
+// writes down the calls it answers.
 
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "fs_support.h"
 
@@ -53,6 +55,28 @@ public:
     bool mount(std::string* why, bool denied = false);
     ~FailingFuse();
     const std::string& path() const { return mount_point_; }
+
+private:
+    TempDir scratch_;
+    std::string mount_point_;
+    bool mounted_ = false;
+};
+
+/// A FUSE file system of plain files that writes down each call it answers
+/// (tests/posix/fuse/counting_fs.py), in a TempDir; unmounted at the end.
+class CountingFuse {
+public:
+    /// Mounts the files `files` (JSON: {"A.TXT": [size, blocks]}), whose
+    /// attributes are `xattrs` (JSON: {"user.X": "hex" or "ENOTSUP"}), with
+    /// the mount options `options` ("fsname=...,subtype=..."; empty: none).
+    /// Entries and their status are cached for the whole test.
+    bool mount(const std::string& files, const std::string& xattrs, const std::string& options,
+               std::string* why);
+    ~CountingFuse();
+    const std::string& path() const { return mount_point_; }
+    /// The calls answered so far, one a line: "getattr /A.TXT",
+    /// "getxattr /A.TXT user.DOSATTRIB".
+    std::vector<std::string> calls() const;
 
 private:
     TempDir scratch_;

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fs_support.h"
 #include "tmux.h"
@@ -130,6 +131,58 @@ TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
         }
     }
     EXPECT_EQ(6, seen) << s.joined();
+}
+
+// ntfs-3g itself on an image that the mount's user (root) does not own:
+// the label is not probed.
+TEST_F(NtfsThroughFuse, NoLabelFromAnImageOfAnotherUser) {
+    ASSERT_EQ(0, chown(volume.image().c_str(), 65534, 65534));
+    const ProcessResult r = run_qv({"/1", dos_path(volume.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol:    Filespec: " + dos_path(volume.path()) + "\\*.*", first_line(r.output));
+}
+
+// ntfs-3g on a loop device, as it mounts a disk: a fuseblk mount without a
+// subtype, whose source is the device; detached again at the end.
+class NtfsOnADevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "mounting a FUSE file system here needs root and /dev/fuse";
+        if (access("/usr/sbin/mkntfs", X_OK) != 0 || access("/usr/bin/ntfs-3g", X_OK) != 0)
+            GTEST_SKIP() << "mkntfs and ntfs-3g are not installed (scripts/setup --test)";
+        const std::string image = tmp.at("ntfs.img");
+        make_file(image, 8 << 20);
+        ASSERT_EQ(
+            0, run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", "WINDISK", image}).status);
+        const ProcessResult loop = run_command({"losetup", "-f", "--show", image});
+        if (loop.status != 0) GTEST_SKIP() << "no loop device here: " << loop.errors;
+        device = loop.output.substr(0, loop.output.find('\n'));
+        mount_point = tmp.at("mnt");
+        ASSERT_EQ(0, mkdir(mount_point.c_str(), 0755));
+        ASSERT_EQ(0, run_command({"/usr/bin/ntfs-3g", device, mount_point}).status);
+        mounted = true;
+        make_file(mount_point + "/HIDDEN.DAT", 100);
+        ASSERT_NO_FATAL_FAILURE(set_ntfs_attributes(mount_point + "/HIDDEN.DAT", 0x22));
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(0, run_command({"umount", mount_point}).status);
+        }
+        if (!device.empty()) {
+            EXPECT_EQ(0, run_command({"losetup", "-d", device}).status);
+        }
+    }
+    TempDir tmp;
+    std::string device, mount_point;
+    bool mounted = false;
+};
+
+TEST_F(NtfsOnADevice, LabelFromTheDeviceAndTheVolumesOwnLetters) {
+    const ProcessResult r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: WINDISK   Filespec: " + dos_path(mount_point) + "\\*.*", first_line(r.output));
+    EXPECT_EQ("-H-A", letters(rows_of(r.output), "HIDDEN   DAT"));
 }
 
 TEST(SambaShare, AttributesThatSmbdStored) {
@@ -255,6 +308,122 @@ TEST(AttributeCost, OneCallPerEntryAndNoneWhereNoneCanBeKept) {
     // A FUSE file system that is not ntfs-3g and holds no attributes: its
     // first entry tells both, and the others are not asked.
     EXPECT_LE(xattr_calls(fs.path(), tmp), 2);
+}
+
+// The calls of `calls` that name `path` ("getattr /A.TXT" names "/A.TXT").
+std::vector<std::string> calls_on(const std::vector<std::string>& calls, const std::string& path) {
+    std::vector<std::string> on;
+    for (const std::string& call : calls) {
+        const std::size_t space = call.find(' ');
+        if (call.compare(space + 1, path.size(), path) == 0 &&
+            (call.size() == space + 1 + path.size() || call[space + 1 + path.size()] == ' '))
+            on.push_back(call);
+    }
+    return on;
+}
+
+// Each entry costs its file system one lookup (a stat) and one attribute
+// call, by the one name that the mount's type says it answers; a FUSE
+// mount without a subtype is asked once, on the directory, whether it is
+// ntfs-3g.
+TEST(AttributeCost, OneLookupAndOneAttributeCallAnEntryOnFuse) {
+    const std::string kNtfsWord = R"({"system.ntfs_attrib_be": "00000022"})";
+    const struct {
+        const char* what;
+        std::string xattrs, options;
+        const char* attribute;
+        std::size_t directory_calls;
+        const char* letters;
+    } cases[] = {
+        {"no subtype, not ntfs-3g", "{}", "fsname=counting", "user.DOSATTRIB", 1, "---A"},
+        {"no subtype, answering as ntfs-3g", kNtfsWord, "fsname=counting", "system.ntfs_attrib_be",
+         1, "-H-A"},
+        {"another's subtype", "{}", "fsname=counting,subtype=sshfs", "user.DOSATTRIB", 0, "---A"},
+        {"ntfs-3g's subtype", kNtfsWord, "fsname=counting,subtype=ntfs-3g", "system.ntfs_attrib_be",
+         0, "-H-A"},
+    };
+    const char* kNames[] = {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"};
+    for (const auto& c : cases) {
+        CountingFuse fs;
+        std::string why;
+        if (!fs.mount(R"({"A.TXT": [10, 8], "B.TXT": [10, 8], "C.TXT": [10, 8],)"
+                      R"( "D.TXT": [10, 8], "E.TXT": [10, 8]})",
+                      c.xattrs, c.options, &why))
+            GTEST_SKIP() << why;
+        const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+        ASSERT_EQ(0, r.status) << c.what << ": " << r.output;
+        const auto rows = rows_of(r.output);
+        const std::vector<std::string> calls = fs.calls();
+        for (const char* name : kNames) {
+            const std::string path = std::string("/") + name;
+            EXPECT_EQ(c.letters, letters(rows, std::string(name, 1) + "        TXT")) << c.what;
+            EXPECT_EQ(std::vector<std::string>(
+                          {"getattr " + path, "getxattr " + path + " " + c.attribute}),
+                      calls_on(calls, path))
+                << c.what;
+        }
+        std::size_t directory_calls = 0;
+        for (const std::string& call : calls_on(calls, "/"))
+            directory_calls += call == "getxattr / system.ntfs_attrib_be";
+        EXPECT_EQ(c.directory_calls, directory_calls) << c.what;
+    }
+}
+
+// A size and a block count that the file system gives as they come: the
+// space allocated is 2^64 - 1 at most, never wrapped to a small figure,
+// and the total carries past 64 bits.
+TEST(HugeBlockCount, AllocatedSpaceSaturatesInsteadOfWrapping) {
+    CountingFuse fs;
+    std::string why;
+    // 2^56 blocks of 512 bytes are 2^65 bytes; and a file of 1 block.
+    if (!fs.mount(R"({"HUGE.DAT": [9223372036854775807, 72057594037927936], "A.TXT": [10, 1]})",
+                  "{}", "", &why))
+        GTEST_SKIP() << why;
+    const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("2 Files,  9,223,372,036,854,775,817 Used,  "
+                                               "18,446,744,073,709,552,127 Alloc,"))
+        << r.output;
+}
+
+// Any user may name any file as the source of a FUSE mount of theirs: the
+// file is probed for a label only when that user owns it, and only as the
+// type the mount says it serves.
+TEST(FuseSource, ProbedOnlyWhenTheMountsUserOwnsItAndOnlyForItsType) {
+    if (access("/usr/sbin/mkntfs", X_OK) != 0)
+        GTEST_SKIP() << "mkntfs is not installed (scripts/setup --test installs ntfs-3g)";
+    TempDir tmp;
+    const std::string image = tmp.at("ntfs.img");
+    make_file(image, 4 << 20);
+    ASSERT_EQ(0,
+              run_command({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", "WINDISK", image}).status);
+    const std::string kNtfsWord = R"({"system.ntfs_attrib_be": "00000000"})";
+    const struct {
+        const char* what;
+        uid_t owner;
+        std::string xattrs, options;
+        const char* label;
+    } cases[] = {
+        {"ntfs-3g's subtype, the mount's user's image", 0, "{}",
+         "fsname=" + image + ",subtype=ntfs-3g", "WINDISK"},
+        {"ntfs-3g's subtype, another user's image", 65534, "{}",
+         "fsname=" + image + ",subtype=ntfs-3g", ""},
+        {"no subtype, answering as ntfs-3g", 0, kNtfsWord, "fsname=" + image, "WINDISK"},
+        {"no subtype, not ntfs-3g: of no known type", 0, "{}", "fsname=" + image, ""},
+        {"a FAT subtype: the NTFS prober does not run", 0, "{}",
+         "fsname=" + image + ",subtype=vfat", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, chown(image.c_str(), c.owner, 0)) << c.what;
+        CountingFuse fs;
+        std::string why;
+        if (!fs.mount(R"({"A.TXT": [10, 8]})", c.xattrs, c.options, &why)) GTEST_SKIP() << why;
+        const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+        ASSERT_EQ(0, r.status) << c.what << ": " << r.output;
+        EXPECT_EQ("Vol: " + std::string(c.label) + "   Filespec: " + dos_path(fs.path()) + "\\*.*",
+                  first_line(r.output))
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Volume labels through libblkid: the mount's source, the probe, the cache
-// and /dev/disk/by-label, each on its own.
+// The mounts of mountinfo, and volume labels through libblkid: the mount's
+// source, its user and type, the probe, the cache and /dev/disk/by-label,
+// each on its own.
 #include "platform/posix/label.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,7 +24,7 @@ std::string contents(const std::string& path) {
     return text.str();
 }
 
-TEST(MountSourceOf, FindsTheLineByItsDeviceNumber) {
+TEST(MountEntryOf, FindsTheLineByItsDeviceNumber) {
     const std::string mountinfo =
         "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
         "50 22 0:44 / /media/win rw,relatime - fuseblk /dev/sdb1 rw,user_id=0\n"
@@ -30,30 +32,109 @@ TEST(MountSourceOf, FindsTheLineByItsDeviceNumber) {
         "52 22 0:46 / /mnt/x rw shared:7 master:3 propagate_from:2 - vfat /dev/sdc1 rw\n"
         "53 22 0:47 / /tmp rw - tmpfs tmpfs rw\n"
         "54 22 0:48 / /broken rw - \n"
-        "55 22 0:49\n";
+        "55 22 0:49\n"
+        "56 22 0:50 / /mnt/s rw - fuse.sshfs me@host:/ rw,user_id=1000,group_id=1000\n"
+        "57 22 0:51 / /mnt/n rw - fuse.ntfs-3g /dev/sdd1";
     struct Case {
         unsigned major, minor;
         bool found;
-        const char* source;
+        const char *type, *source, *super_options;
     } cases[] = {
-        {8, 1, true, "/dev/sda1"},
-        {0, 44, true, "/dev/sdb1"},
-        {0, 45, true, "/home/me/disk images/win.img"},
-        {0, 46, true, "/dev/sdc1"},
-        {0, 47, true, "tmpfs"},
-        {0, 48, false, ""},
-        {0, 49, false, ""},
-        {0, 4, false, ""},  // "0:4" is no prefix of "0:44"
-        {8, 2, false, ""},
+        {8, 1, true, "ext4", "/dev/sda1", "rw"},
+        {0, 44, true, "fuseblk", "/dev/sdb1", "rw,user_id=0"},
+        {0, 45, true, "fuse", "/home/me/disk images/win.img", "rw"},
+        {0, 46, true, "vfat", "/dev/sdc1", "rw"},
+        {0, 47, true, "tmpfs", "tmpfs", "rw"},
+        {0, 48, false, "", "", ""},
+        {0, 49, false, "", "", ""},
+        {0, 50, true, "fuse.sshfs", "me@host:/", "rw,user_id=1000,group_id=1000"},
+        {0, 51, true, "fuse.ntfs-3g", "/dev/sdd1", ""},  // cut short: no super options
+        {0, 4, false, "", "", ""},                       // "0:4" is no prefix of "0:44"
+        {8, 2, false, "", "", ""},
     };
     for (const Case& c : cases) {
-        std::string source;
-        EXPECT_EQ(c.found, mount_source_of(mountinfo, c.major, c.minor, &source))
+        MountEntry mount;
+        EXPECT_EQ(c.found, mount_entry_of(mountinfo, c.major, c.minor, &mount))
             << c.major << ":" << c.minor;
         if (c.found) {
-            EXPECT_EQ(c.source, source) << c.major << ":" << c.minor;
+            EXPECT_EQ(c.type, mount.type) << c.major << ":" << c.minor;
+            EXPECT_EQ(c.source, mount.source) << c.major << ":" << c.minor;
+            EXPECT_EQ(c.super_options, mount.super_options) << c.major << ":" << c.minor;
         }
     }
+}
+
+TEST(MountUserOf, TheUserIdOption) {
+    struct Case {
+        const char* options;
+        bool named;
+        uid_t user;
+    } cases[] = {
+        {"rw,user_id=1000,group_id=1000", true, 1000},
+        {"user_id=0", true, 0},
+        {"rw,allow_other,user_id=4294967294", true, 4294967294u},
+        {"rw,user_id=1000,user_id=0", true, 1000},  // the first
+        {"rw", false, 0},
+        {"", false, 0},
+        {"rw,user_id=", false, 0},
+        {"rw,user_id=10x0", false, 0},
+        {"rw,user_id=-1", false, 0},
+        {"rw,user_id=4294967295", false, 0},  // (uid_t)-1 is no user
+        {"rw,user_id=99999999999999999999999", false, 0},
+        {"rw,xuser_id=1000", false, 0},
+        {"rw,group_id=1000", false, 0},
+    };
+    for (const Case& c : cases) {
+        uid_t user = 12345;
+        EXPECT_EQ(c.named, mount_user_of(c.options, &user)) << c.options;
+        EXPECT_EQ(c.named ? c.user : 12345u, user) << c.options;
+    }
+}
+
+// A regular file named as a mount's source is probed only when the user
+// who mounted it owns it: anyone may mount a FUSE file system, naming any
+// file as its source.
+TEST(MayProbeFile, OnlyTheMountsUsersOwnFile) {
+    const std::string mountinfo =
+        "60 22 0:60 / /home/me/mnt rw - fuse /root/secret.img rw,user_id=1000,group_id=1000\n"
+        "61 22 0:61 / /mnt/win rw - fuse /srv/win.img rw,user_id=0,group_id=0\n"
+        "62 22 0:62 / /mnt/iso rw - iso9660 /srv/disk.iso ro\n";
+    struct Case {
+        unsigned minor;
+        uid_t owner;
+        bool probed;
+    } cases[] = {
+        {60, 1000, true}, {60, 0, false},    {60, 1001, false},
+        {61, 0, true},    {61, 1000, false}, {62, 0, false},  // a mount that names no user
+    };
+    for (const Case& c : cases) {
+        MountEntry mount;
+        ASSERT_TRUE(mount_entry_of(mountinfo, 0, c.minor, &mount)) << c.minor;
+        EXPECT_EQ(c.probed, may_probe_file(mount, c.owner)) << c.minor << " owner " << c.owner;
+    }
+}
+
+// The type that libblkid's probers go by, for a mount's type.
+TEST(SuperblockTypeOf, TheKernelsNameOrTheFuseSubtype) {
+    struct Case {
+        const char *type, *superblock;
+    } cases[] = {
+        {"ext4", "ext4"},
+        {"vfat", "vfat"},
+        {"msdos", "vfat"},
+        {"exfat", "exfat"},
+        {"ntfs3", "ntfs"},
+        {"iso9660", "iso9660"},
+        {"fuse.ntfs-3g", "ntfs"},
+        {"fuseblk.ntfs-3g", "ntfs"},
+        {"fuse.lowntfs-3g", "ntfs"},
+        {"fuse.exfat", "exfat"},
+        {"fuse.sshfs", "sshfs"},
+        {"fuse", ""},
+        {"fuseblk", ""},
+        {"fusectl", "fusectl"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.superblock, superblock_type_of(c.type)) << c.type;
 }
 
 TEST(UdevUnescaped, HexEscapesUndone) {
@@ -99,7 +180,16 @@ TEST(CachedLabel, ReadFromTheCacheAlone) {
     EXPECT_EQ("", cached_label(tmp.at("missing.tab").c_str(), "/dev/loop0"));
 }
 
-TEST(ProbedLabel, ReadFromAnImage) {
+// The label that one prober reads, on an image opened by the caller.
+std::string probed_from(const std::string& image, const char* type) {
+    const int fd = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << image;
+    const std::string label = probed_label(fd, type);
+    close(fd);
+    return label;
+}
+
+TEST(ProbedLabel, ReadFromAnImageByItsOwnTypeAlone) {
     if (access("/usr/sbin/mkntfs", X_OK) != 0)
         GTEST_SKIP() << "mkntfs is not installed (scripts/setup --test installs ntfs-3g)";
     TempDir tmp;
@@ -110,16 +200,15 @@ TEST(ProbedLabel, ReadFromAnImage) {
     ASSERT_EQ(
         0, run_program({"/usr/sbin/mkntfs", "-q", "-F", "-f", "-L", "WIN DISK 2026", image}, quiet)
                .status);
-    bool opened = false;
-    EXPECT_EQ("WIN DISK 2026", probed_label(image.c_str(), &opened));  // whole: cut where shown
-    EXPECT_TRUE(opened);
+    EXPECT_EQ("WIN DISK 2026", probed_from(image, "ntfs"));  // whole: cut where shown
+    // Only the prober of the type named runs.
+    EXPECT_EQ("", probed_from(image, "vfat"));
+    EXPECT_EQ("", probed_from(image, "sshfs"));
 
     const std::string zeros = tmp.at("zeros.img");
     make_file(zeros, 1 << 20);
-    EXPECT_EQ("", probed_label(zeros.c_str(), &opened));
-    EXPECT_TRUE(opened);
-    EXPECT_EQ("", probed_label(tmp.at("missing.img").c_str(), &opened));
-    EXPECT_FALSE(opened);
+    EXPECT_EQ("", probed_from(zeros, "ntfs"));
+    EXPECT_EQ("", probed_label(-1, "ntfs"));
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 #include "platform/posix/dos_attributes.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/msdos_fs.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
+#include "platform/posix/label.h"
 #include "text/cp437.h"
 
 namespace {
@@ -44,30 +45,107 @@ constexpr std::size_t align(std::size_t offset, std::size_t to) {
     return (offset + to - 1) / to * to;
 }
 
+// Types that <linux/magic.h> does not name, as their drivers set them.
+constexpr unsigned long kNtfs3Magic = 0x7366746e;     // "ntfs"
+constexpr unsigned long kOldNtfsMagic = 0x5346544e;   // "NTFS"
+constexpr unsigned long kConfigfsMagic = 0x62656570;  // "beep"
+constexpr unsigned long kMqueueMagic = 0x19800202;
+constexpr unsigned long kFusectlMagic = 0x65735543;
+
 // The pseudo file systems and others that hold no DOS attributes.
 bool holds_none(unsigned long type) {
     switch (type) {
-        case 0x9fa0:      // proc
-        case 0x62656572:  // sysfs
-        case 0x1cd1:      // devpts
-        case 0x27e0eb:    // cgroup
-        case 0x63677270:  // cgroup2
-        case 0x64626720:  // debugfs
-        case 0x74726163:  // tracefs
-        case 0x73636673:  // securityfs
-        case 0xcafe4a11:  // bpf
-        case 0x6165676c:  // pstore
-        case 0x62656570:  // configfs
-        case 0xde5e81e4:  // efivarfs
-        case 0x19800202:  // mqueue
-        case 0x6e736673:  // nsfs
-        case 0x42494e4d:  // binfmt_misc
-        case 0x65735543:  // fusectl
-        case 0x958458f6:  // hugetlbfs
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case BPF_FS_MAGIC:
+        case PSTOREFS_MAGIC:
+        case kConfigfsMagic:
+        case EFIVARFS_MAGIC:
+        case kMqueueMagic:
+        case NSFS_MAGIC:
+        case BINFMTFS_MAGIC:
+        case kFusectlMagic:
+        case HUGETLBFS_MAGIC:
             return true;
         default:
             return false;
     }
+}
+
+bool decode_ntfs_be(const unsigned char* bytes, std::size_t size, DosAttributes* attributes) {
+    std::uint32_t word = 0;
+    if (!decode_ntfs_attrib(bytes, size, true, &word)) return false;
+    *attributes = DosAttributes{word, true};
+    return true;
+}
+
+bool decode_ntfs_native(const unsigned char* bytes, std::size_t size, DosAttributes* attributes) {
+    std::uint32_t word = 0;
+    if (!decode_ntfs_attrib(bytes, size, false, &word)) return false;
+    *attributes = DosAttributes{word, true};
+    return true;
+}
+
+bool decode_word(const unsigned char* bytes, std::size_t size, DosAttributes* attributes) {
+    std::uint32_t word = 0;
+    if (!decode_native_word(bytes, size, &word)) return false;
+    *attributes = DosAttributes{word, true};
+    return true;
+}
+
+// One way of asking: the extended attribute (null: the FAT ioctl), how its
+// bytes are read, and the way tried next where the file system says it
+// keeps no such attribute (ENOTSUP).
+struct QueryWay {
+    DosQuery query;
+    const char* attribute;
+    bool (*decode)(const unsigned char* bytes, std::size_t size, DosAttributes* attributes);
+    DosQuery after_unsupported;
+};
+
+constexpr QueryWay kQueryWays[] = {
+    // A driver that knows only the word in the machine's order refuses this one.
+    {DosQuery::ntfs_be, kNtfsAttribBe, decode_ntfs_be, DosQuery::ntfs_native},
+    {DosQuery::ntfs_native, "system.ntfs_attrib", decode_ntfs_native, DosQuery::none},
+    {DosQuery::samba, "user.DOSATTRIB", decode_samba_dosattrib, DosQuery::none},
+    {DosQuery::smb_client, "user.cifs.dosattrib", decode_word, DosQuery::none},
+    {DosQuery::fat_ioctl, nullptr, decode_word, DosQuery::none},
+};
+
+// The way of `query`; null for one that asks nothing.
+const QueryWay* way_of(DosQuery query) {
+    for (const QueryWay& way : kQueryWays)
+        if (way.query == query) return &way;
+    return nullptr;
+}
+
+// The FAT attribute word of the entry `name` of `dir_fd`; an ioctl that the
+// file system does not know fails with ENOTSUP, as an attribute would.
+bool read_fat_word(int dir_fd, const char* name, bool follow, unsigned char* bytes,
+                   std::size_t* size, int* error) {
+    const int fd = openat(dir_fd, name,
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    std::uint32_t word = 0;
+    const int rc = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &word);
+    const int ioctl_error = errno;
+    close(fd);
+    if (rc != 0) {
+        *error = ioctl_error == ENOTTY ? ENOTSUP : ioctl_error;
+        return false;
+    }
+    std::memcpy(bytes, &word, sizeof word);
+    *size = sizeof word;
+    return true;
 }
 
 }  // namespace
@@ -100,8 +178,10 @@ bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
         nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : size;
     std::size_t at = text + 1;
     if (at >= size) {
-        attributes->whole = false;
-        return decode_hex_text(bytes, text, &attributes->bits);
+        std::uint32_t bits = 0;
+        if (!decode_hex_text(bytes, text, &bits)) return false;
+        *attributes = DosAttributes{bits, false};
+        return true;
     }
 
     // Then NDR, aligned from the value's start: the version, the union's
@@ -142,8 +222,7 @@ bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
     if (at + record > size) return false;
     constexpr std::uint32_t kAttribValid = 0x1;
     if (flagged && !(little_endian_32(bytes + at) & kAttribValid)) return false;
-    attributes->bits = little_endian_32(bytes + at + attrib_at);
-    attributes->whole = true;
+    *attributes = DosAttributes{little_endian_32(bytes + at + attrib_at), true};
     return true;
 }
 
@@ -158,16 +237,16 @@ USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped) 
 DosQuery dos_query_for(long f_type) {
     const unsigned long type = static_cast<unsigned long>(f_type) & 0xffffffffu;
     switch (type) {
-        case 0x7366746e:  // ntfs3
-        case 0x5346544e:  // the old ntfs driver
+        case kNtfs3Magic:
+        case kOldNtfsMagic:
             return DosQuery::ntfs_be;
-        case 0x65735546:  // FUSE: ntfs-3g, or another
-            return DosQuery::ntfs_or_samba;
-        case 0x4d44:      // msdos, vfat
-        case 0x2011bab0:  // exfat
+        case FUSE_SUPER_MAGIC:
+            return DosQuery::fuse;
+        case MSDOS_SUPER_MAGIC:  // msdos and vfat
+        case EXFAT_SUPER_MAGIC:
             return DosQuery::fat_ioctl;
-        case 0xff534d42:  // cifs
-        case 0xfe534d42:  // smb3
+        case CIFS_SUPER_MAGIC:
+        case SMB2_SUPER_MAGIC:
             return DosQuery::smb_client;
         default:
             return holds_none(type) ? DosQuery::none : DosQuery::samba;
@@ -176,12 +255,19 @@ DosQuery dos_query_for(long f_type) {
 
 void DosAttributeReader::start(int dir_fd, const char* path) {
     struct statfs fs;
-    start_with(
-        fstatfs(dir_fd, &fs) == 0 ? dos_query_for(static_cast<long>(fs.f_type)) : DosQuery::none,
-        path);
+    DosQuery query =
+        fstatfs(dir_fd, &fs) == 0 ? dos_query_for(static_cast<long>(fs.f_type)) : DosQuery::none;
+    if (query == DosQuery::fuse) {
+        // Chosen here, once, not by asking the entries: each call waits on the daemon.
+        struct stat st;
+        MountEntry mount;
+        if (fstat(dir_fd, &st) != 0 || !mount_of(st.st_dev, &mount)) mount.type = "fuse";
+        query = served_type_of(mount.type, path) == "ntfs" ? DosQuery::ntfs_be : DosQuery::samba;
+    }
+    start_asking(query, path);
 }
 
-void DosAttributeReader::start_with(DosQuery query, const char* path) {
+void DosAttributeReader::start_asking(DosQuery query, const char* path) {
     query_ = query;
     path_length_ = std::strlen(path);
     path_fits_ = path_length_ + 2 < sizeof path_;
@@ -212,68 +298,22 @@ bool DosAttributeReader::read_xattr(const char* name, const char* attribute, boo
 
 bool DosAttributeReader::read(int dir_fd, const char* name, bool follow, bool is_link,
                               DosAttributes* own) {
-    unsigned char bytes[256];
-    std::size_t size = sizeof bytes;
-    own->whole = true;
-    int error = 0;
-    // A file system that holds no such attribute says so for its first
-    // entry (ENOTSUP), and the rest are not asked; an answer through a link
-    // is another file system's.
-    const auto unsupported = [&] { return error == ENOTSUP && !is_link; };
     // "." is the directory and ".." its parent, perhaps on another file
     // system; neither is listed.
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return false;
-    switch (query_) {
-        case DosQuery::none:
-            return false;
-        case DosQuery::ntfs_be:
-        case DosQuery::ntfs_native: {
-            const bool be = query_ == DosQuery::ntfs_be;
-            if (read_xattr(name, be ? "system.ntfs_attrib_be" : "system.ntfs_attrib", follow, bytes,
-                           &size, &error))
-                return decode_ntfs_attrib(bytes, size, be, &own->bits);
-            if (unsupported()) {
-                query_ = be ? DosQuery::ntfs_native : DosQuery::none;
-                if (be) return read(dir_fd, name, follow, is_link, own);
-            }
-            return false;
-        }
-        case DosQuery::ntfs_or_samba:
-            // The first entry tells whether this FUSE file system is ntfs-3g.
-            if (read_xattr(name, "system.ntfs_attrib_be", follow, bytes, &size, &error)) {
-                query_ = DosQuery::ntfs_be;
-                return decode_ntfs_attrib(bytes, size, true, &own->bits);
-            }
-            if (error != ENOTSUP && error != ENODATA) return false;
-            query_ = DosQuery::samba;
-            return read(dir_fd, name, follow, is_link, own);
-        case DosQuery::samba:
-            if (read_xattr(name, "user.DOSATTRIB", follow, bytes, &size, &error))
-                return decode_samba_dosattrib(bytes, size, own);
-            if (unsupported()) query_ = DosQuery::none;
-            return false;
-        case DosQuery::smb_client:
-            if (read_xattr(name, "user.cifs.dosattrib", follow, bytes, &size, &error))
-                return decode_native_word(bytes, size, &own->bits);
-            if (unsupported()) query_ = DosQuery::none;
-            return false;
-        case DosQuery::fat_ioctl: {
-#ifdef FAT_IOCTL_GET_ATTRIBUTES
-            const int fd =
-                openat(dir_fd, name,
-                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-            if (fd < 0) return false;
-            std::uint32_t word = 0;
-            const int rc = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &word);
-            error = errno;
-            close(fd);
-            if (rc == 0)
-                return decode_native_word(reinterpret_cast<const unsigned char*>(&word),
-                                          sizeof word, &own->bits);
-            if (error == ENOTTY && !is_link) query_ = DosQuery::none;
-#endif
-            return false;
-        }
+    unsigned char bytes[256];
+    while (const QueryWay* way = way_of(query_)) {
+        std::size_t size = sizeof bytes;
+        int error = 0;
+        const bool got = way->attribute
+                             ? read_xattr(name, way->attribute, follow, bytes, &size, &error)
+                             : read_fat_word(dir_fd, name, follow, bytes, &size, &error);
+        if (got) return way->decode(bytes, size, own);
+        // A file system that holds no such attribute says so for its first
+        // entry, and the rest are not asked; an answer through a link is
+        // another file system's.
+        if (error != ENOTSUP || is_link) return false;
+        query_ = way->after_unsupported;
     }
     return false;
 }

@@ -19,7 +19,8 @@ struct DosAttributes {
 };
 
 // What each interface answers, decoded. Each takes the bytes as the
-// interface returns them; false where they are not a form it knows.
+// interface returns them; false, and nothing written, where they are not a
+// form it knows.
 
 /// system.ntfs_attrib_be (`big_endian`) or system.ntfs_attrib (the
 /// machine's byte order): the NTFS attribute word, 4 bytes.
@@ -45,33 +46,37 @@ USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped);
 
 /// How a directory's entries are asked for their attributes.
 enum class DosQuery {
-    none,           // the file system cannot hold them
-    ntfs_be,        // system.ntfs_attrib_be
-    ntfs_native,    // system.ntfs_attrib
-    ntfs_or_samba,  // a FUSE file system: ntfs-3g's word where it answers, else user.DOSATTRIB
-    samba,          // user.DOSATTRIB
-    smb_client,     // user.cifs.dosattrib
-    fat_ioctl,      // FAT_IOCTL_GET_ATTRIBUTES on the entry opened
+    none,         // the file system cannot hold them
+    ntfs_be,      // system.ntfs_attrib_be
+    ntfs_native,  // system.ntfs_attrib
+    samba,        // user.DOSATTRIB
+    smb_client,   // user.cifs.dosattrib
+    fat_ioctl,    // FAT_IOCTL_GET_ATTRIBUTES on the entry opened
+    fuse,         // ntfs-3g's word or user.DOSATTRIB, as the mount's type says
 };
 
 /// The query for a file system of type `f_type` (statfs).
 DosQuery dos_query_for(long f_type);
 
-/// Asks the entries of one directory for their own attributes, with at most
-/// one call an entry (the FAT ioctl: open, ioctl, close). The asking ends in
-/// a directory whose file system says it holds no such attribute.
+/// Asks the entries of one directory for their own attributes, with one
+/// call an entry (the FAT ioctl: open, ioctl, close), and where a way is
+/// refused, the next once. The asking ends in a directory whose file
+/// system says it holds no such attribute.
 class DosAttributeReader {
 public:
     /// Starts on the directory `dir_fd` (any descriptor of it), found at
-    /// `path` (absolute or relative to the working directory): statfs once.
+    /// `path` (absolute or relative to the working directory): statfs once,
+    /// and on FUSE the mount's type (and at most one call on the directory).
     void start(int dir_fd, const char* path);
-    /// Starts with `query` chosen already (for the tests).
-    void start_with(DosQuery query, const char* path);
     /// The entry `name`'s own attribute word, read through `dir_fd`;
     /// `follow`: the entry is described by what a link names (a link's
     /// answer may come from another file system, so it never ends the
     /// asking). False where the file system gives none for it.
     bool read(int dir_fd, const char* name, bool follow, bool is_link, DosAttributes* own);
+
+protected:
+    /// Asks by `query` from here on, for the entries of the directory at `path`.
+    void start_asking(DosQuery query, const char* path);
     DosQuery query() const { return query_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +23,11 @@ namespace {
 // start would cost each run more than listing a small directory does, and
 // most file systems give their label without it.
 struct Blkid {
-    decltype(&blkid_new_probe_from_filename) new_probe_from_filename;
+    decltype(&blkid_new_probe) new_probe;
+    decltype(&blkid_probe_set_device) probe_set_device;
     decltype(&blkid_probe_enable_superblocks) probe_enable_superblocks;
     decltype(&blkid_probe_set_superblocks_flags) probe_set_superblocks_flags;
+    decltype(&blkid_probe_filter_superblocks_type) probe_filter_superblocks_type;
     decltype(&blkid_do_safeprobe) do_safeprobe;
     decltype(&blkid_probe_lookup_value) probe_lookup_value;
     decltype(&blkid_free_probe) free_probe;
@@ -49,9 +52,12 @@ const Blkid* blkid() {
         if (!library) return nullptr;
         static Blkid b;
         const bool bound =
-            bind(library, "blkid_new_probe_from_filename", &b.new_probe_from_filename) &&
+            bind(library, "blkid_new_probe", &b.new_probe) &&
+            bind(library, "blkid_probe_set_device", &b.probe_set_device) &&
             bind(library, "blkid_probe_enable_superblocks", &b.probe_enable_superblocks) &&
             bind(library, "blkid_probe_set_superblocks_flags", &b.probe_set_superblocks_flags) &&
+            bind(library, "blkid_probe_filter_superblocks_type",
+                 &b.probe_filter_superblocks_type) &&
             bind(library, "blkid_do_safeprobe", &b.do_safeprobe) &&
             bind(library, "blkid_probe_lookup_value", &b.probe_lookup_value) &&
             bind(library, "blkid_free_probe", &b.free_probe) &&
@@ -112,8 +118,8 @@ std::vector<std::string> fields_of(const std::string& line) {
 
 }  // namespace
 
-bool mount_source_of(const std::string& mountinfo, unsigned major, unsigned minor,
-                     std::string* source) {
+bool mount_entry_of(const std::string& mountinfo, unsigned major, unsigned minor,
+                    MountEntry* mount) {
     const std::string number = std::to_string(major) + ":" + std::to_string(minor);
     for (std::size_t at = 0; at < mountinfo.size();) {
         std::size_t end = mountinfo.find('\n', at);
@@ -126,24 +132,81 @@ bool mount_source_of(const std::string& mountinfo, unsigned major, unsigned mino
         std::size_t dash = 6;
         while (dash < field.size() && field[dash] != "-") ++dash;
         if (dash + 2 >= field.size()) continue;
-        *source = mountinfo_unescaped(field[dash + 2]);
+        mount->type = mountinfo_unescaped(field[dash + 1]);
+        mount->source = mountinfo_unescaped(field[dash + 2]);
+        mount->super_options =
+            dash + 3 < field.size() ? mountinfo_unescaped(field[dash + 3]) : std::string();
         return true;
     }
     return false;
 }
 
-std::string probed_label(const char* source, bool* opened) {
-    *opened = false;
+bool mount_of(dev_t device, MountEntry* mount) {
+    return mount_entry_of(read_text("/proc/self/mountinfo"), major(device), minor(device), mount);
+}
+
+bool mount_user_of(const std::string& super_options, uid_t* user) {
+    static const std::string kKey = "user_id=";
+    for (std::size_t at = 0; at <= super_options.size();) {
+        const std::size_t end = std::min(super_options.find(',', at), super_options.size());
+        if (super_options.compare(at, kKey.size(), kKey) == 0 && end - at > kKey.size()) {
+            unsigned long long value = 0;
+            for (std::size_t i = at + kKey.size(); i < end; ++i) {
+                const char c = super_options[i];
+                if (c < '0' || c > '9') return false;
+                value = value * 10 + static_cast<unsigned>(c - '0');
+                // (uid_t)-1 is no user at all.
+                if (value >= static_cast<uid_t>(-1)) return false;
+            }
+            *user = static_cast<uid_t>(value);
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+bool may_probe_file(const MountEntry& mount, uid_t owner) {
+    uid_t user = 0;
+    return mount_user_of(mount.super_options, &user) && user == owner;
+}
+
+std::string superblock_type_of(const std::string& type) {
+    for (const char* fuse : {"fuse", "fuseblk"}) {
+        const std::size_t length = std::strlen(fuse);
+        if (type.compare(0, length, fuse) != 0) continue;
+        if (type.size() == length) return std::string();  // no subtype: it does not say
+        if (type[length] != '.') continue;                // fusectl, say
+        const std::string subtype = type.substr(length + 1);
+        if (subtype == "ntfs-3g" || subtype == "lowntfs-3g") return "ntfs";
+        return subtype;
+    }
+    if (type == "msdos") return "vfat";
+    if (type == "ntfs3") return "ntfs";
+    return type;
+}
+
+std::string served_type_of(const std::string& type, const char* directory) {
+    std::string served = superblock_type_of(type);
+    unsigned char word[4];
+    if (served.empty() && getxattr(directory, kNtfsAttribBe, word, sizeof word) == sizeof word)
+        served = "ntfs";
+    return served;
+}
+
+std::string probed_label(int fd, const char* type) {
     const Blkid* b = blkid();
     if (!b) return std::string();
-    blkid_probe probe = b->new_probe_from_filename(source);
+    blkid_probe probe = b->new_probe();
     if (!probe) return std::string();
-    *opened = true;
     std::string label;
-    b->probe_enable_superblocks(probe, 1);
-    b->probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+    // libblkid takes the names as char*, and does not change them.
+    char* only[] = {const_cast<char*>(type), nullptr};
     const char* value = nullptr;
-    if (b->do_safeprobe(probe) == 0 &&
+    if (b->probe_set_device(probe, fd, 0, 0) == 0 && b->probe_enable_superblocks(probe, 1) == 0 &&
+        b->probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL) == 0 &&
+        b->probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, only) == 0 &&
+        b->do_safeprobe(probe) == 0 &&
         b->probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
         label = value;
     b->free_probe(probe);
@@ -200,23 +263,44 @@ std::string linked_label(const char* folder, dev_t device) {
     return label;
 }
 
+namespace {
+
+// The label probed on `source` (whose status is `from`) for the type
+// `type`; *opened: whether it could be read.
+std::string label_probed_on(const std::string& source, const struct stat& from,
+                            const std::string& type, bool* opened) {
+    const int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    *opened = fd >= 0;
+    if (fd < 0) return std::string();
+    struct stat st;
+    std::string label;
+    // The file that was checked, not one put in its place since.
+    if (fstat(fd, &st) == 0 && st.st_dev == from.st_dev && st.st_ino == from.st_ino)
+        label = probed_label(fd, type.c_str());
+    close(fd);
+    return label;
+}
+
+}  // namespace
+
 std::string blkid_label_of(const char* directory) {
     struct stat st;
-    if (stat(directory, &st) != 0) return std::string();
-    std::string source;
-    if (!mount_source_of(read_text("/proc/self/mountinfo"), major(st.st_dev), minor(st.st_dev),
-                         &source))
-        return std::string();
+    MountEntry mount;
+    if (stat(directory, &st) != 0 || !mount_of(st.st_dev, &mount)) return std::string();
     // Only a device or an image file is probed: "tmpfs", "//server/share",
     // "host:/path" and the like name none, and a character device or a
-    // FIFO is not read.
+    // FIFO is not read. Any user may name any file as a FUSE mount's source.
+    const std::string& source = mount.source;
     struct stat from;
     if (source.empty() || source[0] != '/' || stat(source.c_str(), &from) != 0)
         return std::string();
     const bool device = S_ISBLK(from.st_mode);
-    if (!device && !S_ISREG(from.st_mode)) return std::string();
+    if (!device && !(S_ISREG(from.st_mode) && may_probe_file(mount, from.st_uid)))
+        return std::string();
+    const std::string type = served_type_of(mount.type, directory);
     bool opened = false;
-    std::string label = probed_label(source.c_str(), &opened);
+    std::string label;
+    if (!type.empty()) label = label_probed_on(source, from, type, &opened);
     if (opened || !device) return label;
     label = cached_label(nullptr, source.c_str());
     if (label.empty()) {
