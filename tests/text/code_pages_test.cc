@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 #ifndef _WIN32
 #include <iconv.h>
