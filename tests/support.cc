@@ -9,7 +9,6 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "text/real_text.h"
-#include "platform/video.h"
 
 // A scratch file of a random name in the temporary folder: std::tmpfile
 // names its files from a counter on some C runtimes (the Windows one), so
@@ -25,8 +24,8 @@ CapturedMessages::CapturedMessages(std::FILE*& stream)
     for (int attempt = 0; attempt < 8 && !stream_; ++attempt) {
         // The clock as well, where a runtime's random device repeats itself.
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::string(dir && *dir ? dir : ".") + "/qv-messages-" +
-                std::to_string(random()) + "-" + std::to_string(now) + ".txt";
+        path_ = std::string(dir && *dir ? dir : ".") + "/qv-messages-" + std::to_string(random()) +
+                "-" + std::to_string(now) + ".txt";
         stream_ = std::fopen(path_.c_str(), "w+b");
     }
     EXPECT_NE(nullptr, stream_) << "cannot make " << path_;
@@ -87,18 +86,12 @@ int exit_status_of(const std::function<void()>& body) {
 
 RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) {
     reset_run_records();
-    reset_console();
     forget_real_texts();
-    ask_colors(ColorWhen::unasked);
-    install_video_device(&screen);
 }
 
 RunStateTest::~RunStateTest() {
-    install_video_device(nullptr);
-    reset_console();
     reset_run_records();
     forget_real_texts();
-    ask_colors(ColorWhen::unasked);
 }
 
 const char kUsage[] =

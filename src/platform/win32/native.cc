@@ -11,8 +11,8 @@ FileSystem& native_file_system() {
 }
 
 // The console's own colours where --color=never asks for none.
-VideoDevice* open_native_console() {
-    return open_console_device(asked_colors() != ColorWhen::never);
+VideoDevice* open_native_console(ColorWhen colors) {
+    return open_console_device(colors != ColorWhen::never);
 }
 
 // The console's output code page, as Windows' own tools write into a file or
