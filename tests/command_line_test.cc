@@ -60,7 +60,16 @@ protected:
         argv.push_back(nullptr);
         FileSystem& over = files ? *files : drive_files;
         return exit_status_of(
-            [&] { parse_command_line(static_cast<int>(args.size()), argv.data(), over); });
+            [&] { parse_command_line(static_cast<int>(args.size()), argv.data(), console, over); });
+    }
+
+    // The colours that `args` (program name added) ask for.
+    static ColorWhen colors_asked(std::vector<std::string> args) {
+        args.insert(args.begin(), "qv");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        return ask_for_colors(static_cast<int>(args.size()), argv.data());
     }
 
     std::string options_text() const {
@@ -375,9 +384,8 @@ TEST_F(CommandLineTest, ColorsAsked) {
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
         reset_run_records();
-        ask_colors(ColorWhen::unasked);
         EXPECT_EQ(-1, parse(c.args));
-        EXPECT_EQ(static_cast<int>(c.asked), static_cast<int>(asked_colors()));
+        EXPECT_EQ(static_cast<int>(c.asked), static_cast<int>(colors_asked(c.args)));
     }
 }
 

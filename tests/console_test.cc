@@ -2,6 +2,8 @@
 // newline rule, colours, clearing, and the screenful pause.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,7 +22,7 @@ class ConsoleTest : public RunStateTest {};
 TEST_F(ConsoleTest, LongRunWrapsToTheNextRow) {
     screen.set_cursor(3, 0);
     const std::string text = std::string(80, 'a') + "bcdef";
-    write_text(text.c_str());
+    console.write_text(text.c_str());
     EXPECT_EQ(std::string(80, 'a'), screen.row_text(3));
     EXPECT_EQ("bcdef", screen.row_text(4));
     EXPECT_EQ(4, screen.cursor_row());
@@ -28,10 +30,10 @@ TEST_F(ConsoleTest, LongRunWrapsToTheNextRow) {
 }
 
 TEST_F(ConsoleTest, CarriageReturnGoesBackWithoutErasing) {
-    write_text("abcdef");
-    write_text("\r");
+    console.write_text("abcdef");
+    console.write_text("\r");
     EXPECT_EQ(0, screen.cursor_column());
-    write_text("xy");
+    console.write_text("xy");
     EXPECT_EQ("xycdef", screen.row_text(0));
     EXPECT_EQ(2, screen.cursor_column());
 }
@@ -40,8 +42,8 @@ TEST_F(ConsoleTest, NewlineOnTheBottomRowScrollsAndLosesTheTopRow) {
     screen.write_cells(0, 0, "top", 3, 7);
     screen.write_cells(1, 0, "second", 6, 7);
     screen.set_cursor(24, 0);
-    set_text_color(Color::red);
-    write_text("last\n");
+    console.set_text_color(Color::red);
+    console.write_text("last\n");
     EXPECT_EQ("second", screen.row_text(0));
     EXPECT_EQ("last", screen.row_text(23));
     EXPECT_EQ("", screen.row_text(24));
@@ -54,18 +56,18 @@ TEST_F(ConsoleTest, NewlineOnTheBottomRowScrollsAndLosesTheTopRow) {
 TEST_F(ConsoleTest, RunEndingInTheLastColumnMovesToTheNextRow) {
     const std::string line(80, '=');
     screen.set_cursor(5, 0);
-    write_text(line.c_str());
+    console.write_text(line.c_str());
     EXPECT_EQ(6, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
     // The line end that follows is that wrap: no row is left blank.
-    write_text("\nnext");
+    console.write_text("\nnext");
     EXPECT_EQ(line, screen.row_text(5));
     EXPECT_EQ("next", screen.row_text(6));
     EXPECT_EQ("", screen.row_text(7));
     EXPECT_EQ(6, screen.cursor_row());
     EXPECT_EQ(4, screen.cursor_column());
     // Only the first line end after the wrap is taken by it.
-    write_text(("\n" + line + "\n\nafter").c_str());
+    console.write_text(("\n" + line + "\n\nafter").c_str());
     EXPECT_EQ(line, screen.row_text(7));
     EXPECT_EQ("", screen.row_text(8));
     EXPECT_EQ("after", screen.row_text(9));
@@ -77,9 +79,9 @@ TEST_F(ConsoleTest, RunEndingInTheLastColumnMovesToTheNextRow) {
         screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
         screen.write_cells(0, 0, "top", 3, 7);
         screen.set_cursor(24, 0);
-        reset_console();
-        write_text((line + end).c_str());
-        write_text("tail");
+        console = Console(screen);
+        console.write_text((line + end).c_str());
+        console.write_text("tail");
         EXPECT_EQ(line, screen.row_text(23));
         EXPECT_EQ("tail", screen.row_text(24));
         EXPECT_EQ("", screen.row_text(0));  // scrolled away, once
@@ -87,7 +89,7 @@ TEST_F(ConsoleTest, RunEndingInTheLastColumnMovesToTheNextRow) {
 }
 
 TEST_F(ConsoleTest, ControlBytesOtherThanLineEndsAreGlyphs) {
-    write_text("a\tb\ac\x1b[2J\x9b\x7f");
+    console.write_text("a\tb\ac\x1b[2J\x9b\x7f");
     EXPECT_EQ("a\tb\ac\x1b[2J\x9b\x7f", screen.row_text(0));
     EXPECT_EQ(11, screen.cursor_column());
     EXPECT_EQ(0, screen.cursor_row());
@@ -95,23 +97,23 @@ TEST_F(ConsoleTest, ControlBytesOtherThanLineEndsAreGlyphs) {
 
 TEST_F(ConsoleTest, EmptyTextChangesNothing) {
     screen.set_cursor(7, 9);
-    write_text("");
+    console.write_text("");
     EXPECT_EQ(7, screen.cursor_row());
     EXPECT_EQ(9, screen.cursor_column());
     // The position was not taken yet: the next write still starts at the cursor.
     screen.set_cursor(8, 2);
-    write_text("x");
+    console.write_text("x");
     EXPECT_EQ("  x", screen.row_text(8));
 }
 
 TEST_F(ConsoleTest, ColoursLandOnTheCellsWrittenAfterThem) {
-    write_text("ab");
-    set_text_color(Color::yellow);
-    write_text("cd");
-    set_text_color(Color::cyan);
+    console.write_text("ab");
+    console.set_text_color(Color::yellow);
+    console.write_text("cd");
+    console.set_text_color(Color::cyan);
     EXPECT_EQ(4, screen.cursor_column());  // a colour moves nothing
-    write_text("e\nf");
-    set_text_color(Color::bright_white);
+    console.write_text("e\nf");
+    console.set_text_color(Color::bright_white);
     EXPECT_EQ("abcde", screen.row_text(0));
     EXPECT_EQ(colors("white*2 yellow*2 cyan"), screen.row_colors(0));
     EXPECT_EQ("f", screen.row_text(1));
@@ -121,26 +123,29 @@ TEST_F(ConsoleTest, ColoursLandOnTheCellsWrittenAfterThem) {
 TEST_F(ConsoleTest, ClearFillsInTheCurrentColourAndGoesHome) {
     screen.write_cells(10, 4, "old", 3, 14);
     screen.set_cursor(12, 30);
-    set_text_color(Color::green);
-    clear_screen();
+    console.set_text_color(Color::green);
+    console.clear_screen();
     EXPECT_EQ("", screen.row_text(10));
     EXPECT_EQ(static_cast<BYTE>(Color::green), screen.attr_at(10, 4));
     EXPECT_EQ(static_cast<BYTE>(Color::green), screen.attr_at(24, 79));
     EXPECT_EQ(0, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
-    write_text("\nhead");
+    console.write_text("\nhead");
     EXPECT_EQ("head", screen.row_text(1));
 }
 
 TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
     for (const auto& size : {std::make_pair(0, 5), std::make_pair(5, 0), std::make_pair(0, 0)}) {
-        MemoryScreen empty(static_cast<USHORT>(size.first), static_cast<USHORT>(size.second));
+        std::string text;
+        MemoryScreen empty(static_cast<USHORT>(size.first), static_cast<USHORT>(size.second),
+                           TextSink(&text));
         empty.write_cells(0, 0, "text", 4, 7);
         empty.write_cells(3, 2, "x", 1, 7);
         empty.scroll_up(0, 0, 24, 79, 1, ' ', 7);
         empty.set_cursor(1, 1);
         EXPECT_EQ("", empty.row_text(0)) << size.first << "x" << size.second;
-        EXPECT_EQ("", empty.text_dump()) << size.first << "x" << size.second;
+        EXPECT_EQ(DeviceEnd::Failure::none, empty.finish().failure);
+        EXPECT_EQ("", text) << size.first << "x" << size.second;
         EXPECT_EQ(0, empty.cursor_row());
         EXPECT_EQ(0, empty.cursor_column());
     }
@@ -151,18 +156,21 @@ TEST(MemoryScreenTest, ScreenOfNoColumnsOrRowsHoldsNothing) {
 TEST(MemoryScreenTest, EachByteAnywhereInARowIsItsGlyph) {
     for (int b = 0; b < 256; ++b) {
         for (USHORT at = 0; at < 24; ++at) {
-            MemoryScreen screen(40, 1);
+            std::string text;
+            MemoryScreen screen(40, 1, TextSink(&text));
             std::string cells(32, 'a');
             cells[at] = static_cast<char>(b);
             screen.write_cells(0, 0, cells.data(), static_cast<USHORT>(cells.size()), 7);
             std::string expected;
             for (char c : cells) expected += cp437_glyph_utf8(static_cast<unsigned char>(c));
-            EXPECT_EQ(expected + "\n", screen.text_dump()) << "byte " << b << " at " << at;
+            screen.finish();
+            EXPECT_EQ(expected + "\n", text) << "byte " << b << " at " << at;
             // A blank last among the cells goes with the blanks after them.
             const std::string trailing(static_cast<std::size_t>(40 - at), ' ');
             screen.write_cells(0, at, trailing.data(), static_cast<USHORT>(trailing.size()), 7);
-            EXPECT_EQ(expected.substr(0, at) + "\n", screen.text_dump())
-                << "byte " << b << " at " << at;
+            text.clear();
+            screen.finish();
+            EXPECT_EQ(expected.substr(0, at) + "\n", text) << "byte " << b << " at " << at;
         }
     }
 }
@@ -173,8 +181,10 @@ TEST(MemoryScreenTest, EachByteAnywhereInARowIsItsGlyph) {
 TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked) {
     for (const bool keep_colors : {false, true}) {
         CapturedMessages out;
-        std::unique_ptr<MemoryScreen> screen(MemoryScreen::new_unbounded(
-            message_stream, keep_colors ? PlainColors::kept : PlainColors::dropped));
+        const TextSink sink(message_stream);
+        std::unique_ptr<MemoryScreen> screen =
+            keep_colors ? std::make_unique<ScriptedScreen>(sink, ScriptedScreen::KeptColors{})
+                        : std::make_unique<MemoryScreen>(sink, PlainColors::dropped);
         screen->expect_rows(10);
         std::string expected = "\n";  // row 0 is never written, but lies before the first
         const std::string full_row(80, 'x');
@@ -189,8 +199,7 @@ TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked
         }
         screen->write_cells(0, 5, "a", 1, 12);
         expected = "     a" + expected;
-        EXPECT_EQ(expected, screen->text_dump()) << keep_colors;
-        EXPECT_TRUE(screen->finish()) << keep_colors;
+        EXPECT_EQ(DeviceEnd::Failure::none, screen->finish().failure) << keep_colors;
         EXPECT_EQ(expected, out.text()) << keep_colors;
         EXPECT_EQ(keep_colors ? 12 : 7, screen->attr_at(0, 5));
         EXPECT_EQ(keep_colors ? 14 : 7, screen->attr_at(1000, 79));
@@ -199,14 +208,28 @@ TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked
     }
 }
 
+#ifdef __linux__
+// A write that fails ends the run with its reason: no room on the device.
+TEST(MemoryScreenTest, WriteThatFailsSaysWhy) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(nullptr, full);
+    std::setvbuf(full, nullptr, _IONBF, 0);  // the write itself fails, not a later flush
+    MemoryScreen screen(TextSink(full), PlainColors::dropped);
+    screen.write_cells(0, 0, "x", 1, 7);
+    const DeviceEnd end = screen.finish();
+    EXPECT_EQ(DeviceEnd::Failure::write, end.failure);
+    EXPECT_EQ(ENOSPC, end.error);
+    std::fclose(full);
+}
+#endif
+
 // Colours printed into the plain text: an SGR change before each visible
 // character whose colour differs from the last one shown, the terminal's own
 // colours at each line's start, and a reset at the end of each line that
 // changed them. Blanks, inside a line or trailing, change nothing.
 TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
     CapturedMessages out;
-    std::unique_ptr<MemoryScreen> screen(
-        MemoryScreen::new_unbounded(message_stream, PlainColors::printed));
+    auto screen = std::make_unique<MemoryScreen>(TextSink(message_stream), PlainColors::printed);
     screen->write_cells(0, 0, "ab", 2, 14);  // yellow
     screen->write_cells(0, 2, " ", 1, 7);    // a blank in white: no change
     screen->write_cells(0, 3, "c", 1, 14);
@@ -225,8 +248,7 @@ TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
         "\x1b[0;37;40m  z\x1b[0m\n"
         "\x1b[0;92;44mAb\x1b[41mc\x1b[36md\x1b[37;40me\x1b[0m\n"
         "\x1b[0;32;40m   y\x1b[0m\n";
-    EXPECT_EQ(expected, screen->text_dump());
-    EXPECT_TRUE(screen->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, screen->finish().failure);
     EXPECT_EQ(expected, out.text());
 }
 
@@ -237,12 +259,12 @@ protected:
     // time; the 1-based calls after which a pause came.
     std::vector<int> pauses_over(int count) {
         std::vector<int> pauses;
-        page_row = 3;
+        console.page_row = 3;
         for (int i = 1; i <= count; ++i) {
-            write_text(
+            console.write_text(
                 ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
             const int keys_before = screen.keys_read();
-            end_row(true);
+            console.end_row(true);
             if (screen.keys_read() != keys_before) pauses.push_back(i);
         }
         return pauses;
@@ -252,33 +274,33 @@ protected:
 TEST_F(PagingTest, PausesWhenTheScreenIsFull) {
     for (int i = 0; i < 5; ++i) screen.push_key('x');
     screen.set_cursor(2, 0);
-    query_screen_mode();
-    EXPECT_EQ(25, screen_rows);
+    console.query_screen_mode();
+    EXPECT_EQ(25, console.screen_rows);
     EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
-    EXPECT_EQ(5, page_row);
-    EXPECT_EQ(1, current_column);
+    EXPECT_EQ(5, console.page_row);
+    EXPECT_EQ(1, console.current_column);
     EXPECT_EQ(2, screen.keys_read());  // one key a pause
 }
 
 TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
     screen.push_key('x');
     screen.set_cursor(2, 0);
-    query_screen_mode();
-    page_row = 3;
+    console.query_screen_mode();
+    console.page_row = 3;
     for (int i = 1; i <= 21; ++i) {
-        write_text("row");
-        end_row(true);
+        console.write_text("row");
+        console.end_row(true);
     }
-    current_column = 4;
-    write_text("row 22");
-    end_row(true);  // the pause
-    EXPECT_EQ(1, page_row);
-    EXPECT_EQ(1, current_column);
+    console.current_column = 4;
+    console.write_text("row 22");
+    console.end_row(true);  // the pause
+    EXPECT_EQ(1, console.page_row);
+    EXPECT_EQ(1, console.current_column);
     EXPECT_EQ("<Press any key to continue>", screen.row_text(24));
     EXPECT_EQ("row 22", screen.row_text(23));
     EXPECT_EQ(24, screen.cursor_row());
     EXPECT_EQ(0, screen.cursor_column());
-    write_text("a line after the pause, longer than the prompt");
+    console.write_text("a line after the pause, longer than the prompt");
     EXPECT_EQ("a line after the pause, longer than the prompt", screen.row_text(24));
 }
 
@@ -287,14 +309,14 @@ TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
 TEST_F(PagingTest, UnknownOrNoScreenRowsCountAs25) {
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails ? "failed query" : "0 rows");
-        reset_console();
+        console = Console(screen);
         if (fails)
             screen.fail_mode_query();
         else
             screen.report_mode(0, 0);
         for (int i = 0; i < 3; ++i) screen.push_key('x');
-        query_screen_mode();
-        EXPECT_EQ(25, screen_rows);
+        console.query_screen_mode();
+        EXPECT_EQ(25, console.screen_rows);
         EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
     }
 }
@@ -304,10 +326,10 @@ TEST_F(PagingTest, UnknownOrNoScreenRowsCountAs25) {
 TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
     for (int i = 0; i < 3; ++i) screen.push_key('x');
     screen.set_cursor(2, 0);
-    query_screen_mode();
+    console.query_screen_mode();
     screen.resize_at_next_key(80, 15);
     EXPECT_EQ((std::vector<int>{22, 36, 50}), pauses_over(50));
-    EXPECT_EQ(15, screen_rows);
+    EXPECT_EQ(15, console.screen_rows);
     // The prompt on the bottom row of the smaller window.
     EXPECT_EQ("<Press any key to continue>", screen.row_text(14));
     EXPECT_EQ("line 50 of the listing, longer than the prompt", screen.row_text(13));
@@ -316,24 +338,24 @@ TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
 TEST_F(PagingTest, FailedKeyReadEndsThePauseAtOnce) {
     screen.push_read_failure();
     screen.push_key('x');
-    query_screen_mode();
+    console.query_screen_mode();
     EXPECT_EQ((std::vector<int>{22}), pauses_over(22));
     EXPECT_EQ(1, screen.keys_read());  // the failure alone: no second try
-    EXPECT_EQ(1, page_row);
+    EXPECT_EQ(1, console.page_row);
 }
 
 TEST_F(PagingTest, ReadKeyReportsAFailedRead) {
     screen.push_key('q');
     screen.push_read_failure();
-    EXPECT_EQ('q', read_key());
-    EXPECT_EQ(-1, read_key());
-    EXPECT_EQ(-1, read_key());  // nothing scripted: fails, never waits
+    EXPECT_EQ('q', console.read_key());
+    EXPECT_EQ(-1, console.read_key());
+    EXPECT_EQ(-1, console.read_key());  // nothing scripted: fails, never waits
 }
 
 TEST_F(PagingTest, ArrowKeyEndsOnePauseOnly) {
     screen.push_key(0xE0, 0x48);  // Up: one keystroke in two parts
     screen.push_key('x');
-    query_screen_mode();
+    console.query_screen_mode();
     EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(46));
     EXPECT_EQ(2, screen.keys_read());
 }
@@ -355,23 +377,23 @@ TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewlineAndGoesAfterTheKey) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        reset_console();
+        console = Console(screen);
         screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
         screen.push_key('x');
         screen.set_cursor(c.row, 0);
-        query_screen_mode();
-        page_row = 24;
+        console.query_screen_mode();
+        console.page_row = 24;
         const std::string text =
             ("  1 Files  2,048 Bytes Free" + std::string(80, '.')).substr(0, c.width);
-        write_text(text.c_str());
+        console.write_text(text.c_str());
         const int keys_before = screen.keys_read();
-        end_row(false);
+        console.end_row(false);
         EXPECT_EQ(keys_before + 1, screen.keys_read());  // the pause came
         EXPECT_EQ(text, screen.row_text(c.text_row));
         EXPECT_EQ("", screen.row_text(c.text_row + 1));  // nothing of the prompt left
         EXPECT_EQ(c.cursor_row, screen.cursor_row());
         EXPECT_EQ(c.cursor_column, screen.cursor_column());
-        EXPECT_EQ(1, page_row);
+        EXPECT_EQ(1, console.page_row);
     }
 }
 
@@ -390,20 +412,20 @@ TEST_F(PagingTest, EndOfTheRunEndsAnOpenLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_console();
+        console = Console(screen);
         screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
         screen.set_cursor(c.row, 0);
-        write_text(c.text);
-        EXPECT_TRUE(finish_console());
+        console.write_text(c.text);
+        EXPECT_EQ(DeviceEnd::Failure::none, console.finish().failure);
         EXPECT_EQ(std::string(c.text).substr(0, std::strcspn(c.text, "\n")),
                   screen.row_text(c.text_row));
         EXPECT_EQ(c.end_row, screen.cursor_row());
         EXPECT_EQ(0, screen.cursor_column());
     }
     // A console that was never used writes nothing.
-    reset_console();
+    console = Console(screen);
     screen.set_cursor(5, 7);
-    EXPECT_TRUE(finish_console());
+    EXPECT_EQ(DeviceEnd::Failure::none, console.finish().failure);
     EXPECT_EQ(5, screen.cursor_row());
     EXPECT_EQ(7, screen.cursor_column());
 }

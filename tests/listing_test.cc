@@ -40,7 +40,7 @@ TEST_P(ExampleListing, HeaderRowsColoursAndSummary) {
     set_example_catalogue();
     options.columns = ex.columns;
     options.size_unit = ex.size_unit;
-    show_listing(files);
+    show_listing(console, files);
 
     EXPECT_EQ("", text_of(screen, 0));  // left by the header's leading newline
     expect_rows(screen, 1, {kHeader});
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 TEST_F(ListingTest, EmptyCatalogue) {
-    show_listing(files);
+    show_listing(console, files);
     expect_rows(screen, 1,
                 {kHeader,
                  {kTop4, "white*79"},
@@ -118,7 +118,7 @@ TEST_F(ListingTest, EmptyCatalogue) {
 TEST_F(ListingTest, QueriesThatFailLeaveNoLabelAndNoFreeSpace) {
     disk.label_failure = ERROR_INVALID_DRIVE;
     disk.allocation_failure = ERROR_INVALID_DRIVE;
-    show_listing(files);
+    show_listing(console, files);
     expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "light_cyan*29"}});
     expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "light_cyan*35"}});
 }
@@ -142,7 +142,7 @@ TEST_P(LastRow, FillsAllButTheLastColumn) {
     }
     set_entries(entries);
     options.columns = c.columns;
-    show_listing(files);
+    show_listing(console, files);
     expect_rows(screen, 4, {c.last_row});
     EXPECT_EQ(c.columns == 4 ? kBottom4 : kBottom6, text_of(screen, 5));  // no blank row
 }
@@ -200,8 +200,7 @@ TEST_F(ListingTest, SizeCellsKeepTheirWidth) {
         for (const char unit : {'B', 'K'}) {
             SCOPED_TRACE(std::to_string(columns) + " columns, unit " + unit);
             ScriptedScreen shown(80, 25);
-            install_video_device(&shown);
-            reset_console();
+            Console on_shown(shown);
             options.columns = columns;
             options.size_unit = unit;
             std::vector<DirEntry> entries;
@@ -229,16 +228,15 @@ TEST_F(ListingTest, SizeCellsKeepTheirWidth) {
                 }
             }
             set_entries(entries);
-            show_listing(files);
+            show_listing(on_shown, files);
             expect_rows(shown, 3, rows);
             const std::size_t width = columns == 1 ? 44 : 79;
             for (std::size_t r = 0; r < rows.size(); ++r)
                 EXPECT_EQ(width, shown.row_text(3 + static_cast<int>(r)).size()) << "row " << r;
             // One screen line each, as the pause counts them: 22 rows fill the page.
-            EXPECT_EQ(3 + static_cast<int>(rows.size()) + 2, page_row);
+            EXPECT_EQ(3 + static_cast<int>(rows.size()) + 2, on_shown.page_row);
         }
     }
-    install_video_device(&screen);
 }
 
 TEST_F(ListingTest, NameColours) {
@@ -255,7 +253,7 @@ TEST_F(ListingTest, NameColours) {
         make_entry("GO.BAT", 5, 0, 0, 0),
     });
     options.columns = 1;
-    show_listing(files);
+    show_listing(console, files);
     expect_rows(
         screen, 3,
         {
@@ -294,7 +292,7 @@ TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) 
     catalog.total_alloc = 12288;
     catalog.newest_date = newest;
     options.newest_only = 'N';
-    show_listing(files);
+    show_listing(console, files);
     expect_rows(screen, 3,
                 {{"B        TXT      2│D             <dir>│                   │",
                   "bright_white*12 yellow*7 white light_magenta*19 white white*19 white"},
@@ -319,7 +317,7 @@ TEST_F(TallListingTest, SummaryFiguresPassFourGigabytes) {
     for (int i = 1; i < 2000; ++i) table[i] = make_entry("X", 0, 0, 0, 0);
     catalog.entry_count = 2000;
     options.columns = 6;  // 334 rows of names, whatever the sizes
-    show_listing(files);
+    show_listing(console, files);
     EXPECT_EQ(338, screen.cursor_row());
     EXPECT_EQ("2,000 Files,  5,000,000,000 Used,  5,000,003,584 Alloc,  5,368,709,120 Free",
               text_of(screen, 338));
@@ -376,11 +374,9 @@ struct PauseCase {
 // Eight rows: the first pause is due at the fifth line end of the listing.
 class PauseInListing : public ListingFixture, public ::testing::WithParamInterface<PauseCase> {
 protected:
-    PauseInListing() : shown(80, 8) {
-        install_video_device(&shown);
-        shown.push_key('x');
-    }
+    PauseInListing() : shown(80, 8) { shown.push_key('x'); }
     PausingScreen shown;
+    Console on_shown{shown};
 };
 
 TEST_P(PauseInListing, PromptInTheColourInForce) {
@@ -389,7 +385,7 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
     for (int i = 0; i < c.entries; ++i) entries.push_back(make_entry("F.TXT", 1, 0, 0, 0));
     set_entries(entries);
     options.columns = c.columns;
-    show_listing(files);
+    show_listing(on_shown, files);
     ASSERT_EQ(1u, shown.prompts.size());
     EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
     EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);

@@ -96,7 +96,7 @@ class PagingAtAnySize : public ListingFixture, public ::testing::WithParamInterf
 TEST_P(PagingAtAnySize, EveryLineIsSeenBeforeItScrollsAway) {
     const Size& c = GetParam();
     ReadScreen shown(c.columns, c.rows);
-    install_video_device(&shown);
+    Console on_shown(shown);
     std::vector<DirEntry> entries;
     for (int i = 1; i <= c.entries; ++i) {
         char name[16];
@@ -109,7 +109,7 @@ TEST_P(PagingAtAnySize, EveryLineIsSeenBeforeItScrollsAway) {
     filespec += "*.*";
     std::snprintf(catalog.filespec, sizeof catalog.filespec, "%s", filespec.c_str());
     options.columns = c.listing_columns;
-    show_listing(files);
+    show_listing(on_shown, files);
     shown.pages.push_back(shown.shown());
 
     EXPECT_EQ(std::vector<std::string>{}, shown.lost_unseen);

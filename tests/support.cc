@@ -8,7 +8,6 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "display/display.h"
-#include "platform/video.h"
 #include "text/real_text.h"
 
 // A scratch file of a random name in the temporary folder: std::tmpfile
@@ -87,16 +86,10 @@ int exit_status_of(const std::function<void()>& body) {
 
 RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) {
     reset_run_records();
-    reset_console();
-    ask_colors(ColorWhen::unasked);
-    install_video_device(&screen);
 }
 
 RunStateTest::~RunStateTest() {
-    install_video_device(nullptr);
-    reset_console();
     reset_run_records();
-    ask_colors(ColorWhen::unasked);
 }
 
 const char kUsage[] =

@@ -8,32 +8,39 @@
 
 #include "core/exit.h"
 #include "platform/filesys.h"
+#include "display/display.h"
 #include "platform/os2types.h"
+#include "platform/video.h"
 #include "text/real_text.h"
 
-/// The whole program on the platform's own drives: command line, scan,
-/// sort, listing. Returns the exit status.
+/// The whole program on the platform's own drives and screen: command
+/// line, scan, sort, listing. Returns the exit status.
 int qv_main(int argc, char** argv);
-/// The same over `disk`.
-int qv_run(int argc, char** argv, Disk& disk);
 
 /// The way out where an exception cannot be thrown or is not caught (a
 /// terminate handler): says so on standard error, leaves the screen as it
 /// was found where it can, and ends the program with status 1.
 [[noreturn]] void leave_on_terminate();
 
-/// Where complaints about the command line go: standard error.
+/// Where complaints about the command line and the run's failures go:
+/// standard error (tests redirect it).
 extern std::FILE* error_stream;
 
-/// Reads the options into `options`, the colours asked for into
-/// ask_colors, and resolves the filespec argument over `files` into
-/// catalog.filespec, catalog.real_filespec and catalog.drive_number. Where paths begin with '/', an
-/// argument beginning with '/' is a filespec when it is "/", or holds a further '/', or names an
-/// existing entry (DosQFileMode), unless it is made only of option letters; every argument after
-/// "--" is one. Ends the program after the usage text (/? or --help) and the version (--version)
-/// with status 0, and with status 1 after "Invalid path\n", or a long option it does not know (or a
-/// wrong --color value) on error_stream.
-void parse_command_line(int argc, char** argv, FileSystem& files);
+/// The colours that the command line asks for: the last --color before
+/// "--" with a value it knows, or unasked. Read before any option acts,
+/// since option C clears the screen, which must be opened as asked.
+ColorWhen ask_for_colors(int argc, char** argv);
+
+/// Reads the options into `options` (option C clears `console`), and
+/// resolves the filespec argument over `files` into catalog.filespec,
+/// catalog.real_filespec and catalog.drive_number. Where paths begin with
+/// '/', an argument beginning with '/' is a filespec when it is "/", or
+/// holds a further '/', or names an existing entry (DosQFileMode), unless
+/// it is made only of option letters; every argument after "--" is one.
+/// Ends the program after the usage text (/? or --help) and the version
+/// (--version) with status 0, and with status 1 after "Invalid path\n", or
+/// a long option it does not know (or a wrong --color value) on error_stream.
+void parse_command_line(int argc, char** argv, Console& console, FileSystem& files);
 
 /// Writes the usage text to message_stream.
 void print_usage();

@@ -17,7 +17,7 @@ std::FILE* error_stream = stderr;
 namespace {
 
 // Each option character acts at once, so /C? clears first and /?C does not.
-void act_on_option(char letter) {
+void act_on_option(char letter, Console& console) {
     switch (upper_ascii(letter)) {
         case '1':
             options.columns = 1;
@@ -47,7 +47,7 @@ void act_on_option(char letter) {
             options.newest_only = 'N';
             break;
         case 'C':
-            clear_screen();
+            console.clear_screen();
             std::fputs("\n\n", message_stream);
             std::fflush(message_stream);
             break;
@@ -234,9 +234,10 @@ bool is_long_option(const std::string& arg) {
     return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
 }
 
-// The last --color before "--": the console is chosen when option C first
-// clears it, which may come before.
-void ask_for_colors(int argc, char** argv) {
+}  // namespace
+
+ColorWhen ask_for_colors(int argc, char** argv) {
+    ColorWhen asked = ColorWhen::unasked;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") break;
@@ -245,11 +246,10 @@ void ask_for_colors(int argc, char** argv) {
         ColorWhen when;
         if (read.match == Match::found && read.option == LongOption::color &&
             color_value(read, false, &when))
-            ask_colors(when);
+            asked = when;
     }
+    return asked;
 }
-
-}  // namespace
 
 void print_usage() {
     static const char* const kPieces[] = {
@@ -296,8 +296,7 @@ std::uint16_t drive_number(const char* filespec) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
-void parse_command_line(int argc, char** argv, FileSystem& files) {
-    ask_for_colors(argc, argv);
+void parse_command_line(int argc, char** argv, Console& console, FileSystem& files) {
     std::string filespec_argument;  // as given, UTF-8
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -317,7 +316,7 @@ void parse_command_line(int argc, char** argv, FileSystem& files) {
         if (is_filespec) {
             filespec_argument = arg;
         } else {
-            for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k]);
+            for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k], console);
         }
     }
     // Resolved over its real text: the filespec is its code-page-437 form,

@@ -1,4 +1,6 @@
 // The run sequence, from the command line to the end of the program.
+#include "cli/run.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +11,14 @@
 #include "display/display.h"
 #include "platform/filesys.h"
 #include "platform/native.h"
+#include "platform/process.h"
 
 namespace {
 
 // Out of memory, say: said on standard error, since standard output may be
 // the very thing that failed; the terminal must still be left as it was found.
 int report_failure(const char* what) {
-    std::fprintf(stderr, "qv: %s\n", what);
+    std::fprintf(error_stream, "qv: %s\n", what);
     return 1;
 }
 
@@ -34,35 +37,46 @@ int run_guarded(Stage stage) {
     }
 }
 
+// The run whose screen a terminate handler must finish: the one in progress.
+RunState* run_in_progress = nullptr;
+
+// What failed, with its reason where one is known.
+void report_end(const char* what, const char* reason) {
+    if (reason)
+        std::fprintf(error_stream, "qv: %s: %s\n", what, reason);
+    else
+        std::fprintf(error_stream, "qv: %s\n", what);
+}
+
 // The one way out: the screen is finished (with no terminal, the listing is
 // written out only now) and standard output flushed. A listing or message
-// that could not be written is not a success, and says why, as coreutils
-// does: the reason is known where the failing write is the last one made;
-// where an earlier write failed it is not.
-int leave(int status) {
-    bool written = true;
-    int reason = 0;
+// that could not be written, or a terminal that could not be left as it was
+// found, is not a success, and says why, as coreutils does: the reason is
+// known where the failing write is the last one made; where an earlier
+// write failed it is not.
+int leave(RunState& run, int status) {
+    DeviceEnd end;
     const int finish = run_guarded([&] {
-        errno = 0;
-        if (!finish_console()) {
-            written = false;
-            reason = errno;
-        }
+        const DeviceEnd finished = run.console.finish();
+        end = finished;
     });
     if (finish >= 0) status = finish;
-    const bool failed_before = std::ferror(message_stream) != 0;
+    bool output_failed = std::ferror(message_stream) != 0;
+    int output_error = 0;
     errno = 0;
     if (std::fflush(message_stream) != 0) {
-        if (written) reason = errno;
-        written = false;
-    } else if (failed_before && written) {
-        written = false;
+        output_failed = true;
+        output_error = errno;
     }
-    if (!written) {
-        if (reason != 0)
-            std::fprintf(stderr, "qv: write error: %s\n", std::strerror(reason));
-        else
-            std::fputs("qv: write error\n", stderr);
+    // A write's reason is the C library's errno; a restore's, the system's code.
+    if (end.failure == DeviceEnd::Failure::restore) {
+        report_end("cannot restore the terminal",
+                   end.error != 0 ? system_error_text(end.error) : nullptr);
+        status = 1;
+    }
+    if (end.failure == DeviceEnd::Failure::write || output_failed) {
+        const int error = end.failure == DeviceEnd::Failure::write ? end.error : output_error;
+        report_end("write error", error != 0 ? std::strerror(error) : nullptr);
         status = 1;
     }
     return status;
@@ -80,25 +94,34 @@ void leave_on_terminate() {
         std::fputs(std::current_exception() ? "qv: unexpected failure\n" : "qv: out of memory\n",
                    stderr);
         try {
-            finish_console();
+            if (run_in_progress) run_in_progress->console.finish();
         } catch (...) {
         }
     }
     std::_Exit(1);
 }
 
-int qv_main(int argc, char** argv) {
-    const std::unique_ptr<Disk> disk = make_native_disk();
-    return qv_run(argc, argv, *disk);
+int run_program(RunState& run, int argc, char** argv) {
+    run_in_progress = &run;
+    const int ended = run_guarded([&] {
+        parse_command_line(argc, argv, run.console, run.files);
+        scan_directory(run.files);
+        sort_entries();
+        show_listing(run.console, run.files);
+    });
+    const int status = leave(run, ended >= 0 ? ended : 0);
+    run_in_progress = nullptr;
+    return status;
 }
 
-int qv_run(int argc, char** argv, Disk& disk) {
-    FileSystem files(disk);
-    const int ended = run_guarded([&] {
-        parse_command_line(argc, argv, files);
-        scan_directory(files);
-        sort_entries();
-        show_listing(files);
-    });
-    return leave(ended >= 0 ? ended : 0);
+int qv_main(int argc, char** argv) {
+    // The colours asked for choose the screen, which option C may clear
+    // before any other option has acted.
+    ColorWhen colors = ColorWhen::unasked;
+    const int asked = run_guarded([&] { colors = ask_for_colors(argc, argv); });
+    const std::unique_ptr<Disk> disk = make_native_disk();
+    FileSystem files(*disk);
+    NativeScreen screen(colors);
+    RunState run(screen, files);
+    return asked >= 0 ? leave(run, asked) : run_program(run, argc, argv);
 }

@@ -7,97 +7,60 @@
 #include "display/display.h"
 #include "platform/video.h"
 
-std::uint16_t current_column = 1;
-std::uint16_t page_row = 0;
-std::uint16_t screen_rows = 0;
-
 namespace {
 
-constexpr HVIO kVio = 0;
-constexpr HKBD kKbd = 0;
 const char kPrompt[] = "<Press any key to continue>";
 constexpr USHORT kPromptLength = sizeof kPrompt - 1;
 
-// The console's own state: the screen's size, the write position, the colour.
-struct ConsoleState {
-    bool started = false;         // screen size known
-    bool position_known = false;  // write position taken from the cursor
-    USHORT columns = kDefaultColumns;
-    USHORT rows = kDefaultRows;
-    USHORT row = 0;
-    USHORT column = 0;
-    BYTE color = static_cast<BYTE>(Color::white);
-    // The last run filled its row: the position is at the start of the
-    // next, where a line end that follows leaves it (the screen's line end
-    // was that wrap), and where the line goes on if more text follows.
-    bool wrapped = false;
-};
-ConsoleState console;
+}  // namespace
 
-// The listing's line in progress, since its last line end: the text it
-// holds so far, to paint it again after a pause that has to come before it.
-struct LineInProgress {
-    std::string chars;
-    std::string attrs;
-    // page_row when it began; 0 before the listing's first row end (the
-    // header and the top rule, which are never moved to another page).
-    std::uint16_t start = 0;
-};
-LineInProgress line;
-// The line ends of the header that the listing counted ahead, in its
-// page_row of 3: the empty line, the header and the top rule. A pause
-// among them counts those that follow as they come.
-std::uint16_t line_ends_ahead = 0;
-
-void put_text(const char* text, bool listing);
-
-void start() {
-    if (console.started) return;
-    console.started = true;
+void Console::start() {
+    if (state_.started) return;
+    state_.started = true;
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
-    if (VioGetMode(&mode, kVio) == 0 && mode.col > 0 && mode.row > 0) {
-        console.columns = mode.col;
-        console.rows = mode.row;
+    if (VioGetMode(&mode, *device_) == 0 && mode.col > 0 && mode.row > 0) {
+        state_.columns = mode.col;
+        state_.rows = mode.row;
     }
 }
 
-void take_position() {
+void Console::take_position() {
     start();
-    if (console.position_known) return;
-    console.position_known = true;
+    if (state_.position_known) return;
+    state_.position_known = true;
     USHORT row = 0, column = 0;
-    VioGetCurPos(&row, &column, kVio);
-    console.row = row < console.rows ? row : console.rows - 1;
-    console.column = column < console.columns ? column : 0;
-    console.wrapped = false;
+    VioGetCurPos(&row, &column, *device_);
+    state_.row = row < state_.rows ? row : state_.rows - 1;
+    state_.column = column < state_.columns ? column : 0;
+    state_.wrapped = false;
 }
 
 // On the bottom row the screen scrolls and the top row is lost.
-void newline() {
-    if (console.row + 1 >= console.rows) {
-        const BYTE blank[2] = {' ', console.color};
-        VioScrollUp(0, 0, console.rows - 1, console.columns - 1, 1, blank, kVio);
+void Console::newline() {
+    if (state_.row + 1 >= state_.rows) {
+        const BYTE blank[2] = {' ', state_.color};
+        VioScrollUp(0, 0, state_.rows - 1, state_.columns - 1, 1, blank, *device_);
     } else {
-        ++console.row;
+        ++state_.row;
     }
-    console.column = 0;
+    state_.column = 0;
 }
 
-void place_cursor() { VioSetCurPos(console.row, console.column, kVio); }
+void Console::place_cursor() { VioSetCurPos(state_.row, state_.column, *device_); }
 
 // After a pause the screen may have another size: the pages that follow
 // are as long as it is now, their lines counted at its width, and the
 // position is taken anew, since the terminal has moved its lines.
-void follow_screen_size() {
+void Console::follow_screen_size() {
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
-    if (VioGetMode(&mode, kVio) != 0 || mode.col == 0 || mode.row == 0) return;
+    if (VioGetMode(&mode, *device_) != 0 || mode.col == 0 || mode.row == 0) return;
     screen_rows = mode.row;
-    if (mode.col == console.columns && mode.row == console.rows) return;
-    console.columns = mode.col;
-    console.rows = mode.row;
-    console.position_known = false;
+    if (mode.col == state_.columns && mode.row == state_.rows) return;
+    state_.columns = mode.col;
+    state_.rows = mode.row;
+    state_.position_known = false;
 }
 
 // The lines that the prompt takes, written from the write position, beyond
@@ -105,9 +68,9 @@ void follow_screen_size() {
 // before it has ended, and a prompt after the last text (the summary) has
 // that text's line, counted by its row end. At most half the screen, so
 // that even where the prompt cannot fit the pages hold more than a line.
-std::uint16_t prompt_lines_beyond() {
-    const unsigned column = console.column;
-    unsigned beyond = (column + kPromptLength - 1) / console.columns;
+std::uint16_t Console::prompt_lines_beyond() const {
+    const unsigned column = state_.column;
+    unsigned beyond = (column + kPromptLength - 1) / state_.columns;
     if (column > 0 && beyond > 0) --beyond;
     const unsigned most = screen_rows > 1 ? (screen_rows - 1u) / 2 : 0;
     return static_cast<std::uint16_t>(beyond < most ? beyond : most);
@@ -115,12 +78,12 @@ std::uint16_t prompt_lines_beyond() {
 
 // Whether the screen is full: one more line of text, and its pause, would
 // scroll a line of this screenful away unseen.
-bool screen_full() { return page_row + prompt_lines_beyond() >= screen_rows; }
+bool Console::screen_full() const { return page_row + prompt_lines_beyond() >= screen_rows; }
 
-void begin_line(std::uint16_t start) {
-    line.chars.clear();
-    line.attrs.clear();
-    line.start = start;
+void Console::begin_line(std::uint16_t start) {
+    line_.chars.clear();
+    line_.attrs.clear();
+    line_.start = start;
 }
 
 // The prompt where the next output goes, a key, and the screen's new size.
@@ -128,33 +91,33 @@ void begin_line(std::uint16_t start) {
 // from column 0; otherwise it is taken off again and the write position is
 // back where it began (the text that follows may be shorter, or the prompt
 // took more than a row).
-void pause(bool may_cover) {
+void Console::pause(bool may_cover) {
     take_position();
     const bool cover = may_cover && prompt_lines_beyond() == 0;
-    put_text(kPrompt, false);
+    put_own_text(kPrompt);
     read_key();
     follow_screen_size();
     take_position();
     if (cover) {
-        put_text("\r", false);
+        put_own_text("\r");
     } else {
         // From the cursor back over the prompt: where it began, also after
         // a resize has moved the terminal's lines.
-        const std::size_t end = std::size_t{console.row} * console.columns + console.column;
+        const std::size_t end = std::size_t{state_.row} * state_.columns + state_.column;
         const std::size_t start = end > kPromptLength ? end - kPromptLength : 0;
-        const auto start_row = static_cast<USHORT>(start / console.columns);
-        const auto start_column = static_cast<USHORT>(start % console.columns);
-        console.row = start_row;
-        console.column = start_column;
+        const auto start_row = static_cast<USHORT>(start / state_.columns);
+        const auto start_column = static_cast<USHORT>(start % state_.columns);
+        state_.row = start_row;
+        state_.column = start_column;
         const std::string blanks(end - start, ' ');
-        put_text(blanks.c_str(), false);
-        console.row = start_row;
-        console.column = start_column;
-        console.wrapped = false;
+        put_own_text(blanks.c_str());
+        state_.row = start_row;
+        state_.column = start_column;
+        state_.wrapped = false;
         place_cursor();
     }
     page_row = 1;
-    line_ends_ahead = 0;
+    line_ends_ahead_ = 0;
     begin_line(1);
 }
 
@@ -163,132 +126,166 @@ void pause(bool may_cover) {
 // before the line, which is taken off and painted again after the key, so
 // that it is seen whole; or, for a line that began the screenful and is
 // longer than a screen, here.
-void line_goes_on() {
+void Console::line_goes_on() {
     ++page_row;
     if (!screen_full()) return;
-    if (line.start < 2) {
+    if (line_.start < 2) {
         pause(false);
         return;
     }
-    const LineInProgress held = line;
+    const LineInProgress held = line_;
     const std::uint16_t taken = static_cast<std::uint16_t>(page_row - held.start);
-    const USHORT first = console.row > taken ? static_cast<USHORT>(console.row - taken) : 0;
-    const BYTE blank[2] = {' ', console.color};
-    VioScrollUp(first, 0, console.row, console.columns - 1,
-                static_cast<USHORT>(console.row - first + 1), blank, kVio);
-    console.row = first;
-    console.column = 0;
-    console.wrapped = false;
+    const USHORT first = state_.row > taken ? static_cast<USHORT>(state_.row - taken) : 0;
+    const BYTE blank[2] = {' ', state_.color};
+    VioScrollUp(first, 0, state_.row, state_.columns - 1,
+                static_cast<USHORT>(state_.row - first + 1), blank, *device_);
+    state_.row = first;
+    state_.column = 0;
+    state_.wrapped = false;
     pause(true);
-    const BYTE color = console.color;
+    const BYTE color = state_.color;
     for (std::size_t i = 0; i < held.chars.size();) {
         std::size_t end = i;
         while (end < held.chars.size() && held.attrs[end] == held.attrs[i]) ++end;
-        console.color = static_cast<BYTE>(held.attrs[i]);
-        put_text(held.chars.substr(i, end - i).c_str(), true);
+        state_.color = static_cast<BYTE>(held.attrs[i]);
+        put_listing_text(held.chars.substr(i, end - i).c_str());
         i = end;
     }
-    console.color = color;
+    state_.color = color;
 }
 
-// `text` at the write position; with `listing` its lines are the listing's,
-// counted for the pause, and the pause comes where a line needs it.
-void put_text(const char* text, bool listing) {
+// As much of the run of `length` characters as the row has room for, at
+// the write position in the current colour; a run that reaches the right
+// edge goes on at column 0 of the next row. Returns the characters written.
+std::size_t Console::paint_run(const char* text, std::size_t length) {
+    const std::size_t room = state_.columns - state_.column;
+    const std::size_t n = length < room ? length : room;
+    VioWrtCharStrAtt(text, static_cast<USHORT>(n), state_.row, state_.column, &state_.color,
+                     *device_);
+    state_.column = static_cast<USHORT>(state_.column + n);
+    if (state_.column >= state_.columns) {
+        newline();
+        state_.wrapped = true;
+    }
+    return n;
+}
+
+// The console's own text, which no pause counts: the prompt, its erasure,
+// and the newline of a row end.
+void Console::put_own_text(const char* text) {
     if (*text == '\0') return;
     take_position();
     place_cursor();
-    const bool paging = listing && screen_rows > 0;
     const char* p = text;
     while (*p) {
-        size_t run = std::strcspn(p, "\n\r");
+        std::size_t run = std::strcspn(p, "\n\r");
         while (run > 0) {
-            // A character after a filled row: the line goes on there.
-            while (console.wrapped) {
-                console.wrapped = false;
-                if (paging) line_goes_on();
-            }
-            size_t room = console.columns - console.column;
-            size_t n = run < room ? run : room;
-            VioWrtCharStrAtt(p, static_cast<USHORT>(n), console.row, console.column, &console.color,
-                             kVio);
-            if (paging) {
-                line.chars.append(p, n);
-                line.attrs.append(n, static_cast<char>(console.color));
-            }
-            console.column = static_cast<USHORT>(console.column + n);
+            state_.wrapped = false;
+            const std::size_t n = paint_run(p, run);
             p += n;
             run -= n;
-            // A run that reaches the right edge goes on at column 0 of the next row.
-            if (console.column >= console.columns) {
-                newline();
-                console.wrapped = true;
-            }
         }
         if (*p == '\n') {
             // After a filled row the position is on the next already.
-            if (!console.wrapped) newline();
-            console.wrapped = false;
-            if (paging) {
-                if (line_ends_ahead > 0) {
-                    --line_ends_ahead;
-                } else {
-                    ++page_row;
-                    if (screen_full()) pause(true);
-                }
-                begin_line(0);
-            }
+            if (!state_.wrapped) newline();
+            state_.wrapped = false;
             ++p;
         } else if (*p == '\r') {
-            console.column = 0;
-            console.wrapped = false;
+            state_.column = 0;
+            state_.wrapped = false;
             ++p;
         }
         place_cursor();
     }
 }
 
-}  // namespace
+// The listing's text: its lines are counted for the pause, which comes
+// where a line needs it. Before the mode query there are no pages to count.
+void Console::put_listing_text(const char* text) {
+    if (screen_rows == 0) {
+        put_own_text(text);
+        return;
+    }
+    if (*text == '\0') return;
+    take_position();
+    place_cursor();
+    const char* p = text;
+    while (*p) {
+        std::size_t run = std::strcspn(p, "\n\r");
+        while (run > 0) {
+            // A character after a filled row: the line goes on there.
+            while (state_.wrapped) {
+                state_.wrapped = false;
+                line_goes_on();
+            }
+            const BYTE color = state_.color;
+            const std::size_t n = paint_run(p, run);
+            line_.chars.append(p, n);
+            line_.attrs.append(n, static_cast<char>(color));
+            p += n;
+            run -= n;
+        }
+        if (*p == '\n') {
+            // After a filled row the position is on the next already.
+            if (!state_.wrapped) newline();
+            state_.wrapped = false;
+            if (line_ends_ahead_ > 0) {
+                --line_ends_ahead_;
+            } else {
+                ++page_row;
+                if (screen_full()) pause(true);
+            }
+            begin_line(0);
+            ++p;
+        } else if (*p == '\r') {
+            state_.column = 0;
+            state_.wrapped = false;
+            ++p;
+        }
+        place_cursor();
+    }
+}
 
-void set_text_color(Color color) { console.color = static_cast<BYTE>(color); }
+void Console::set_text_color(Color color) { state_.color = static_cast<BYTE>(color); }
 
-void write_text(const char* text) { put_text(text, true); }
+void Console::write_text(const char* text) { put_listing_text(text); }
 
-void clear_screen() {
+void Console::clear_screen() {
     start();
-    const BYTE blank[2] = {' ', console.color};
-    VioScrollUp(0, 0, console.rows - 1, console.columns - 1, console.rows, blank, kVio);
-    console.row = 0;
-    console.column = 0;
-    console.wrapped = false;
-    console.position_known = true;
+    const BYTE blank[2] = {' ', state_.color};
+    VioScrollUp(0, 0, state_.rows - 1, state_.columns - 1, state_.rows, blank, *device_);
+    state_.row = 0;
+    state_.column = 0;
+    state_.wrapped = false;
+    state_.position_known = true;
     place_cursor();
     // The two line ends of option C follow on standard output: the cleared
     // screen must be there before them.
-    flush_video_device();
+    device_->flush();
 }
 
-int read_key() {
+int Console::read_key() {
     KBDKEYINFO key{};
-    if (KbdCharIn(&key, IO_WAIT, kKbd) != 0) return -1;
+    if (KbdCharIn(&key, IO_WAIT, *device_) != 0) return -1;
     return key.chChar;
 }
 
-void query_screen_mode() {
+void Console::query_screen_mode() {
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
     // A screen of unknown or no rows counts as 25: a pause at every row end
     // would show one line at a time.
-    const bool known = VioGetMode(&mode, kVio) == 0 && mode.row > 0;
+    const bool known = VioGetMode(&mode, *device_) == 0 && mode.row > 0;
     screen_rows = known ? mode.row : kDefaultRows;
-    line_ends_ahead = 3;
+    line_ends_ahead_ = 3;
     begin_line(0);
 }
 
-void end_row(bool newline_first) {
-    if (newline_first) put_text("\n", false);
+void Console::end_row(bool newline_first) {
+    if (newline_first) put_own_text("\n");
     current_column = 1;
     ++page_row;
-    line_ends_ahead = 0;
+    line_ends_ahead_ = 0;
     begin_line(page_row);
     if (!screen_full()) return;
     // At the start of a line the next line covers a prompt of one row; after
@@ -296,17 +293,10 @@ void end_row(bool newline_first) {
     pause(newline_first);
 }
 
-bool finish_console() {
-    // The shell's prompt starts a line of its own.
-    if (console.position_known && console.column != 0) write_text("\n");
-    return finish_video_device();
-}
+void Console::expect_rows(std::size_t rows) { device_->expect_rows(rows); }
 
-void reset_console() {
-    console = ConsoleState{};
-    line = LineInProgress{};
-    line_ends_ahead = 0;
-    current_column = 1;
-    page_row = 0;
-    screen_rows = 0;
+DeviceEnd Console::finish() {
+    // The shell's prompt starts a line of its own.
+    if (state_.position_known && state_.column != 0) write_text("\n");
+    return device_->finish();
 }

@@ -2,10 +2,13 @@
 // The listing display: the console with its colours, row ends and the
 // screenful pause, and the listing that is painted through it.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/records.h"
 #include "platform/filesys.h"
+#include "platform/video.h"
 
 /// The sixteen colours of the text palette, in the PC's order; text is always
 /// on black. The bright forms are the dark ones plus 8.
@@ -28,38 +31,94 @@ enum class Color : std::uint8_t {
     bright_white,
 };
 
-// Paging state, shared with the listing.
-extern std::uint16_t current_column;  // 1-based cell the listing writes next
-extern std::uint16_t page_row;        // lines the current screenful holds
-extern std::uint16_t screen_rows;     // text rows, from the mode query
+/// The console that the listing is painted through: a write position and
+/// colour of its own on the device it paints on, the line ends of the
+/// listing, and the pause when the screen is full. One for the whole run.
+class Console {
+public:
+    /// A console at program start on `device` (not owned), which outlives it.
+    explicit Console(VideoDevice& device) : device_(&device) {}
 
-/// Sets the colour of what is written next.
-void set_text_color(Color color);
-/// Writes a NUL-terminated code-page-437 text at the write position, acting
-/// on "\n" and "\r" only; every other byte is drawn as its glyph.
-void write_text(const char* text);
-/// Fills the screen with spaces in the current colour; position to the top-left.
-void clear_screen();
-/// Waits for one keystroke; -1 when the read failed.
-int read_key();
-/// The mode query: screen_rows takes the row count (0 when the query fails).
-void query_screen_mode();
-/// Ends a line of the listing (with a newline first when `newline_first`),
-/// counts it and pauses with "<Press any key to continue>" when the screen is full.
-void end_row(bool newline_first);
+    /// Sets the colour of what is written next.
+    void set_text_color(Color color);
+    /// Writes a NUL-terminated code-page-437 text at the write position, acting
+    /// on "\n" and "\r" only; every other byte is drawn as its glyph.
+    void write_text(const char* text);
+    /// Fills the screen with spaces in the current colour; position to the top-left.
+    void clear_screen();
+    /// Waits for one keystroke; -1 when the read failed.
+    int read_key();
+    /// The mode query: screen_rows takes the row count (0 when the query fails).
+    void query_screen_mode();
+    /// Ends a line of the listing (with a newline first when `newline_first`),
+    /// counts it and pauses with "<Press any key to continue>" when the screen is full.
+    void end_row(bool newline_first);
+    /// What is painted next fills about `rows` rows (VideoDevice::expect_rows).
+    void expect_rows(std::size_t rows);
+    /// The end of the run on the screen: an open line is ended, pending output
+    /// goes out and the terminal is left as it was found.
+    DeviceEnd finish();
 
-/// The end of the run on the screen: pending output goes out and the terminal
-/// is left as it was found. False when output could not be written.
-bool finish_console();
-/// Puts the console back to its state at program start (for tests).
-void reset_console();
+    // Paging state, shared with the listing.
+    std::uint16_t current_column = 1;  // 1-based cell the listing writes next
+    std::uint16_t page_row = 0;        // lines the current screenful holds
+    std::uint16_t screen_rows = 0;     // text rows, from the mode query
 
-/// Paints the listing of the catalogue, then the summary line; the label
-/// and the free space come from `files`.
-void show_listing(FileSystem& files);
+private:
+    // The console's own state: the screen's size, the write position, the colour.
+    struct State {
+        bool started = false;         // screen size known
+        bool position_known = false;  // write position taken from the cursor
+        USHORT columns = kDefaultColumns;
+        USHORT rows = kDefaultRows;
+        USHORT row = 0;
+        USHORT column = 0;
+        BYTE color = static_cast<BYTE>(Color::white);
+        // The last run filled its row: the position is at the start of the
+        // next, where a line end that follows leaves it (the screen's line end
+        // was that wrap), and where the line goes on if more text follows.
+        bool wrapped = false;
+    };
+
+    // The listing's line in progress, since its last line end: the text it
+    // holds so far, to paint it again after a pause that has to come before it.
+    struct LineInProgress {
+        std::string chars;
+        std::string attrs;
+        // page_row when it began; 0 before the listing's first row end (the
+        // header and the top rule, which are never moved to another page).
+        std::uint16_t start = 0;
+    };
+
+    void start();
+    void take_position();
+    void newline();
+    void place_cursor();
+    void follow_screen_size();
+    std::uint16_t prompt_lines_beyond() const;
+    bool screen_full() const;
+    void begin_line(std::uint16_t start);
+    void pause(bool may_cover);
+    void line_goes_on();
+    std::size_t paint_run(const char* text, std::size_t length);
+    void put_listing_text(const char* text);
+    void put_own_text(const char* text);
+
+    VideoDevice* device_;  // never null
+    State state_;
+    LineInProgress line_;
+    // The line ends of the header that the listing counted ahead, in its
+    // page_row of 3: the empty line, the header and the top rule. A pause
+    // among them counts those that follow as they come.
+    std::uint16_t line_ends_ahead_ = 0;
+};
+
+/// Paints the listing of the catalogue on `console`, then the summary line;
+/// the label and the free space come from `files`.
+void show_listing(Console& console, FileSystem& files);
 /// The summary line: entries, bytes used, allocated and free on the drive,
 /// in light cyan, ended by end_row(false). The last step of show_listing.
-void show_summary(FileSystem& files);
+void show_summary(Console& console, FileSystem& files);
 /// `value` in decimal with commas between groups of three digits, in a
 /// static buffer that the next call overwrites.
 const char* format_thousands(ByteTotal value);

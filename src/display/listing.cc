@@ -6,7 +6,6 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
-#include "platform/video.h"
 
 namespace {
 
@@ -18,9 +17,6 @@ constexpr char kRule = '\xC4';
 constexpr char kTopJunction[] = "\xC2";
 constexpr char kBottomJunction[] = "\xC1";
 constexpr char kSeparator[] = "\xB3";
-
-char rule_segment[46];
-char blank_cell[46];
 
 // The cells are formatted by hand, as printf would format them ("%7lu",
 // "%02u", "%-8.8s"): thousands of cells a listing make printf the largest
@@ -59,39 +55,39 @@ Color name_color(const DirEntry& e) {
     return color;
 }
 
-void write_rule(const char* junction) {
-    write_text(rule_segment);
+void write_rule(Console& console, const char* rule_segment, const char* junction) {
+    console.write_text(rule_segment);
     for (int i = 1; i < options.columns; ++i) {
-        write_text(junction);
-        write_text(rule_segment);
+        console.write_text(junction);
+        console.write_text(rule_segment);
     }
 }
 
-void write_header(FileSystem& files) {
+void write_header(Console& console, FileSystem& files, const char* rule_segment) {
     FSINFO info;
     std::memset(info.szVolLabel, 0, sizeof info.szVolLabel);  // a failed query: no label
     DosQFSInfo(files, catalog.drive_number, FSIL_VOLSER, &info, sizeof info);
     info.szVolLabel[sizeof info.szVolLabel - 1] = '\0';
 
     char text[FILESPEC_CAPACITY + 16];
-    set_text_color(Color::light_cyan);
+    console.set_text_color(Color::light_cyan);
     std::snprintf(text, sizeof text, "\nVol: %s   ", info.szVolLabel);
-    write_text(text);
+    console.write_text(text);
     std::snprintf(text, sizeof text, "Filespec: %s\n", catalog.filespec);
-    write_text(text);
-    set_text_color(Color::white);
-    write_rule(kTopJunction);
-    write_text("\n");
+    console.write_text(text);
+    console.set_text_color(Color::white);
+    write_rule(console, rule_segment, kTopJunction);
+    console.write_text("\n");
 }
 
-void write_size_cell(const DirEntry& e) {
+void write_size_cell(Console& console, const DirEntry& e) {
     if (e.attributes & ATTR_DIRECTORY) {
-        write_text("  <dir>");  // in the name colour
+        console.write_text("  <dir>");  // in the name colour
         return;
     }
     char text[32];
     const std::uint64_t size = e.file_size;
-    set_text_color(Color::yellow);
+    console.set_text_color(Color::yellow);
     if (options.size_unit == 'B' && size <= 9999999) {
         *put_decimal(text, size, 7, ' ') = '\0';
     } else {
@@ -111,12 +107,12 @@ void write_size_cell(const DirEntry& e) {
         *end++ = kUnits[letter];
         *end = '\0';
     }
-    write_text(text);
+    console.write_text(text);
 }
 
-void write_date_and_time(const DirEntry& e) {
+void write_date_and_time(Console& console, const DirEntry& e) {
     char text[32];
-    set_text_color(Color::red);  // " %02u/%02u/%04u": month, day, year
+    console.set_text_color(Color::red);  // " %02u/%02u/%04u": month, day, year
     char* at = text;
     *at++ = ' ';
     at = put_decimal(at, date_month(e.write_date), 2, '0');
@@ -124,8 +120,8 @@ void write_date_and_time(const DirEntry& e) {
     at = put_decimal(at, date_day(e.write_date), 2, '0');
     *at++ = '/';
     *put_decimal(at, date_year(e.write_date), 4, '0') = '\0';
-    write_text(text);
-    set_text_color(Color::green);  // " %02u:%02u:%02u": hours, minutes, seconds
+    console.write_text(text);
+    console.set_text_color(Color::green);  // " %02u:%02u:%02u": hours, minutes, seconds
     at = text;
     *at++ = ' ';
     at = put_decimal(at, time_hours(e.write_time), 2, '0');
@@ -133,78 +129,80 @@ void write_date_and_time(const DirEntry& e) {
     at = put_decimal(at, time_minutes(e.write_time), 2, '0');
     *at++ = ':';
     *put_decimal(at, 2 * time_twosecs(e.write_time), 2, '0') = '\0';
-    write_text(text);
+    console.write_text(text);
 }
 
-void write_attribute_cell(const DirEntry& e) {
+void write_attribute_cell(Console& console, const DirEntry& e) {
     char text[] = " ----";
     if (e.attributes & ATTR_READONLY) text[1] = 'R';
     if (e.attributes & ATTR_HIDDEN) text[2] = 'H';
     if (e.attributes & ATTR_SYSTEM) text[3] = 'S';
     if (e.attributes & ATTR_ARCHIVE) text[4] = 'A';
-    set_text_color(Color::magenta);
-    write_text(text);
+    console.set_text_color(Color::magenta);
+    console.write_text(text);
 }
 
 // One entry's cells, then the separator or the row end. No colour is put
 // back before the row end: a pause shows its prompt in the last cell's colour.
-void write_entry(const DirEntry& e) {
+void write_entry(Console& console, const DirEntry& e) {
     char text[16];
-    set_text_color(name_color(e));
+    console.set_text_color(name_color(e));
     // "%-8.8s %-3.3s": name and ext have no terminator, so the widths stop them.
     char* at = put_field(text, e.name, 8);
     *at++ = ' ';
     *put_field(at, e.ext, 3) = '\0';
-    write_text(text);
-    if (options.columns != 6) write_size_cell(e);
-    set_text_color(Color::white);
-    if (options.columns <= 2) write_date_and_time(e);
-    if (options.columns == 1) write_attribute_cell(e);
+    console.write_text(text);
+    if (options.columns != 6) write_size_cell(console, e);
+    console.set_text_color(Color::white);
+    if (options.columns <= 2) write_date_and_time(console, e);
+    if (options.columns == 1) write_attribute_cell(console, e);
 
-    if (current_column == options.columns) {
-        end_row(true);
+    if (console.current_column == options.columns) {
+        console.end_row(true);
     } else {
-        ++current_column;
-        set_text_color(Color::white);
-        write_text(kSeparator);
+        ++console.current_column;
+        console.set_text_color(Color::white);
+        console.write_text(kSeparator);
     }
 }
 
 }  // namespace
 
-void show_listing(FileSystem& files) {
-    query_screen_mode();
-    page_row = 3;  // the empty line, the header and the top rule
+void show_listing(Console& console, FileSystem& files) {
+    console.query_screen_mode();
+    console.page_row = 3;  // the empty line, the header and the top rule
     const std::uint16_t width = column_width[options.columns];
+    char rule_segment[46];
     std::memset(rule_segment, kRule, width);
     rule_segment[width] = '\0';
+    char blank_cell[46];
     std::memset(blank_cell, ' ', width);
     blank_cell[width] = '\0';
 
     // Room on a screen kept in memory: the empty line, the header, a row
     // for every `columns` entries, the rules and the summary.
-    expect_video_rows(6u + (catalog.entry_count + options.columns - 1u) / options.columns);
-    write_header(files);
+    console.expect_rows(6u + (catalog.entry_count + options.columns - 1u) / options.columns);
+    write_header(console, files, rule_segment);
 
     for (std::uint16_t i = 0; i < catalog.entry_count; ++i) {
         catalog.current_entry = catalog.entries[i];
         const DirEntry& e = catalog.current_entry;
         if (options.newest_only == 'N' && e.write_date != catalog.newest_date) continue;
-        write_entry(e);
+        write_entry(console, e);
     }
 
-    set_text_color(Color::white);
-    if (current_column != 1) {
+    console.set_text_color(Color::white);
+    if (console.current_column != 1) {
         // The missing columns but the last get a blank cell and a separator.
-        while (current_column < options.columns) {
-            write_text(blank_cell);
-            write_text(kSeparator);
-            ++current_column;
+        while (console.current_column < options.columns) {
+            console.write_text(blank_cell);
+            console.write_text(kSeparator);
+            ++console.current_column;
         }
-        end_row(true);
+        console.end_row(true);
     }
-    write_rule(kBottomJunction);
-    end_row(true);
+    write_rule(console, rule_segment, kBottomJunction);
+    console.end_row(true);
 
-    show_summary(files);
+    show_summary(console, files);
 }

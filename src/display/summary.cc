@@ -12,10 +12,10 @@ char grouped[52];
 
 std::uint64_t free_bytes;
 
-void write_figure(const char* format, ByteTotal value) {
+void write_figure(Console& console, const char* format, ByteTotal value) {
     char text[sizeof grouped + 16];
     std::snprintf(text, sizeof text, format, format_thousands(value));
-    write_text(text);
+    console.write_text(text);
 }
 
 }  // namespace
@@ -35,18 +35,18 @@ const char* format_thousands(ByteTotal value) {
     return at;
 }
 
-void show_summary(FileSystem& files) {
+void show_summary(Console& console, FileSystem& files) {
     // Zeroed, so that a query that fails shows no free space rather than noise.
     FSALLOCATE alloc{};
     DosQFSInfo(files, catalog.drive_number, FSIL_ALLOC, &alloc, sizeof alloc);
     // In 64 bits: today's drives have more than 4 GiB free.
     free_bytes = static_cast<std::uint64_t>(alloc.cbSector) * alloc.cSectorUnit * alloc.cUnitAvail;
 
-    set_text_color(Color::light_cyan);
-    write_figure("%s Files,  ", catalog.entry_count);
-    write_figure("%s Used,  ", catalog.total_size);
-    write_figure("%s Alloc,  ", catalog.total_alloc);
-    write_figure("%s Free", free_bytes);
-    set_text_color(Color::white);
-    end_row(false);
+    console.set_text_color(Color::light_cyan);
+    write_figure(console, "%s Files,  ", catalog.entry_count);
+    write_figure(console, "%s Used,  ", catalog.total_size);
+    write_figure(console, "%s Alloc,  ", catalog.total_alloc);
+    write_figure(console, "%s Free", free_bytes);
+    console.set_text_color(Color::white);
+    console.end_row(false);
 }

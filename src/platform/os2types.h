@@ -9,8 +9,6 @@ typedef std::uint16_t USHORT;
 typedef std::uint32_t ULONG;
 typedef std::uint64_t ULONGLONG;
 typedef USHORT HDIR;
-typedef USHORT HVIO;
-typedef USHORT HKBD;
 
 // Error codes the platform layer returns.
 constexpr USHORT NO_ERROR = 0;

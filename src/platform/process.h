@@ -20,3 +20,8 @@ const char* manual_hint();
 /// True when `stream` writes to a terminal (a console), where the shell's
 /// prompt follows whatever the program wrote last.
 bool stream_is_terminal(std::FILE* stream);
+
+/// The system's own words for the code of a failed system call: errno's on
+/// POSIX, GetLastError's on Windows; as strerror, in a buffer that the next
+/// call may overwrite.
+const char* system_error_text(int code);

@@ -1,7 +1,7 @@
 #pragma once
-// The OS/2 video and keyboard services the console is built on, for video
-// handle 0 and keyboard handle 0. Each call goes to the installed
-// VideoDevice: the terminal, or an in-memory screen.
+// The OS/2 video and keyboard services the console is built on. Each call
+// works on the VideoDevice it is given in place of the video or keyboard
+// handle: the terminal, the Windows console, or an in-memory screen.
 
 #include <cstddef>
 
@@ -69,18 +69,27 @@ void for_each_row_piece(USHORT row, USHORT column, USHORT length, USHORT columns
     }
 }
 
-USHORT VioGetMode(VIOMODEINFO* mode, HVIO vio);
-USHORT VioGetCurPos(USHORT* row, USHORT* column, HVIO vio);
-USHORT VioSetCurPos(USHORT row, USHORT column, HVIO vio);
+class VideoDevice;
+
+USHORT VioGetMode(VIOMODEINFO* mode, VideoDevice& vio);
+USHORT VioGetCurPos(USHORT* row, USHORT* column, VideoDevice& vio);
+USHORT VioSetCurPos(USHORT row, USHORT column, VideoDevice& vio);
 /// Writes `length` characters from (row, column) on, all with attribute *attr.
 /// The caller keeps the text within one row; nothing scrolls, the cursor stays.
 USHORT VioWrtCharStrAtt(const char* text, USHORT length, USHORT row, USHORT column,
-                        const BYTE* attr, HVIO vio);
+                        const BYTE* attr, VideoDevice& vio);
 /// Scrolls the rectangle up by `lines`, filling with cell[0] in attribute cell[1].
 USHORT VioScrollUp(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
-                   const BYTE* cell, HVIO vio);
+                   const BYTE* cell, VideoDevice& vio);
 /// Waits for one keystroke. Nonzero when the read failed (end of input, hang-up).
-USHORT KbdCharIn(KBDKEYINFO* key, USHORT wait, HKBD kbd);
+USHORT KbdCharIn(KBDKEYINFO* key, USHORT wait, VideoDevice& kbd);
+
+/// How the end of the run on a device went: what failed, and why.
+struct DeviceEnd {
+    enum class Failure { none, write, restore };
+    Failure failure = Failure::none;
+    int error = 0;  // errno (GetLastError on Windows) of what failed; 0 where unknown
+};
 
 /// The screen and keyboard behind the services.
 class VideoDevice {
@@ -107,8 +116,8 @@ public:
     /// screen kept in memory makes room for them at once. Only a hint.
     virtual void expect_rows(std::size_t) {}
     /// The end of the run: what is pending goes out and the device is left as
-    /// it was found. False when output could not be written.
-    virtual bool finish() = 0;
+    /// it was found; what failed of that, if anything.
+    virtual DeviceEnd finish() = 0;
 };
 
 /// What the command line asked of colours (--color), for the console.
@@ -118,18 +127,3 @@ enum class ColorWhen {
     automatic,  // on the terminal only, whatever NO_COLOR says
     never,      // nowhere
 };
-/// Takes effect when the console is first used.
-void ask_colors(ColorWhen when);
-ColorWhen asked_colors();
-
-/// The device in use: chosen on first use (the terminal, or with none an
-/// in-memory screen whose rows go to standard output at the end).
-VideoDevice& video_device();
-/// Installs `device` (not owned) for tests; nullptr goes back to the choice above.
-void install_video_device(VideoDevice* device);
-/// Ends the run on the device in use, if one was ever used.
-bool finish_video_device();
-/// VideoDevice::flush on the device in use, if one was ever used.
-void flush_video_device();
-/// VideoDevice::expect_rows on the device in use.
-void expect_video_rows(std::size_t rows);

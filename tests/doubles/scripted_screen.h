@@ -1,14 +1,22 @@
 #pragma once
 // The in-memory screen with a keyboard that tests script: keys, failing
-// reads, and a mode query that fails or reports another size.
+// reads, a mode query that fails or reports another size, and an end of
+// the run that fails.
 
 #include <deque>
 
 #include "platform/memory/screen.h"
+#include "text/cp437.h"
 
 class ScriptedScreen : public MemoryScreen {
 public:
     using MemoryScreen::MemoryScreen;
+
+    /// The no-terminal screen whose cells keep their colours, to be read
+    /// back, though its text has none.
+    struct KeptColors {};
+    ScriptedScreen(TextSink sink, KeptColors)
+        : MemoryScreen(sink, true, false, cp437_utf8_glyphs()) {}
 
     bool get_mode(USHORT* columns, USHORT* rows) override {
         if (mode_fails_) return false;
@@ -44,11 +52,11 @@ public:
         k.fails = true;
         keys_.push_back(k);
     }
-    /// The end of the run, noted; `fail_finish` makes it report output that
-    /// could not be written.
-    bool finish() override {
+    /// The end of the run, noted; after fail_finish it reports that failure.
+    DeviceEnd finish() override {
         ++finishes_;
-        return !finish_fails_ && MemoryScreen::finish();
+        const DeviceEnd end = MemoryScreen::finish();
+        return failed_end_.failure != DeviceEnd::Failure::none ? failed_end_ : end;
     }
 
     void fail_mode_query() { mode_fails_ = true; }
@@ -63,7 +71,11 @@ public:
         resize_columns_ = columns;
         resize_rows_ = rows;
     }
-    void fail_finish() { finish_fails_ = true; }
+    /// The end of the run fails: `failure`, for the reason `error` (an errno, or 0).
+    void fail_finish(DeviceEnd::Failure failure, int error) {
+        failed_end_.failure = failure;
+        failed_end_.error = error;
+    }
     int keys_read() const { return keys_read_; }
     int finishes() const { return finishes_; }
 
@@ -79,6 +91,6 @@ private:
     int reported_rows_ = -1;
     int resize_columns_ = -1;
     int resize_rows_ = -1;
-    bool finish_fails_ = false;
+    DeviceEnd failed_end_;
     int finishes_ = 0;
 };

@@ -394,9 +394,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
     screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it
-    install_video_device(&screen);
+    Console console(screen);
     reset_run_records();
-    reset_console();
     Capture capture;
     Capture errors;
     std::FILE* saved_stream = message_stream;
@@ -413,7 +412,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool returned = false;
     int status = -1;
     try {
-        parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), files);
+        parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), console, files);
         returned = true;
     } catch (const ProgramExit& exit) {
         status = exit.status;
@@ -455,6 +454,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(error_text == e.error);
     FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
 
-    install_video_device(nullptr);
     return 0;
 }

@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool has_cells = columns > 0 && rows > 0;
     const std::vector<std::string> texts = split_at_nul(data + 5, size - 5);
 
-    reset_console();
-    CheckedScreen screen(columns, rows);
+    std::string dump;
+    CheckedScreen screen(columns, rows, TextSink(&dump));
     screen.set_cursor(data[3], data[4]);
     const USHORT start_row = screen.cursor_row(), start_column = screen.cursor_column();
     USHORT row = start_row, column = start_column;
     bool wrapped = false;
-    install_video_device(&screen);
+    Console console(screen);
     // Only a screen with cells tells the console its size; it takes one of
     // 80 by 25 for another, which the screen must then clip.
     screen.checking = has_cells;
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string text = piece.empty() ? "" : piece.substr(1);
-        set_text_color(static_cast<Color>(color & 0x0F));
-        write_text(text.c_str());
+        console.set_text_color(static_cast<Color>(color & 0x0F));
+        console.write_text(text.c_str());
 
         if (has_cells) {
             advance(text, columns, rows, &row, &column, &wrapped);
@@ -129,12 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (USHORT c = 0; c < columns; ++c) {
         FUZZ_CHECK(screen.char_at(rows, c) == ' ' && screen.attr_at(rows, c) == 7);
     }
-    const std::string dump = screen.text_dump();
+    screen.finish();
     std::size_t lines = 0;
     for (char c : dump) lines += c == '\n';
     FUZZ_CHECK(lines <= rows);
     if (!has_cells) FUZZ_CHECK(dump.empty());
-
-    install_video_device(nullptr);
     return 0;
 }

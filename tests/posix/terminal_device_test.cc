@@ -141,7 +141,7 @@ TEST_F(TerminalDeviceTest, SendsGlyphsColoursAndMovesOnlyWhenNeeded) {
         EXPECT_NE(std::string::npos, out.find(std::string("\x1b[") + kSgr[c] + "m")) << c << out;
     }
 
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ("\x1b[0m", sent());  // the terminal's own colours back; the cursor stays
 }
 
@@ -303,7 +303,7 @@ TEST_F(TerminalDeviceTest, KeysTypedAheadMeanNoQueryAndStayForTheShell) {
     device->get_cursor(&row, &column);
     EXPECT_EQ(24, row);
     EXPECT_EQ(0, column);
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ("", sent());
     EXPECT_EQ("echo TYPED", left_for_the_shell(slave));
     struct termios after;
@@ -373,7 +373,7 @@ TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
     EXPECT_TRUE(shows_no_input(slave));
     // It comes only once the position has been given up, as the run ends.
     ASSERT_TRUE(answer.release()) << "the device waited for an answer that never came";
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ("z", left_for_the_shell(slave));
     struct termios after;
     tcgetattr(slave, &after);
@@ -401,7 +401,7 @@ TEST_F(TerminalDeviceTest, WithoutColoursNoColourIsSent) {
     write(2, 4, "b", 12);
     device->scroll_up(0, 0, 24, 79, 1, ' ', 11);
     device->scroll_up(0, 0, 24, 79, 25, ' ', 11);
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ("\x1b[3;4HAb\x1b[25;1H\r\n\x1b[2J", sent());
 }
 
@@ -420,7 +420,7 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
     KBDKEYINFO key{};
     EXPECT_FALSE(device->read_key(&key));
     device->write_cells(0, 0, "x", 1, 7);
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     std::string out(64, '\0');
     out.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(ends[1], &out[0], out.size()))));
     EXPECT_EQ("\x1b[25;1H\x1b[1;1H\x1b[0;37;40mx\x1b[25;1H\x1b[0m", out);
@@ -437,7 +437,7 @@ TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
     std::unique_ptr<VideoDevice> device = make_terminal_device(full);
     device->write_cells(0, 0, "x", 1, 7);
     device->flush();
-    EXPECT_FALSE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::write, device->finish().failure);
     close(full);
 }
 

@@ -293,28 +293,22 @@ TEST(Win32Console, PaintsWhatTheScreenInMemoryShows) {
 
 class ListingOnTheConsole : public ::testing::Test {
 protected:
-    ~ListingOnTheConsole() override {
-        install_video_device(nullptr);
-        reset_console();
-    }
-
     // Lines of the listing through the program's own console, "LINE nnn"
     // in yellow, with a key waiting for every pause.
     void paint(FakeConsole& console, int lines) {
         device_ = make_console_device(&console, console.info());
-        reset_console();
-        install_video_device(device_.get());
+        Console listing(*device_);
         for (int i = 0; i < 10; ++i) console.key('X', L'x');
-        query_screen_mode();
-        page_row = 3;
+        listing.query_screen_mode();
+        listing.page_row = 3;
         for (int i = 1; i <= lines; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "LINE %03d", i);
-            set_text_color(Color::yellow);
-            write_text(text);
-            end_row(true);
+            listing.set_text_color(Color::yellow);
+            listing.write_text(text);
+            listing.end_row(true);
         }
-        finish_console();
+        listing.finish();
     }
 
     // `lines` through the program's own console, each "LINE nnn" and dots
@@ -323,23 +317,22 @@ protected:
     // or at the end.
     ::testing::AssertionResult paint_lines(FakeConsole& console, int lines, std::size_t width) {
         device_ = make_console_device(&console, console.info());
-        reset_console();
-        install_video_device(device_.get());
+        Console listing(*device_);
         for (int i = 0; i < 4 * lines; ++i) console.key('X', L'x');
-        query_screen_mode();
-        page_row = 3;
+        listing.query_screen_mode();
+        listing.page_row = 3;
         std::vector<std::string> texts;
         for (int i = 1; i <= lines; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "LINE %03d", i);
             std::string line = text;
             line.resize(width, '.');
-            set_text_color(Color::yellow);
-            write_text(line.c_str());
-            end_row(true);
+            listing.set_text_color(Color::yellow);
+            listing.write_text(line.c_str());
+            listing.end_row(true);
             texts.push_back(line);
         }
-        finish_console();
+        listing.finish();
         console.pages.push_back(console.window_text());
         for (const std::string& line : texts) {
             bool seen = false;
@@ -554,7 +547,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
         auto device = make_console_device(&console, console.info());
         device->write_cells(c.row, 0, "Free", 4, 11);
         device->set_cursor(c.row, 4);
-        EXPECT_TRUE(device->finish());
+        EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
         EXPECT_EQ(c.scrolls, console.scrolls);
         EXPECT_EQ(0, console.cursor().X);
         EXPECT_EQ(c.cursor_y, console.cursor().Y);
@@ -566,7 +559,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
     device->set_cursor(0, 7);
     device->flush();
     const int calls = console.output_calls();
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ(calls, console.output_calls());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/memory/screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,23 +16,35 @@ constexpr USHORT kUnboundedRows = 0xFFFF;
 constexpr BYTE kWhite = 7;
 }  // namespace
 
-MemoryScreen::MemoryScreen(USHORT columns, USHORT rows)
+bool TextSink::write(const char* data, std::size_t size) {
+    if (text_) {
+        text_->append(data, size);
+        return true;
+    }
+    if (!file_) return true;
+    errno = 0;  // a short write that sets none gives no reason
+    return std::fwrite(data, 1, size, file_) == size;
+}
+
+MemoryScreen::MemoryScreen(USHORT columns, USHORT rows, TextSink sink)
     : columns_(columns),
       rows_(rows),
       chars_(std::size_t{columns} * rows, ' '),
-      attrs_(std::size_t{columns} * rows, kWhite) {}
+      attrs_(std::size_t{columns} * rows, kWhite),
+      sink_(sink) {}
 
-MemoryScreen* MemoryScreen::new_unbounded(std::FILE* out, PlainColors colors,
-                                          const GlyphTable& glyphs) {
-    auto* screen = new MemoryScreen(kDefaultColumns, 0);
-    screen->rows_ = kUnboundedRows;
-    screen->unbounded_ = true;
-    screen->colors_ = colors != PlainColors::dropped;
-    screen->print_colors_ = colors == PlainColors::printed;
-    screen->glyphs_ = &glyphs;
-    screen->text_out_ = out;
-    return screen;
-}
+MemoryScreen::MemoryScreen(TextSink sink, PlainColors colors, const GlyphTable& glyphs)
+    : MemoryScreen(sink, colors == PlainColors::printed, colors == PlainColors::printed, glyphs) {}
+
+MemoryScreen::MemoryScreen(TextSink sink, bool keep_colors, bool print_colors,
+                           const GlyphTable& glyphs)
+    : columns_(kDefaultColumns),
+      rows_(kUnboundedRows),
+      unbounded_(true),
+      colors_(keep_colors || print_colors),
+      print_colors_(print_colors),
+      glyphs_(&glyphs),
+      sink_(sink) {}
 
 void MemoryScreen::expect_rows(std::size_t rows) {
     if (!unbounded_) return;
@@ -145,14 +158,24 @@ std::size_t MemoryScreen::max_row_text() const {
 
 namespace {
 
-// True when each of the eight bytes is printable ASCII, 0x20 to 0x7E.
-bool all_printable_ascii(std::uint64_t bytes) {
+// The end of the run of printable ASCII (0x20 to 0x7E, the characters that
+// are their own glyphs in every table) that starts at chars[from], before
+// `end`: eight cells at a time while all eight are.
+std::size_t printable_ascii_end(const char* chars, std::size_t from, std::size_t end) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    const std::uint64_t below_space = (bytes - kOnes * 0x20) & ~bytes;
-    const std::uint64_t del = bytes ^ (kOnes * 0x7F);
-    const std::uint64_t is_del = (del - kOnes) & ~del;
-    return ((below_space | is_del | bytes) & kHighs) == 0;
+    std::size_t c = from;
+    while (end - c >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, chars + c, 8);
+        const std::uint64_t below_space = (bytes - kOnes * 0x20) & ~bytes;
+        const std::uint64_t del = bytes ^ (kOnes * 0x7F);
+        const std::uint64_t is_del = (del - kOnes) & ~del;
+        if (((below_space | is_del | bytes) & kHighs) != 0) break;
+        c += 8;
+    }
+    while (c < end && static_cast<unsigned char>(chars[c]) - 0x20u < 0x5Fu) ++c;
+    return c;
 }
 
 }  // namespace
@@ -166,31 +189,22 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
     const BYTE* attrs = print_colors_ && end ? &attrs_[at(row, 0)] : nullptr;
     if (!attrs) {
-        // Plain text: eight cells at a time while they are printable ASCII,
-        // which are their own glyphs.
+        // Plain text: a run of printable ASCII is its own glyphs, copied whole.
         for (std::size_t c = 0; c < end;) {
-            if (end - c >= 8) {
-                std::uint64_t cells;
-                std::memcpy(&cells, chars + c, 8);
-                if (all_printable_ascii(cells)) {
-                    std::memcpy(p, &cells, 8);
-                    p += 8;
-                    c += 8;
-                    continue;
-                }
-            }
-            const unsigned char b = static_cast<unsigned char>(chars[c++]);
-            if (b - 0x20u < 0x5Fu) {
-                *p++ = static_cast<char>(b);
-            } else {
-                std::memcpy(p, glyphs[b].bytes, 3);  // the table's three bytes; only `length` count
-                p += glyphs[b].length;
-            }
+            const std::size_t run = printable_ascii_end(chars, c, end);
+            std::memcpy(p, chars + c, run - c);
+            p += run - c;
+            if (run == end) break;
+            const TextGlyph& g = glyphs[static_cast<unsigned char>(chars[run])];
+            std::memcpy(p, g.bytes, 3);  // the table's three bytes; only `length` count
+            p += g.length;
+            c = run + 1;
         }
         *p++ = '\n';
         return p;
     }
-    int color = -1;  // the terminal's own, at the start of each line
+    int color = -1;             // the terminal's own, at the start of each line
+    std::size_t printable = 0;  // the end of the run of printable ASCII last found
     for (std::size_t c = 0; c < end;) {
         // A run of printable ASCII is its own glyphs: copied whole. Where
         // colours are printed, a run is also of one colour; a blank takes
@@ -201,10 +215,9 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
             p += color_change(p, color, attrs[c]);
             color = attrs[c];
         }
+        if (printable <= c) printable = printable_ascii_end(chars, c, end);
         std::size_t run = c;
-        while (run < end && static_cast<unsigned char>(chars[run] - 0x20) < 0x5F &&
-               (attrs[run] == color || chars[run] == ' '))
-            ++run;
+        while (run < printable && (attrs[run] == color || chars[run] == ' ')) ++run;
         std::memcpy(p, chars + c, run - c);
         p += run - c;
         if (run == end) break;
@@ -225,20 +238,20 @@ char* MemoryScreen::put_row_text(USHORT row, char* p) const {
     return p;
 }
 
-std::string MemoryScreen::text_dump() const {
-    std::string out;
-    if (first_written_ < 0) return out;
-    const std::size_t rows = static_cast<std::size_t>(last_written_ - first_written_ + 1);
-    out.resize(rows * max_row_text());
-    char* p = &out[0];
-    for (int r = first_written_; r <= last_written_; ++r)
-        p = put_row_text(static_cast<USHORT>(r), p);
-    out.resize(static_cast<std::size_t>(p - out.data()));
-    return out;
+namespace {
+
+// A write to the sink that failed, with its errno.
+DeviceEnd failed_write() {
+    DeviceEnd end;
+    end.failure = DeviceEnd::Failure::write;
+    end.error = errno;
+    return end;
 }
 
-bool MemoryScreen::finish() {
-    if (!text_out_ || first_written_ < 0) return true;
+}  // namespace
+
+DeviceEnd MemoryScreen::finish() {
+    if (!sink_.connected() || first_written_ < 0) return DeviceEnd{};
     // A few large writes, and the text is never held whole; nor is the
     // buffer filled before use, nor larger than the text.
     constexpr std::size_t kChunk = 64 * 1024;
@@ -250,12 +263,11 @@ bool MemoryScreen::finish() {
     char* p = begin;
     for (int r = first_written_; r <= last_written_; ++r) {
         if (static_cast<std::size_t>(begin + size - p) < row_max) {
-            const std::size_t length = static_cast<std::size_t>(p - begin);
-            if (std::fwrite(begin, 1, length, text_out_) != length) return false;
+            if (!sink_.write(begin, static_cast<std::size_t>(p - begin))) return failed_write();
             p = begin;
         }
         p = put_row_text(static_cast<USHORT>(r), p);
     }
-    const std::size_t length = static_cast<std::size_t>(p - begin);
-    return std::fwrite(begin, 1, length, text_out_) == length;
+    if (!sink_.write(begin, static_cast<std::size_t>(p - begin))) return failed_write();
+    return DeviceEnd{};
 }

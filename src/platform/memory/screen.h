@@ -12,23 +12,37 @@
 #include "platform/video.h"
 #include "text/cp437.h"
 
+/// Where a screen's text goes at the end of the run: a file (standard
+/// output), a string, or nowhere.
+class TextSink {
+public:
+    TextSink() = default;
+    explicit TextSink(std::FILE* file) : file_(file) {}
+    explicit TextSink(std::string* text) : text_(text) {}
+    bool connected() const { return file_ || text_; }
+    /// Appends `size` bytes; false, with errno set, when the file took fewer.
+    bool write(const char* data, std::size_t size);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string* text_ = nullptr;
+};
+
 /// What the no-terminal screen does with the colours of its cells.
 enum class PlainColors {
     dropped,  // every cell reads as colour 7; the text has none
-    kept,     // read back as painted; the text has none
     printed,  // kept, and the text carries them as SGR changes
 };
 
 class MemoryScreen : public VideoDevice {
 public:
-    /// A screen of that size, all blank, colours kept.
-    MemoryScreen(USHORT columns, USHORT rows);
+    /// A screen of that size, all blank, colours kept; finish() writes its text to `sink`.
+    MemoryScreen(USHORT columns, USHORT rows, TextSink sink = TextSink());
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
-    /// due, allocated as they are written; finish() writes its text to `out`.
+    /// due, allocated as they are written; finish() writes its text to `sink`.
     /// Its colours as `colors` says, its characters as `glyphs` writes them.
-    static MemoryScreen* new_unbounded(std::FILE* out, PlainColors colors = PlainColors::dropped,
-                                       const GlyphTable& glyphs = cp437_utf8_glyphs());
+    MemoryScreen(TextSink sink, PlainColors colors, const GlyphTable& glyphs = cp437_utf8_glyphs());
 
     bool get_mode(USHORT* columns, USHORT* rows) override;
     void get_cursor(USHORT* row, USHORT* column) override;
@@ -40,7 +54,12 @@ public:
     /// There is no keyboard behind it: every read fails, so nothing waits.
     bool read_key(KBDKEYINFO* key) override;
     void expect_rows(std::size_t rows) override;
-    bool finish() override;
+    /// Writes the rows from the first to the last ever written to the sink,
+    /// as lines without trailing spaces (UTF-8 unless the screen was made
+    /// with other glyphs), each ended by '\n'. Where the colours are printed,
+    /// each visible character that changes the colour is preceded by the SGR
+    /// change, and a line that has any ends with a reset.
+    DeviceEnd finish() override;
 
     // Reading back.
     USHORT columns() const { return columns_; }
@@ -53,12 +72,11 @@ public:
     std::string row_text(USHORT row) const;
     /// One hex digit per cell of row_text(row): the colour of each character.
     std::string row_colors(USHORT row) const;
-    /// The rows from the first to the last ever written, as lines without
-    /// trailing spaces (UTF-8 unless the screen was made with other glyphs),
-    /// each ended by '\n'. Where the colours are
-    /// printed, each visible character that changes the colour is preceded
-    /// by the SGR change, and a line that has any ends with a reset.
-    std::string text_dump() const;
+
+protected:
+    /// The no-terminal screen whose cells keep their colours where
+    /// `keep_colors`, and whose text carries them where `print_colors`.
+    MemoryScreen(TextSink sink, bool keep_colors, bool print_colors, const GlyphTable& glyphs);
 
 private:
     /// Makes sure the rows up to `row` are allocated (blank: spaces in white).
@@ -85,7 +103,7 @@ private:
     std::vector<BYTE> attrs_;
     USHORT cursor_row_ = 0;
     USHORT cursor_col_ = 0;
-    std::FILE* text_out_ = nullptr;  // where finish() writes the rows, if anywhere
+    TextSink sink_;  // where finish() writes the rows
     int first_written_ = -1;
     int last_written_ = -1;
 };

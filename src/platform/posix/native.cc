@@ -13,12 +13,11 @@ std::unique_ptr<Disk> make_native_disk() { return std::make_unique<PosixDisk>();
 // The listing is painted on the terminal only where standard output is a
 // terminal that can place the cursor; elsewhere (a file, a pipe, $(qv),
 // TERM=dumb) it is plain text on standard output.
-VideoDevice* open_native_console() {
+VideoDevice* open_native_console(ColorWhen asked) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
     const char* term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
     // What the command line asked for wins over the environment.
-    const ColorWhen asked = asked_colors();
     const char* no_color = std::getenv("NO_COLOR");
     const bool colors =
         asked == ColorWhen::unasked ? !(no_color && *no_color) : asked != ColorWhen::never;

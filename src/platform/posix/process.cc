@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 void guard_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1) continue;
@@ -24,3 +26,5 @@ bool stream_is_terminal(std::FILE* stream) {
     const int fd = fileno(stream);
     return fd >= 0 && isatty(fd);
 }
+
+const char* system_error_text(int code) { return std::strerror(code); }

@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <string>
 
 #include "platform/posix/key_reader.h"
@@ -127,15 +127,20 @@ public:
         out_.forget_position();  // standard output may move the cursor next
     }
 
-    bool finish() override {
-        bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    DeviceEnd finish() override {
         if (cursor_.moved || out_.holding()) show_cursor();
         out_.reset_color();
         out_.send_held();
         // Given back only once a late answer is in, or it may come no more.
         drain_position_answer(&modes_);
-        if (modes_.changed && !switcher_.leave()) ok = false;
-        return ok && !out_.failed();
+        DeviceEnd end;
+        if (modes_.changed && !switcher_.leave()) {
+            end.failure = DeviceEnd::Failure::restore;
+            end.error = errno;
+        } else if (out_.failed()) {
+            end.failure = DeviceEnd::Failure::write;
+        }
+        return end;
     }
 
 private:

@@ -3,8 +3,6 @@
 // keystrokes of the input records and the input mode of a pause.
 #include "platform/win32/console.h"
 
-#include <cstdio>
-
 #include "platform/win32/console_keys.h"
 #include "platform/win32/input_mode.h"
 #include "platform/win32/screen_copy.h"
@@ -69,13 +67,16 @@ public:
         used_ = false;
     }
 
-    bool finish() override {
-        const bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    DeviceEnd finish() override {
         // The shell's prompt starts on a line of its own.
         if (used_ && screen_.cursor_column() > 0) screen_.next_line();
         screen_.send();
-        read_mode_.leave();
-        return ok;
+        DeviceEnd end;
+        if (!read_mode_.leave()) {
+            end.failure = DeviceEnd::Failure::restore;
+            end.error = static_cast<int>(GetLastError());
+        }
+        return end;
     }
 
 private:

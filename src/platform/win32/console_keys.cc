@@ -1,6 +1,7 @@
 #include "platform/win32/console_keys.h"
 
 #include "platform/win32/text.h"
+#include "text/utf16.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ bool is_modifier(WORD key) {
             return false;
     }
 }
-
-bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The key as KbdCharIn reports it: its character in code page 437, or for a
 // key with none 0 (0xE0 for the cursor block's keys) with its scan code.

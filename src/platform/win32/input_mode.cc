@@ -43,6 +43,7 @@ bool ReadMode::enter() {
     return true;
 }
 
-void ReadMode::leave() {
-    if (InterlockedExchange(&input_mode_changed, 0)) calls_->set_input_mode(found_input_mode);
+bool ReadMode::leave() {
+    if (!InterlockedExchange(&input_mode_changed, 0)) return true;
+    return calls_->set_input_mode(found_input_mode);
 }

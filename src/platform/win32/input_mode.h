@@ -15,8 +15,8 @@ public:
     explicit ReadMode(ConsoleCalls* calls) : calls_(calls) {}
     /// False when there is no keyboard.
     bool enter();
-    /// The mode as found, where enter() changed it.
-    void leave();
+    /// The mode as found, where enter() changed it; false when it could not be set.
+    bool leave();
 
 private:
     ConsoleCalls* calls_;

@@ -8,8 +8,8 @@
 std::unique_ptr<Disk> make_native_disk() { return std::make_unique<Win32Disk>(); }
 
 // The console's own colours where --color=never asks for none.
-VideoDevice* open_native_console() {
-    return open_console_device(asked_colors() != ColorWhen::never);
+VideoDevice* open_native_console(ColorWhen colors) {
+    return open_console_device(colors != ColorWhen::never);
 }
 
 // The console's output code page, as Windows' own tools write into a file or

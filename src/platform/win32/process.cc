@@ -72,3 +72,16 @@ char** program_arguments(int* argc, char** argv) {
     *argc = count;
     return args;
 }
+
+// The system's message, in the user's language, without its line end.
+const char* system_error_text(int code) {
+    static char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    if (length == 0)
+        std::snprintf(text, sizeof text, "error %d", code);
+    else
+        text[length] = '\0';
+    return text;
+}

@@ -4,11 +4,9 @@
 #include "platform/win32/windows_api.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
+#include "text/utf16.h"
 
 namespace {
-
-bool is_high_surrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // UTF-16 as UTF-8, each lone half of a pair as `lone` gives it.
 template <class Lone>

@@ -10,7 +10,8 @@
 //   cli ARG         parse_command_line with ARG, as qv would (e.g. /C)
 //   pid FILE        writes the process id to FILE
 //   signal N        raises signal N (e.g. a stop while painting)
-// It ends as qv does: the console finished, standard output flushed.
+// It paints on the screen that qv builds, and ends as qv does: the console
+// finished, standard output flushed.
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/run.h"
 #include "display/display.h"
 #include "platform/native.h"
 #include "platform/process.h"
@@ -51,20 +53,20 @@ std::string unescape(const char* s) {
 
 std::uint16_t number(const char* s) { return static_cast<std::uint16_t>(std::atoi(s)); }
 
-void run_script(int argc, char** argv) {
+void run_script(int argc, char** argv, Console& console) {
     for (int i = 1; i < argc; ++i) {
         const std::string command = argv[i];
         const char* arg = i + 1 < argc ? argv[i + 1] : nullptr;
         if (command == "mode") {
-            query_screen_mode();
+            console.query_screen_mode();
             continue;
         }
         if (command == "clear") {
-            clear_screen();
+            console.clear_screen();
             continue;
         }
         if (command == "key") {
-            read_key();
+            console.read_key();
             continue;
         }
         if (!arg) {
@@ -73,13 +75,13 @@ void run_script(int argc, char** argv) {
         }
         ++i;
         if (command == "page") {
-            page_row = number(arg);
+            console.page_row = number(arg);
         } else if (command == "color") {
-            set_text_color(static_cast<Color>(number(arg) & 0x0F));
+            console.set_text_color(static_cast<Color>(number(arg) & 0x0F));
         } else if (command == "text") {
-            write_text(unescape(arg).c_str());
+            console.write_text(unescape(arg).c_str());
         } else if (command == "row") {
-            end_row(number(arg) != 0);
+            console.end_row(number(arg) != 0);
         } else if (command == "cli") {
             char name[] = "qv";
             std::string option = arg;
@@ -87,7 +89,7 @@ void run_script(int argc, char** argv) {
             // Options only: the disk is the platform's, and nothing is searched.
             const std::unique_ptr<Disk> disk = make_native_disk();
             FileSystem files(*disk);
-            parse_command_line(2, args, files);
+            parse_command_line(2, args, console, files);
         } else if (command == "pid") {
             std::FILE* f = std::fopen(arg, "w");
             if (f) {
@@ -107,13 +109,15 @@ void run_script(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     guard_standard_streams();
+    NativeScreen screen(ColorWhen::unasked);
+    Console console(screen);
     int status = 0;
     try {
-        run_script(argc, argv);
+        run_script(argc, argv, console);
     } catch (const ProgramExit& exit) {
         status = exit.status;
     }
-    if (!finish_console()) status = 1;
+    if (console.finish().failure != DeviceEnd::Failure::none) status = 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = 1;
     return status;
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The run of the program: the screen and the console that qv_main makes
+// and hands down, and the run sequence on them.
+
+#include <cstddef>
+#include <memory>
+
+#include "display/display.h"
+#include "platform/filesys.h"
+#include "platform/memory/screen.h"
+#include "platform/video.h"
+
+/// The screen of a run of the program: the platform's console, opened when
+/// it is first used, or where there is none an in-memory screen whose rows
+/// go to standard output at the end of the run.
+class NativeScreen : public VideoDevice {
+public:
+    /// With the colours that the command line asked for.
+    explicit NativeScreen(ColorWhen colors) : colors_(colors) {}
+
+    bool get_mode(USHORT* columns, USHORT* rows) override {
+        return device().get_mode(columns, rows);
+    }
+    void get_cursor(USHORT* row, USHORT* column) override { device().get_cursor(row, column); }
+    void set_cursor(USHORT row, USHORT column) override { device().set_cursor(row, column); }
+    void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
+                     BYTE attr) override {
+        device().write_cells(row, column, text, length, attr);
+    }
+    void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
+                   BYTE fill_char, BYTE fill_attr) override {
+        device().scroll_up(top, left, bottom, right, lines, fill_char, fill_attr);
+    }
+    bool read_key(KBDKEYINFO* key) override { return device().read_key(key); }
+    void expect_rows(std::size_t rows) override { device().expect_rows(rows); }
+    // A screen never used has nothing to send and nothing to leave as found.
+    void flush() override {
+        if (device_) device_->flush();
+    }
+    DeviceEnd finish() override { return device_ ? device_->finish() : DeviceEnd{}; }
+
+private:
+    VideoDevice& device() { return device_ ? *device_ : open(); }
+    VideoDevice& open();
+
+    ColorWhen colors_;
+    VideoDevice* device_ = nullptr;  // the console (it lives for the rest of the run), or plain_
+    std::unique_ptr<MemoryScreen> plain_;  // the screen where there is no console
+};
+
+/// What a run of the program works with, made by qv_main and handed down:
+/// the screen, the console that paints on it, and the file system.
+struct RunState {
+    RunState(VideoDevice& run_screen, FileSystem& run_files)
+        : screen(run_screen), files(run_files), console(run_screen) {}
+    VideoDevice& screen;
+    FileSystem& files;
+    Console console;
+};
+
+/// The run sequence on `run`, from the command line to the end of the
+/// program, which finishes the screen. Returns the exit status.
+int run_program(RunState& run, int argc, char** argv);
