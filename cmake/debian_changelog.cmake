@@ -1,5 +1,6 @@
 # Writes the Debian package's changelog from CHANGELOG.md: one entry for
-# each "## [VERSION] - YYYY-MM-DD" release, its lines indented as Debian's
+# each "## [VERSION] - YYYY-MM-DD" release (not for "## [Unreleased]",
+# which no package of a release holds yet), its lines indented as Debian's
 # changelog format wants, "- " items as "* ", headings as "Added:" and the
 # like, and the release's date in the trailer. The package's version has no
 # Debian revision (qv is its own packager), so this is the package's one
@@ -30,7 +31,10 @@ macro(end_entry)
 endmacro()
 
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## \\[([^]]+)\\] - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+  if(line MATCHES "^## \\[Unreleased\\]$")
+    end_entry()
+    set(version "")
+  elseif(line MATCHES "^## \\[([^]]+)\\] - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
     end_entry()
     set(version ${CMAKE_MATCH_1})
     set(date ${CMAKE_MATCH_2})
@@ -40,7 +44,7 @@ foreach(line IN LISTS lines)
     string(APPEND text "qv (${version}) unstable; urgency=medium\n")
     set(pending_blank ON)
   elseif(NOT version)
-    # The file's own title and preamble.
+    # The file's own title and preamble, and the changes not released yet.
   elseif(line STREQUAL "")
     # A heading keeps its items below it.
     if(NOT after_heading)

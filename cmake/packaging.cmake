@@ -15,8 +15,14 @@ install(FILES ${QV_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME qv)
-  set(CPACK_PACKAGE_CONTACT "Seed 631cbb69 maintainers <maintainers@users.noreply.c-seed-631cbb69.example>"
-    CACHE STRING "Maintainer of the Debian package")
+  # A placeholder for the packager to replace: .invalid is a top-level
+  # domain that never exists (RFC 2606), so no mail goes astray.
+  set(QV_MAINTAINER "qv maintainers <maintainer@example.invalid>"
+    CACHE STRING "The Debian package's maintainer, as: Name <address>")
+  if(NOT QV_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$")
+    message(FATAL_ERROR "QV_MAINTAINER is \"${QV_MAINTAINER}\", not \"Name <address>\"")
+  endif()
+  set(CPACK_PACKAGE_CONTACT ${QV_MAINTAINER})
 
   # What Debian wants in /usr/share/doc/qv: the licence as a machine-readable
   # copyright file (Debian calls MIT's text "Expat"), and the changelog in

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 cpack=$2 version=$3 manual=$4
-need setsid dpkg dpkg-deb dpkg-shlibdeps file gzip ldd
+need setsid dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps file gzip ldd
 make_scratch
 
 "$cpack" -G DEB -B "$scratch/out.d" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1 ||
@@ -51,6 +51,11 @@ check_lists_directory "$qv"
 check_version "$qv" "$version"
 gzip -dc "$root/usr/share/man/man1/qv.1.gz" | cmp -s - "$manual" ||
     fail "the packaged manual differs from $manual"
+# One maintainer (QV_MAINTAINER) in the control file and the changelog.
+gzip -dc "$root/usr/share/doc/qv/changelog.gz" >"$scratch/changelog"
+signed=$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)
+[ "$signed" = "$(field Maintainer)" ] ||
+    fail "the changelog is signed by '$signed', the package's Maintainer is '$(field Maintainer)'"
 [[ $(file -b "$qv") == *", stripped"* ]] || fail "usr/bin/qv is not stripped: $(file -b "$qv")"
 
 # Depends names the package of every shared library that the program loads.

@@ -9,13 +9,34 @@
 
 namespace {
 
+// The longest path Windows takes, with its null: a UNICODE_STRING holds up
+// to 65,534 bytes (wine's GetFullPathNameW fails outright on a buffer of
+// 32,768 wide characters, whose byte count passes 16 bits).
+constexpr DWORD kLongestPath = 32767;
+
+// Fills a buffer through `ask`, which answers as GetFullPathNameW and
+// GetCurrentDirectoryW do: the length written, or the size needed with its
+// null, or 0. The first ask has a buffer of the longest path, since wine's
+// size query with no buffer loops, or answers a size too small, for some
+// lengths of a drive's current directory; it grows only when told to.
+template <typename Ask>
+std::wstring ask_with_buffer(Ask ask) {
+    std::wstring text(kLongestPath, L'\0');
+    for (int tries = 0; tries < 3; ++tries) {
+        const DWORD size = ask(static_cast<DWORD>(text.size()), &text[0]);
+        if (size == 0) return std::wstring();
+        if (size < text.size()) {
+            text.resize(size);
+            return text;
+        }
+        text.assign(size, L'\0');
+    }
+    return std::wstring();  // a path that keeps growing under us
+}
+
 std::wstring process_directory() {
-    DWORD size = GetCurrentDirectoryW(0, nullptr);
-    if (size == 0) return std::wstring();
-    std::wstring dir(size, L'\0');
-    size = GetCurrentDirectoryW(size, &dir[0]);
-    dir.resize(size);
-    return dir;
+    return ask_with_buffer(
+        [](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
 }
 
 // The drive number (1 = A:) of a path that begins with its letter, else 0.
@@ -29,12 +50,9 @@ USHORT drive_of(const std::wstring& path) {
 }  // namespace
 
 std::wstring full_path(const std::wstring& path) {
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return std::wstring();
-    std::wstring full(size, L'\0');
-    size = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    full.resize(size);
-    return full;
+    return ask_with_buffer([&path](DWORD size, wchar_t* buffer) {
+        return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+    });
 }
 
 USHORT Win32Disk::current_disk(USHORT* drive, ULONG* drive_map) {

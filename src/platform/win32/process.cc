@@ -37,8 +37,11 @@ namespace {
 // trailing dots of a name, as Windows drops them ("readme.txt " and
 // "readme.txt." name readme.txt); a pattern keeps its dots ("*." is DOS for
 // the names without an extension), and "." and ".." stay what they are.
+// A "\\?\" path is taken as written, as Windows takes it: its dots and
+// spaces are the name's own.
 std::wstring as_windows_reads_it(std::wstring arg) {
     if (!arg.empty() && arg.back() == L'"') arg.back() = L'\\';
+    if (arg.compare(0, 4, L"\\\\?\\") == 0) return arg;
     const std::size_t start = arg.find_last_of(L"\\/:") + 1;  // npos + 1 is 0
     const bool pattern = arg.find_first_of(L"*?", start) != std::wstring::npos;
     const bool only_dots = arg.find_first_not_of(L". ", start) == std::wstring::npos;

@@ -76,6 +76,41 @@ TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
     EXPECT_TRUE(shows(folder, "Filespec: " + at + "two\\*.*")) << folder.output;
 }
 
+// A "\\?\" path is taken as written: its trailing dots and spaces are the
+// name's own, where a path without it drops them.
+TEST(WineNames, LongPathKeepsTrailingDotsAndSpaces) {
+    ASSERT_FALSE(qv_exe().empty()) << "QV_EXE is not set: run the tests through ctest";
+    DriveCFolder dir;
+    dir.make_file("readme.txt", 1, 2021, 6, 15, 13, 45, 30);
+    dir.make_file("readme.txt.", 2, 2021, 6, 15, 13, 45, 30);
+    dir.make_file("readme.txt ", 4, 2021, 6, 15, 13, 45, 30);
+    dir.make_file("odd. .", 8, 2021, 6, 15, 13, 45, 30);
+    const std::string at = dir.dos() + "\\";
+    const std::string long_at = "\\\\?\\" + at;
+    struct Case {
+        std::string arg;
+        std::string filespec;
+        std::string summary;
+    } cases[] = {
+        {long_at + "readme.txt.", long_at + "readme.txt.", "1 Files,  2 Used"},
+        // The plain text's lines end in no blank: the header's space goes.
+        {long_at + "readme.txt ", long_at + "readme.txt", "1 Files,  4 Used"},
+        {long_at + "odd. .", long_at + "odd. .", "1 Files,  8 Used"},
+        {long_at + "readme.txt", long_at + "readme.txt", "1 Files,  1 Used"},
+        {long_at + "*", long_at + "*", "4 Files,  15 Used"},
+        {dir.dos(), at + "*.*", "4 Files,  15 Used"},
+        {at + "readme.txt.", at + "readme.txt", "1 Files,  1 Used"},
+        {at + "readme.txt ", at + "readme.txt", "1 Files,  1 Used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult run = run_qv({"/1", c.arg});
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(shows(run, "Filespec: " + c.filespec + "\r\n")) << run.output;
+        EXPECT_TRUE(shows(run, c.summary)) << run.output;
+    }
+}
+
 // Wine leaves dev, proc and sys out of the list of Z:\, but each is found by
 // its name and lists.
 TEST(WineNames, FoldersLeftOutOfTheirParentsListAreFoundByName) {

@@ -53,6 +53,11 @@ ProcessResult run_qv_without_terminal(
     const std::vector<std::string>& arguments,
     const std::vector<std::pair<std::string, std::string>>& environment);
 
+/// Runs `argv` through wine-run in a new session (no terminal), standard
+/// output on a pipe, standard error to /dev/null; after `seconds` the whole
+/// session is killed, and `in_time` says whether it ended before that.
+ProcessResult run_wine_within(const std::vector<std::string>& argv, int seconds, bool* in_time);
+
 /// Colour runs as for colors() ("E*19 7 4*12": 19 cells of 14, one of 7 …)
 /// as wine's console shows them on a terminal: attribute 7 in the
 /// terminal's own foreground ('-'), every other as its palette index.
