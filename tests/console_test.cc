@@ -190,7 +190,7 @@ TEST(MemoryScreenTest, UnboundedScreenWritesEveryRowAndKeepsColoursOnlyWhenAsked
         screen->write_cells(0, 5, "a", 1, 12);
         expected = "     a" + expected;
         EXPECT_EQ(expected, screen->text_dump()) << keep_colors;
-        EXPECT_TRUE(screen->finish()) << keep_colors;
+        EXPECT_EQ(DeviceEnd::Failure::none, screen->finish().failure) << keep_colors;
         EXPECT_EQ(expected, out.text()) << keep_colors;
         EXPECT_EQ(keep_colors ? 12 : 7, screen->attr_at(0, 5));
         EXPECT_EQ(keep_colors ? 14 : 7, screen->attr_at(1000, 79));
@@ -226,7 +226,7 @@ TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
         "\x1b[0;92;44mAb\x1b[41mc\x1b[36md\x1b[37;40me\x1b[0m\n"
         "\x1b[0;32;40m   y\x1b[0m\n";
     EXPECT_EQ(expected, screen->text_dump());
-    EXPECT_TRUE(screen->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, screen->finish().failure);
     EXPECT_EQ(expected, out.text());
 }
 

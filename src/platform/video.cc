@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/memory/screen.h"
@@ -34,8 +35,12 @@ ColorWhen asked_colors() { return colors_asked; }
 void install_video_device(VideoDevice* device) { installed = device; }
 
 bool finish_video_device() {
-    if (installed) return installed->finish();
-    return chosen ? chosen->finish() : true;
+    VideoDevice* device = installed ? installed : chosen;
+    if (!device) return true;
+    const DeviceEnd end = device->finish();
+    if (end.failure == DeviceEnd::Failure::none) return true;
+    errno = end.error;  // for leave(), which reads it
+    return false;
 }
 
 void flush_video_device() {

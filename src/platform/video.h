@@ -82,6 +82,13 @@ USHORT VioScrollUp(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT 
 /// Waits for one keystroke. Nonzero when the read failed (end of input, hang-up).
 USHORT KbdCharIn(KBDKEYINFO* key, USHORT wait, HKBD kbd);
 
+/// How the end of the run on a device went: what failed, and why.
+struct DeviceEnd {
+    enum class Failure { none, write, restore };
+    Failure failure = Failure::none;
+    int error = 0;  // errno (GetLastError on Windows) of what failed; 0 where unknown
+};
+
 /// The screen and keyboard behind the services.
 class VideoDevice {
 public:
@@ -108,7 +115,7 @@ public:
     virtual void expect_rows(std::size_t) {}
     /// The end of the run: what is pending goes out and the device is left as
     /// it was found. False when output could not be written.
-    virtual bool finish() = 0;
+    virtual DeviceEnd finish() = 0;
 };
 
 /// What the command line asked of colours (--color), for the console.

@@ -46,9 +46,10 @@ public:
     }
     /// The end of the run, noted; `fail_finish` makes it report output that
     /// could not be written.
-    bool finish() override {
+    DeviceEnd finish() override {
         ++finishes_;
-        return !finish_fails_ && MemoryScreen::finish();
+        if (finish_fails_) return {DeviceEnd::Failure::write, 0};
+        return MemoryScreen::finish();
     }
 
     void fail_mode_query() { mode_fails_ = true; }

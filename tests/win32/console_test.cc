@@ -554,7 +554,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
         auto device = make_console_device(&console, console.info());
         device->write_cells(c.row, 0, "Free", 4, 11);
         device->set_cursor(c.row, 4);
-        EXPECT_TRUE(device->finish());
+        EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
         EXPECT_EQ(c.scrolls, console.scrolls);
         EXPECT_EQ(0, console.cursor().X);
         EXPECT_EQ(c.cursor_y, console.cursor().Y);
@@ -566,7 +566,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
     device->set_cursor(0, 7);
     device->flush();
     const int calls = console.output_calls();
-    EXPECT_TRUE(device->finish());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
     EXPECT_EQ(calls, console.output_calls());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/memory/screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -237,8 +238,8 @@ std::string MemoryScreen::text_dump() const {
     return out;
 }
 
-bool MemoryScreen::finish() {
-    if (!text_out_ || first_written_ < 0) return true;
+DeviceEnd MemoryScreen::finish() {
+    if (!text_out_ || first_written_ < 0) return {};
     // A few large writes, and the text is never held whole; nor is the
     // buffer filled before use, nor larger than the text.
     constexpr std::size_t kChunk = 64 * 1024;
@@ -251,11 +252,13 @@ bool MemoryScreen::finish() {
     for (int r = first_written_; r <= last_written_; ++r) {
         if (static_cast<std::size_t>(begin + size - p) < row_max) {
             const std::size_t length = static_cast<std::size_t>(p - begin);
-            if (std::fwrite(begin, 1, length, text_out_) != length) return false;
+            if (std::fwrite(begin, 1, length, text_out_) != length)
+                return {DeviceEnd::Failure::write, errno};
             p = begin;
         }
         p = put_row_text(static_cast<USHORT>(r), p);
     }
     const std::size_t length = static_cast<std::size_t>(p - begin);
-    return std::fwrite(begin, 1, length, text_out_) == length;
+    if (std::fwrite(begin, 1, length, text_out_) == length) return {};
+    return {DeviceEnd::Failure::write, errno};
 }

@@ -40,7 +40,7 @@ public:
     /// There is no keyboard behind it: every read fails, so nothing waits.
     bool read_key(KBDKEYINFO* key) override;
     void expect_rows(std::size_t rows) override;
-    bool finish() override;
+    DeviceEnd finish() override;
 
     // Reading back.
     USHORT columns() const { return columns_; }

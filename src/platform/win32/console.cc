@@ -3,6 +3,7 @@
 // keystrokes of the input records and the input mode of a pause.
 #include "platform/win32/console.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/win32/console_keys.h"
@@ -69,13 +70,14 @@ public:
         used_ = false;
     }
 
-    bool finish() override {
+    DeviceEnd finish() override {
         const bool ok = std::fflush(stdout) == 0 && !std::ferror(stdout);
         // The shell's prompt starts on a line of its own.
         if (used_ && screen_.cursor_column() > 0) screen_.next_line();
         screen_.send();
         read_mode_.leave();
-        return ok;
+        if (ok) return {};
+        return {DeviceEnd::Failure::write, errno};
     }
 
 private:
