@@ -1,6 +1,7 @@
 // Any bytes after the position query: a report read is one that is there,
 // with the numbers its digits say; where none is whole yet, one may still
-// come; and a report made of any two numbers reads back as them.
+// come, and it begins at the last ESC; and a report made of any two numbers
+// reads back as them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(found.length == 0, "found none or one");
         for (std::size_t i = 0; i < size; ++i)
             check(read_cursor_report(bytes + i, size - i).length <= 0, "a report not found");
+    }
+
+    // A report begun at the end: from the last ESC on, a start undecided.
+    const std::size_t begun = begun_report_at(bytes, size);
+    check(begun <= size, "a begun report within the bytes");
+    const std::size_t last_esc = input.rfind('\x1b');
+    if (begun < size) {
+        check(begun == last_esc, "a report begun at the last ESC");
+        check(read_cursor_report(bytes + begun, size - begun).length == -1,
+              "a begun report undecided");
+    } else if (last_esc != std::string::npos) {
+        check(read_cursor_report(bytes + last_esc, size - last_esc).length >= 0,
+              "a start undecided not taken for begun");
     }
 
     // Any two numbers, after keys typed before (no Esc among them) and

@@ -162,18 +162,13 @@ bool SambaServer::start(std::string* why) {
          << "read only = no\nguest ok = yes\nguest only = yes\n"
          << "store dos attributes = yes\n";
     conf.close();
-    pid_ = fork();
-    if (pid_ == 0) {
-        setsid();
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        const std::string config = scratch_.at("smb.conf");
-        execl("/usr/sbin/smbd", "smbd", "--foreground", "--no-process-group", "-s", config.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    Launch quiet;
+    quiet.out = Stdout::Null;
+    quiet.err = Stderr::Null;
+    pid_ = start_program({"/usr/sbin/smbd", "--foreground", "--no-process-group", "-s",
+                          scratch_.at("smb.conf")},
+                         quiet)
+               .pid;
     for (int i = 0; i < 1000; ++i) {
         if (accepts(port_)) return true;
         int status;

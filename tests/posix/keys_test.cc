@@ -161,4 +161,22 @@ TEST(CursorReport, FoundAmongKeysTypedBefore) {
     }
 }
 
+// Where the last bytes begin a report still to be finished: what a signal
+// handler that took the rest leaves behind as no key.
+TEST(CursorReport, BegunAtTheEnd) {
+    struct Case {
+        std::string bytes;
+        std::size_t at;  // the size: none begun
+    } cases[] = {
+        {"ab\x1b[7;1", 2},  {"\x1b", 0},
+        {"k\x1b[", 1},      {"\x1b[3;4R\x1b[5", 6},  // a whole one, then the start of a second
+        {"\x1b[3;4R", 6},                            // whole: none begun
+        {"\x1b[7;12Hx", 8},                          // no report
+        {"\x1b[7x", 4},                              // cut short: no report
+        {"ab", 2},          {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.at, begun_report_at(c.bytes.data(), c.bytes.size())) << c.bytes;
+}
+
 }  // namespace

@@ -165,14 +165,14 @@ protected:
                 return ::testing::AssertionSuccess();
             }
             // A new page: the prompt on it, the key awaited, and all of
-            // what qv sent before the key read shown (nothing changes).
+            // what qv sent before the key read shown.
             if (text != previous && text.find(kPrompt) != std::string::npos &&
                 reading_key(tmux, 200)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (!tmux.caught_up(kTimeoutMs))
+                    return ::testing::AssertionFailure() << "tmux never took in all qv sent";
                 const TmuxScreen again = tmux.capture();
-                if (page_text(again, columns) != text) continue;
                 pages->push_back(again);
-                previous = text;
+                previous = page_text(again, columns);
                 tmux.keys("x");
                 deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
                 continue;

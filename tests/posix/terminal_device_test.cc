@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,9 +20,20 @@
 #include <vector>
 
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_modes.h"
+#include "process_support.h"
 #include "tty_support.h"
 
 namespace {
+
+// The position query's waits, short: a tenth of the real wait for the
+// answer, and an answer late by up to the alarm's time still taken.
+const AnswerWaits kShortWait = {50, 20000};
+
+bool same_modes(const struct termios& a, const struct termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
 
 class TerminalDeviceTest : public ::testing::Test {
 protected:
@@ -97,6 +111,12 @@ protected:
         return text;
     }
 
+    struct termios now_modes() const {
+        struct termios now {};
+        tcgetattr(slave, &now);
+        return now;
+    }
+
     void write(USHORT row, USHORT column, const std::string& text, BYTE attr) {
         device->write_cells(row, column, text.data(), static_cast<USHORT>(text.size()), attr);
     }
@@ -106,11 +126,6 @@ protected:
     struct termios found {};
     std::unique_ptr<VideoDevice> device;
 };
-
-bool same_modes(const struct termios& a, const struct termios& b) {
-    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
-}
 
 TEST_F(TerminalDeviceTest, SendsGlyphsColoursAndMovesOnlyWhenNeeded) {
     ASSERT_TRUE(device);
@@ -342,7 +357,7 @@ private:
 };
 
 TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
-    ASSERT_TRUE(device);
+    device = make_terminal_device(slave, true, kShortWait);
     HeldAnswer answer(master, "\x1b[3;4Rk");
     const auto start = std::chrono::steady_clock::now();
     USHORT row = 0, column = 9;
@@ -350,8 +365,8 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(24, row);
     EXPECT_EQ(0, column);
-    // Half a second, less the millisecond that the device's clock rounds off.
-    EXPECT_GE(waited, std::chrono::milliseconds(499));
+    // The wait, less the millisecond that the device's clock rounds off.
+    EXPECT_GE(waited, std::chrono::milliseconds(49));
     // Until it comes the answer must not show in the listing.
     EXPECT_TRUE(shows_no_input(slave));
 
@@ -365,7 +380,7 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
 // An answer later than the wait for it reaches neither the screen nor the
 // shell: the end of the run waits for it, and keys typed after it stay.
 TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
-    ASSERT_TRUE(device);
+    device = make_terminal_device(slave, true, kShortWait);
     HeldAnswer answer(master, "\x1b[5;1Rz");
     USHORT row = 0, column = 9;
     device->get_cursor(&row, &column);
@@ -379,6 +394,69 @@ TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
     tcgetattr(slave, &after);
     EXPECT_TRUE(same_modes(found, after));
     EXPECT_EQ("", sent());
+}
+
+// A slow terminal's answer in pieces further apart than a key's bytes,
+// and an answer sent twice: begun within its wait, an answer is read whole
+// and gives the position; begun later, or a second time, it is no key. Past
+// its late deadline a report is a key again (Shift+F3 sends one).
+TEST_F(TerminalDeviceTest, AnswerInPiecesOrTwiceIsNoKey) {
+    const std::vector<std::string> pieces = {"\x1b", "[", "7", ";", "1", "2", "R", "k"};
+    const struct {
+        const char* name;
+        AnswerWaits waits;
+        std::vector<std::string> sent;  // 80 ms apart
+        USHORT row, column;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"in pieces, begun within the wait", {100, 20000}, pieces, 6, 11, {"6B/00"}},
+        {"in pieces after the wait", {0, 20000}, pieces, 24, 0, {"6B/00"}},
+        {"twice", {500, 20000}, {"\x1b[7;12R\x1b[7;12Rk"}, 6, 11, {"6B/00"}},
+        {"a report past the late deadline", {0, 0}, {"\x1b[1;2Rk"}, 24, 0, {"00/00", "6B/00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = make_terminal_device(slave, true, c.waits);
+        std::thread player([&] {
+            wait_for_query(master);
+            for (std::size_t i = 0; i < c.sent.size(); ++i) {
+                if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                type(c.sent[i]);
+            }
+        });
+        USHORT row = 0, column = 9;
+        device->get_cursor(&row, &column);
+        EXPECT_EQ(c.row, row);
+        EXPECT_EQ(c.column, column);
+        for (const std::string& key : c.keys) EXPECT_EQ(key, next_key());
+        player.join();
+        EXPECT_EQ("", left_for_the_shell(slave));
+        EXPECT_TRUE(same_modes(found, now_modes()));
+    }
+}
+
+// A write that fails and a restore that fails, on a terminal that hung up:
+// the end says which failed, and why.
+TEST_F(TerminalDeviceTest, FailedWriteAndFailedRestoreEndWithTheirReasons) {
+    device->write_cells(0, 0, "x", 1, 7);
+    close(master);  // a hang-up: every write and every mode change fails
+    master = -1;
+    device->flush();
+    DeviceEnd end = device->finish();
+    EXPECT_EQ(DeviceEnd::Failure::write, end.failure);
+    EXPECT_EQ(EIO, end.error);
+
+    PseudoTerminal other(80, 25);
+    ASSERT_TRUE(other.ready());
+    device = make_terminal_device(other.slave, true, {0, 20000});
+    USHORT row, column;
+    device->get_cursor(&row, &column);  // unanswered: its mode stays while the answer is due
+    ASSERT_TRUE(shows_no_input(other.slave));
+    close(other.master);
+    other.master = -1;
+    end = device->finish();
+    EXPECT_EQ(DeviceEnd::Failure::restore, end.failure);
+    EXPECT_EQ(EIO, end.error);
 }
 
 // A terminal that nobody sized (0 x 0) counts as 80 x 25.
@@ -431,14 +509,101 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
     close(ends[1]);
 }
 
-TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
+TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEndWithItsReason) {
     const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
     ASSERT_GE(full, 0);
     std::unique_ptr<VideoDevice> device = make_terminal_device(full);
     device->write_cells(0, 0, "x", 1, 7);
     device->flush();
-    EXPECT_EQ(DeviceEnd::Failure::write, device->finish().failure);
+    const DeviceEnd end = device->finish();
+    EXPECT_EQ(DeviceEnd::Failure::write, end.failure);
+    EXPECT_EQ(ENOSPC, end.error);
     close(full);
+}
+
+// Set in the job by the hook below: the signals were held back where the
+// saved modes are written.
+bool stop_held_back = false;
+
+// SIGTSTP, once, in the middle of the first mode switch.
+void stop_while_saving_modes() {
+    static bool raised = false;
+    if (raised) return;
+    raised = true;
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    stop_held_back = sigismember(&now, SIGTSTP) == 1;
+    raise(SIGTSTP);
+}
+
+// What /proc/<pid>/stat says of `pid`: 'S' asleep, 'T' stopped; '?' when gone.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() ? line[end + 2] : '?';
+}
+
+// Waits up to ten seconds for `holds`.
+template <typename Condition>
+bool eventually(Condition holds) {
+    for (int i = 0; i < 10000; ++i) {
+        if (holds()) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Ctrl-Z while the key read switches the terminal's mode, on a terminal of
+// the device's own with its signals handled: the stop comes once the mode
+// is written whole, the terminal is as found while stopped, and after fg
+// the key read goes on in its own mode.
+TEST(TerminalDeviceAsAJob, StopDuringAModeSwitchSetsTheWholeModeAgain) {
+    PseudoTerminal pty(80, 25);
+    ASSERT_TRUE(pty.ready());
+    const struct termios found = pty.modes();
+    Launch launch;
+    launch.terminal = pty.slave_name;
+    launch.as_job = true;
+    const Started job = start_body(
+        [] {
+            set_mode_write_hook(stop_while_saving_modes);
+            VideoDevice* device = open_terminal_device(true);
+            if (!device) return 10;
+            KBDKEYINFO key{};
+            if (!device->read_key(&key) || key.chChar != 'k') return 11;
+            if (!stop_held_back) return 12;
+            return device->finish().failure == DeviceEnd::Failure::none ? 0 : 13;
+        },
+        launch);
+    ASSERT_GT(job.program, 0);
+    // Where the test stops short, the job goes with it.
+    struct Reaper {
+        Started job;
+        bool waited = false;
+        ~Reaper() {
+            if (waited) return;
+            if (job.program > 0) kill(job.program, SIGKILL);
+            if (job.pid > 0) wait_for_end(job.pid);
+        }
+    } reaper{job};
+    ASSERT_TRUE(eventually([&] { return process_state(job.program) == 'T'; }));
+    EXPECT_TRUE(same_modes(found, pty.modes()));
+    ASSERT_EQ(0, kill(job.program, SIGCONT));
+    struct termios key_read = found;
+    key_read.c_lflag &= ~(ICANON | ECHO);
+    key_read.c_cc[VMIN] = 1;
+    key_read.c_cc[VTIME] = 0;
+    ASSERT_TRUE(eventually([&] {
+        return same_modes(key_read, pty.modes()) && process_state(job.program) == 'S' &&
+               same_modes(key_read, pty.modes());
+    })) << "local modes "
+        << pty.modes().c_lflag << ", state " << process_state(job.program);
+    ASSERT_EQ(1, ::write(pty.master, "k", 1));
+    reaper.waited = true;
+    EXPECT_EQ(0, wait_for_end(job.pid));
+    EXPECT_TRUE(same_modes(found, pty.modes()));
 }
 
 }  // namespace

@@ -216,6 +216,25 @@ pid_t TmuxSession::foreground_pid() const {
     return shell.size() > 5 ? std::atoi(shell[5].c_str()) : -1;
 }
 
+bool TmuxSession::caught_up(int timeout_ms) {
+    static std::atomic<int> marks{0};
+    const std::string mark = "qvtest-mark-" + std::to_string(marks++);
+    const std::string title =
+        "\x1b]2;" + mark + "\x07";  // OSC 2: the pane's title, nothing painted
+    const int fd = open(terminal_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool sent = write(fd, title.data(), title.size()) == static_cast<ssize_t>(title.size());
+    close(fd);
+    if (!sent) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (tmux({"display-message", "-p", "-t", name_, "#{pane_title}"}) == mark + "\n")
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TmuxScreen TmuxSession::capture() {
     const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", name_});
     TmuxScreen screen;

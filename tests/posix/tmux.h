@@ -65,6 +65,10 @@ public:
     /// The process id of the pane's foreground job (the shell when none runs).
     pid_t foreground_pid() const;
 
+    /// Waits until tmux has taken in all that the pane's programs sent so
+    /// far: a title sent after it has come through. False after `timeout_ms`.
+    bool caught_up(int timeout_ms = 10000);
+
     TmuxScreen capture();
     /// Waits until `text` is on the screen; false after `timeout_ms`.
     bool wait_for(const std::string& text, int timeout_ms = 10000);

@@ -13,24 +13,28 @@
 class KeyReader {
 public:
     /// `on_resume` runs when the program was stopped and continued while it
-    /// waited: the shell has written on the screen.
-    KeyReader(TerminalModes& modes, ModeSwitch& switcher, TerminalInput& input,
+    /// waited, or since the last read: the shell has written on the screen.
+    KeyReader(SignalView& view, ModeSwitch& switcher, TerminalInput& input,
               std::function<void()> on_resume)
-        : modes_(modes), switcher_(switcher), input_(input), on_resume_(std::move(on_resume)) {}
+        : view_(view), switcher_(switcher), input_(input), on_resume_(std::move(on_resume)) {}
 
-    /// Waits for one keystroke, its bytes into `keystroke`; a late answer to
-    /// the position query is no keystroke. False when the read failed or
-    /// the mode could not be set. The terminal is as found again after it,
-    /// but while an answer is still due.
+    /// Waits for one keystroke, its bytes into `keystroke`; an answer to
+    /// the position query that comes by its late deadline, late or a second
+    /// time, is no keystroke. False when the read failed or the mode could
+    /// not be set. The terminal is as found again after it, but while an
+    /// answer is still due.
     bool read(std::string* keystroke);
 
 private:
-    bool read_keystroke(std::string* keystroke);
-    // One more byte, waiting up to `wait_ms` (for ever when negative).
-    bool read_byte(int wait_ms);
+    // *may_be_answer: it began while an answer could still come.
+    bool read_keystroke(std::string* keystroke, bool* may_be_answer);
+    // One more byte, waiting until the monotonic clock reaches `deadline_ms`
+    // (for ever when negative).
+    bool read_byte(long long deadline_ms);
 
-    TerminalModes& modes_;
+    SignalView& view_;
     ModeSwitch& switcher_;
     TerminalInput& input_;
     std::function<void()> on_resume_;
+    sig_atomic_t resumes_seen_ = 0;
 };

@@ -132,3 +132,12 @@ CursorReport find_cursor_report(const char* bytes, std::size_t size, std::size_t
     }
     return CursorReport{};
 }
+
+std::size_t begun_report_at(const char* bytes, std::size_t size) {
+    // A report holds a single ESC: one begun ends the bytes from their last ESC on.
+    for (std::size_t i = size; i-- > 0;) {
+        if (bytes[i] != '\x1b') continue;
+        return read_cursor_report(bytes + i, size - i).length < 0 ? i : size;
+    }
+    return size;
+}

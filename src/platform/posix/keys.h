@@ -42,3 +42,7 @@ CursorReport read_cursor_report(const char* bytes, std::size_t size);
 /// The first whole report in `bytes`, beginning at *at; one of length 0 when
 /// there is none yet (the last bytes may be the start of one).
 CursorReport find_cursor_report(const char* bytes, std::size_t size, std::size_t* at);
+
+/// Where the last bytes begin what may still become a report (an ESC and
+/// what follows it, so far as a report goes); `size` when they do not.
+std::size_t begun_report_at(const char* bytes, std::size_t size);

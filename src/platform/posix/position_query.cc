@@ -2,40 +2,22 @@
 
 #include "platform/posix/escapes.h"
 
-namespace {
-
-constexpr int kAnswerWaitMs = 500;  // a remote terminal answers within its round trip
-// How long after the query an answer that came late is still waited for,
-// at the latest when the terminal is given back: it must not reach the shell.
-constexpr int kLateAnswerMs = 1500;
-
-// The start of an answer at the end of `ahead`, whose rest was taken.
-void drop_answer_begun(std::string* ahead) {
-    const std::size_t at = ahead->rfind('\x1b');
-    if (at == std::string::npos) return;
-    if (read_cursor_report(ahead->data() + at, ahead->size() - at).length < 0) ahead->erase(at);
-}
-
-}  // namespace
-
 CursorReport PositionQuery::ask() {
     CursorReport report;
     // Without the mode the answer would be shown, and held back till a
     // line end; and a line not yet ended would show as no input.
-    if (!modes_.answer_due && switcher_.enter_unseen(0)) {
+    if (!view_.answer_due() && switcher_.enter_unseen(0)) {
         if (!input_.waiting()) {
             // Due from the moment it is asked: whatever ends or stops the
             // program from then on takes the answer first.
             const long long asked = monotonic_ms();
-            modes_.answer_read_size = 0;
-            modes_.answer_deadline_ms = asked + kLateAnswerMs;
-            modes_.answer_due = 1;
+            view_.expect_answer(asked + waits_.late_ms);
             out_.send_now(kAskPosition, sizeof kAskPosition - 1);
             // Where it does not come in time, the key read and the end of
             // the run take it later.
-            if (take_report(&report, asked + kAnswerWaitMs)) modes_.answer_due = 0;
+            if (take_report(&report, asked + waits_.answer_ms)) view_.end_answer_wait();
         }
-        switcher_.settle();
+        switcher_.leave_unless_answer_due();
     }
     return report;
 }
@@ -51,17 +33,14 @@ bool PositionQuery::take_report(CursorReport* report, long long deadline_ms) {
             ahead.erase(at, static_cast<std::size_t>(report->length));
             return true;
         }
-        const TerminalInput::Read read = input_.read_byte(deadline_ms);
-        if (read == TerminalInput::Read::byte) {
-            const int n = modes_.answer_read_size;
-            if (n < TerminalModes::kAnswerReadCapacity) {
-                modes_.answer_read[n] = ahead.back();
-                modes_.answer_read_size = n + 1;
-            }
-        }
+        // A slow terminal's answer, once begun, is no keys.
+        const bool begun = begun_report_at(ahead.data(), ahead.size()) < ahead.size();
+        const TerminalInput::Read read =
+            input_.read_byte(begun ? view_.answer_deadline_ms() : deadline_ms);
+        if (read == TerminalInput::Read::byte) view_.note_byte_read(ahead.back());
         // A stop took the answer: what was read of it is no key.
-        if (!modes_.answer_due) {
-            drop_answer_begun(&ahead);
+        if (!view_.answer_due()) {
+            input_.drop_begun_report();
             return false;
         }
         if (read == TerminalInput::Read::none) return false;

@@ -24,8 +24,8 @@ const int kFatal[] = {
 #endif
 };
 
-// The modes of the device opened on /dev/tty; null until then.
-TerminalModes* volatile handled = nullptr;
+// What the device opened on /dev/tty keeps for the handlers; null until then.
+SignalView* volatile handled = nullptr;
 
 void send(int fd, const char* text, std::size_t size) {
     ssize_t ignored = write(fd, text, size);
@@ -34,17 +34,17 @@ void send(int fd, const char* text, std::size_t size) {
 
 // The terminal as found; with `end_line`, the shell's prompt on a line of its own.
 void restore(bool end_line) {
-    TerminalModes* m = handled;
-    if (!m) return;
-    drain_position_answer(m);
-    if (m->changed) tcsetattr(m->fd, TCSANOW, &m->original);
-    if (m->colored) {
-        send(m->fd, kResetColor, sizeof kResetColor - 1);
-        m->colored = 0;
+    SignalView* view = handled;
+    if (!view) return;
+    view->drain_answer();
+    if (view->changed) tcsetattr(view->fd, TCSANOW, &view->original);
+    if (view->colored) {
+        send(view->fd, kResetColor, sizeof kResetColor - 1);
+        view->colored = 0;
     }
-    if (end_line && m->line_open) {
-        send(m->fd, kNextLine, sizeof kNextLine - 1);
-        m->line_open = 0;
+    if (end_line && view->line_open) {
+        send(view->fd, kNextLine, sizeof kNextLine - 1);
+        view->line_open = 0;
     }
 }
 
@@ -55,14 +55,21 @@ void unblock(int sig) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// The signals that end or stop the program.
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kFatal) sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
 // Every handled signal waits while a handler restores the terminal.
 void catch_signal(int sig, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    for (int other : kFatal) sigaddset(&action.sa_mask, other);
-    sigaddset(&action.sa_mask, SIGTSTP);
+    action.sa_mask = ending_signals();
     sigaction(sig, &action, nullptr);
 }
 
@@ -84,23 +91,23 @@ void stop_for(int sig) {
     const int saved_errno = errno;
     restore(true);
     signal(sig, SIG_DFL);
-    unblock(sig);
-    raise(sig);  // stops here until SIGCONT
+    raise(sig);    // still held back: one that came during the handler is this stop
+    unblock(sig);  // stops here until SIGCONT
     catch_signal(SIGTSTP, stop_for);
-    TerminalModes* m = handled;
-    if (m) {
-        if (m->changed) tcsetattr(m->fd, TCSANOW, &m->active);
-        m->resumed = 1;
+    SignalView* view = handled;
+    if (view) {
+        if (view->changed) tcsetattr(view->fd, TCSANOW, &view->active);
+        view->note_resume();
         // A stopped job is sent no SIGWINCH: the window may have another size.
-        m->resized = 1;
+        view->note_resize();
     }
     errno = saved_errno;
 }
 
 // SIGWINCH: noted only; the device asks the size again when it next needs it.
 void note_resize(int) {
-    TerminalModes* m = handled;
-    if (m) m->resized = 1;
+    SignalView* view = handled;
+    if (view) view->note_resize();
 }
 
 bool left_ignored(int sig) {
@@ -117,25 +124,37 @@ long long monotonic_ms() {
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-void drain_position_answer(TerminalModes* m) {
-    if (!m->answer_due) return;
+void SignalView::expect_answer(long long deadline_ms) {
+    answer_read_size_ = 0;
+    answer_deadline_ms_ = deadline_ms;
+    answer_due_ = 1;
+}
+
+void SignalView::note_byte_read(char byte) {
+    const int n = answer_read_size_;
+    if (!answer_due_ || n >= kAnswerReadCapacity) return;
+    answer_read_[n] = byte;
+    answer_read_size_ = n + 1;
+}
+
+void SignalView::drain_answer() {
+    if (!answer_due_) return;
     // The last bytes read, enough for the longest answer and what the
     // program read before it.
-    char tail[TerminalModes::kAnswerReadCapacity + kMaxKeystroke];
+    char tail[kAnswerReadCapacity + kMaxKeystroke];
     std::size_t size = 0;
-    const int read_before = m->answer_read_size;
-    for (int i = 0; i < read_before && i < TerminalModes::kAnswerReadCapacity; ++i)
-        tail[size++] = m->answer_read[i];
+    const int read_before = answer_read_size_;
+    for (int i = 0; i < read_before && i < kAnswerReadCapacity; ++i) tail[size++] = answer_read_[i];
     std::size_t at = 0;
     while (find_cursor_report(tail, size, &at).length <= 0) {
-        const long long left = m->answer_deadline_ms - monotonic_ms();
+        const long long left = answer_deadline_ms_ - monotonic_ms();
         if (left <= 0) break;
-        struct pollfd p = {m->fd, POLLIN, 0};
+        struct pollfd p = {fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
         char byte;
-        const ssize_t n = read(m->fd, &byte, 1);
+        const ssize_t n = read(fd, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n != 1) break;
         if (size == sizeof tail) {
@@ -144,11 +163,32 @@ void drain_position_answer(TerminalModes* m) {
         }
         tail[size++] = byte;
     }
-    m->answer_due = 0;
+    answer_due_ = 0;
 }
 
-void restore_terminal_on_signals(TerminalModes* modes) {
-    handled = modes;
+bool SignalView::resumed_since(sig_atomic_t* seen) const {
+    const sig_atomic_t now = resumes_;
+    if (now == *seen) return false;
+    *seen = now;
+    return true;
+}
+
+bool SignalView::take_resize() {
+    if (!resized_) return false;
+    resized_ = 0;
+    return true;
+}
+
+HandledSignalsHeld::HandledSignalsHeld() {
+    sigset_t set = ending_signals();
+    sigaddset(&set, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+}
+
+HandledSignalsHeld::~HandledSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+void restore_terminal_on_signals(SignalView* view) {
+    handled = view;
     for (int sig : kFatal)
         if (!left_ignored(sig)) catch_signal(sig, die_of);
     if (!left_ignored(SIGTSTP)) catch_signal(SIGTSTP, stop_for);

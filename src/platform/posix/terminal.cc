@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/posix/key_reader.h"
@@ -31,17 +30,17 @@ struct ConsoleCursor {
 
 class Terminal : public VideoDevice {
 public:
-    Terminal(int fd, bool colors)
-        : switcher_(modes_, fd),
+    Terminal(int fd, bool colors, AnswerWaits waits)
+        : switcher_(view_, fd),
           input_(fd),
-          out_(modes_, colors),
+          out_(view_, colors),
           painted_(kDefaultColumns, kDefaultRows),
-          query_(modes_, switcher_, input_, out_),
-          keys_(modes_, switcher_, input_, [this] { paint_again(); }) {}
+          query_(view_, switcher_, input_, out_, waits),
+          keys_(view_, switcher_, input_, [this] { paint_again(); }) {}
 
     // False when the terminal's modes cannot be had: no key can be read unseen.
     bool modes_known() const { return switcher_.known(); }
-    TerminalModes& modes() { return modes_; }
+    SignalView& signal_view() { return view_; }
 
     // The size as the terminal reports it, asked again after it changed;
     // 80 x 25 where it reports 0 rows or 0 columns.
@@ -110,11 +109,6 @@ public:
         // The window may have changed while the key was awaited, the signal
         // still on its way: the size is asked again.
         size_current_ = false;
-        if (modes_.resumed) {
-            // Stopped after the key: the shell has written on the screen.
-            modes_.resumed = 0;
-            out_.forget_position();
-        }
         if (!ok) return false;
         *key = key_info(keystroke);
         return true;
@@ -132,13 +126,15 @@ public:
         out_.reset_color();
         out_.send_held();
         // Given back only once a late answer is in, or it may come no more.
-        drain_position_answer(&modes_);
+        view_.drain_answer();
         DeviceEnd end;
-        if (modes_.changed && !switcher_.leave()) {
+        const int restore_error = view_.changed ? switcher_.leave() : 0;
+        if (restore_error != 0) {
             end.failure = DeviceEnd::Failure::restore;
-            end.error = errno;
+            end.error = restore_error;
         } else if (out_.failed()) {
             end.failure = DeviceEnd::Failure::write;
+            end.error = out_.write_error();
         }
         return end;
     }
@@ -149,12 +145,12 @@ private:
     // bottom, as terminals keep the cursor's line, and the position is
     // asked anew.
     void refresh_size() {
-        if (size_current_ && !modes_.resized) return;
+        // Taken before the size is asked: a change meanwhile is noted again.
+        if (!view_.take_resize() && size_current_) return;
         size_current_ = true;
-        modes_.resized = 0;  // before the query: a change during it is noted again
         USHORT columns = kDefaultColumns, rows = kDefaultRows;
         struct winsize size {};
-        if (ioctl(modes_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        if (ioctl(view_.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
             columns = size.ws_col;
             rows = size.ws_row;
         }
@@ -203,7 +199,7 @@ private:
         out_.forget_position();
     }
 
-    TerminalModes modes_;
+    SignalView view_;
     ModeSwitch switcher_;
     TerminalInput input_;
     TerminalOutput out_;
@@ -224,16 +220,16 @@ VideoDevice* open_terminal_device(bool colors) {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Lives, with its descriptor, for the rest of the run.
-    auto* terminal = new Terminal(fd, colors);
+    auto* terminal = new Terminal(fd, colors, AnswerWaits{});
     if (!terminal->modes_known()) {
         delete terminal;
         close(fd);
         return nullptr;
     }
-    restore_terminal_on_signals(&terminal->modes());
+    restore_terminal_on_signals(&terminal->signal_view());
     return terminal;
 }
 
-std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors) {
-    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors));
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors, AnswerWaits waits) {
+    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors, waits));
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/posix/position_query.h"
 #include "platform/video.h"
 
 /// Opens /dev/tty as a VideoDevice, or nullptr when there is no terminal;
@@ -11,8 +12,10 @@
 VideoDevice* open_terminal_device(bool colors);
 
 /// A device on the terminal `fd` (not owned, not closed), with no signal
-/// handling: for tests that play the terminal's side on a pseudo-terminal.
-/// Where the modes of `fd` cannot be read or set (no terminal), no key is
-/// read and the position is not asked. finish() is false when any write to
-/// `fd` failed, or its modes as found could not be set again.
-std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors = true);
+/// handling: for tests that play the terminal's side on a pseudo-terminal,
+/// `waits` set to their pace. Where the modes of `fd` cannot be read or set
+/// (no terminal), no key is read and the position is not asked. finish()
+/// reports the first write to `fd` that failed, or its modes as found that
+/// could not be set again; the restore first.
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors = true,
+                                                  AnswerWaits waits = {});

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/posix/keys.h"
 #include "platform/posix/signals.h"
 
 bool wait_for_input(int fd, long long deadline_ms) {
@@ -31,4 +32,8 @@ TerminalInput::Read TerminalInput::read_byte(long long deadline_ms) {
 bool TerminalInput::waiting() const {
     struct pollfd p = {fd_, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
+}
+
+void TerminalInput::drop_begun_report() {
+    ahead_.erase(begun_report_at(ahead_.data(), ahead_.size()));
 }

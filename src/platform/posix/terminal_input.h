@@ -23,6 +23,9 @@ public:
 
     /// What was read and not yet taken, oldest first.
     std::string& ahead() { return ahead_; }
+    /// Drops the start of a cursor report that ends ahead(): a signal
+    /// handler took the rest of it.
+    void drop_begun_report();
 
 private:
     int fd_;

@@ -1,12 +1,22 @@
 #include "platform/posix/terminal_modes.h"
 
-ModeSwitch::ModeSwitch(TerminalModes& modes, int fd) : modes_(modes) {
-    modes_.fd = fd;
-    known_ = tcgetattr(modes_.fd, &modes_.original) == 0;
+#include <errno.h>
+
+namespace {
+
+void (*mode_write_hook)() = nullptr;
+
+}  // namespace
+
+void set_mode_write_hook(void (*hook)()) { mode_write_hook = hook; }
+
+ModeSwitch::ModeSwitch(SignalView& view, int fd) : view_(view) {
+    view_.fd = fd;
+    known_ = tcgetattr(view_.fd, &view_.original) == 0;
 }
 
 bool ModeSwitch::enter_unseen(cc_t vmin) {
-    struct termios mode = modes_.original;
+    struct termios mode = view_.original;
     mode.c_lflag &= ~ICANON;  // each byte as it comes: neither a key nor the answer ends a line
     mode.c_lflag &= ~ECHO;    // neither is shown
     mode.c_cc[VMIN] = vmin;
@@ -17,24 +27,29 @@ bool ModeSwitch::enter_unseen(cc_t vmin) {
 // TCSANOW: TCSAFLUSH would throw away keys typed ahead and the answer.
 bool ModeSwitch::enter(const struct termios& mode) {
     if (!known_) return false;
-    modes_.active = mode;
-    modes_.changed = 1;  // before the change: a signal during it must restore
-    if (tcsetattr(modes_.fd, TCSANOW, &mode) == 0) return true;
+    {
+        // A stop meanwhile would set a half-copied mode again after fg.
+        const HandledSignalsHeld held;
+        view_.active = mode;
+        view_.changed = 1;  // before the change: a signal during it must restore
+        if (mode_write_hook) mode_write_hook();
+    }
+    if (tcsetattr(view_.fd, TCSANOW, &mode) == 0) return true;
     leave();
     return false;
 }
 
-bool ModeSwitch::leave() {
-    if (tcsetattr(modes_.fd, TCSANOW, &modes_.original) != 0) return false;
-    modes_.changed = 0;
-    return true;
+int ModeSwitch::leave() {
+    if (tcsetattr(view_.fd, TCSANOW, &view_.original) != 0) return errno;
+    view_.changed = 0;
+    return 0;
 }
 
-void ModeSwitch::settle() {
-    if (modes_.answer_due && monotonic_ms() < modes_.answer_deadline_ms) {
+void ModeSwitch::leave_unless_answer_due() {
+    if (view_.answer_due() && monotonic_ms() < view_.answer_deadline_ms()) {
         enter_unseen(0);
         return;
     }
-    modes_.answer_due = 0;
+    view_.end_answer_wait();
     leave();
 }

@@ -8,9 +8,9 @@
 
 class ModeSwitch {
 public:
-    /// Takes the modes of the terminal `fd` as found, into `modes`, which
+    /// Takes the modes of the terminal `fd` as found, into `view`, which
     /// the signal handlers read.
-    ModeSwitch(TerminalModes& modes, int fd);
+    ModeSwitch(SignalView& view, int fd);
 
     /// False when the modes cannot be had: no byte can be read unseen.
     bool known() const { return known_; }
@@ -19,17 +19,21 @@ public:
     /// byte however long it takes, with 0 it leaves the waiting to poll().
     /// False when the mode could not be set.
     bool enter_unseen(cc_t vmin);
-    /// The modes as found. False when they could not be set again; the
-    /// change then stays noted, for the signal handlers and the end of the
-    /// run to try again.
-    bool leave();
-    /// Between key reads the terminal is as found, but while the answer to
-    /// the position query is due: it must neither show nor reach the shell.
-    void settle();
+    /// The modes as found: 0, or the errno of tcsetattr when they could
+    /// not be set again; the change then stays noted, for the signal
+    /// handlers and the end of the run to try again.
+    int leave();
+    /// The modes as found, but while the answer to the position query is
+    /// due: until then it must neither show nor reach the shell.
+    void leave_unless_answer_due();
 
 private:
     bool enter(const struct termios& mode);
 
-    TerminalModes& modes_;
+    SignalView& view_;
     bool known_ = false;
 };
+
+/// For tests: `hook` runs in the middle of each mode switch, where the
+/// saved modes are written and the handled signals are held back.
+void set_mode_write_hook(void (*hook)());

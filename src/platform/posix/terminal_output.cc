@@ -10,11 +10,15 @@
 
 namespace {
 
-bool write_all(int fd, const char* data, std::size_t size) {
+// False when a write failed, its errno in *error (0 where it set none).
+bool write_all(int fd, const char* data, std::size_t size, int* error) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            *error = n < 0 ? errno : 0;
+            return false;
+        }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -43,9 +47,12 @@ void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT l
     }
 }
 
+void TerminalOutput::notice_resume() {
+    if (view_.resumed_since(&resumes_seen_)) cursor_.known = false;
+}
+
 void TerminalOutput::move_to(USHORT row, USHORT column) {
-    // Back from a stop, the shell has moved the cursor.
-    if (modes_.resumed) cursor_.known = false;
+    notice_resume();
     if (cursor_.known && !cursor_.wrap_pending && cursor_.row == row && cursor_.column == column)
         return;
     if (cursor_.known && cursor_.wrap_pending && column == 0 && row == cursor_.row + 1) {
@@ -62,14 +69,14 @@ void TerminalOutput::move_to(USHORT row, USHORT column) {
 }
 
 void TerminalOutput::color(BYTE attr) {
-    if (!colors_) return;              // NO_COLOR: the terminal's own colours throughout
-    if (!modes_.colored) color_ = -1;  // reset by a stop, or never sent
+    if (!colors_) return;             // NO_COLOR: the terminal's own colours throughout
+    if (!view_.colored) color_ = -1;  // reset by a stop, or never sent
     if (attr == color_) return;
     // Foreground and background; all of it (after a reset) the first time.
     char sgr[kColorChangeCapacity];
     held_.append(sgr, color_change(sgr, color_, attr));
     color_ = attr;
-    modes_.colored = 1;
+    view_.colored = 1;
 }
 
 void TerminalOutput::erase_screen() {
@@ -80,6 +87,7 @@ void TerminalOutput::erase_screen() {
 void TerminalOutput::erase_line() { held_ += kEraseLine; }
 
 void TerminalOutput::scroll(USHORT bottom, USHORT lines) {
+    notice_resume();
     // A write that filled the bottom row's last column leaves the cursor
     // there: its line end is this scroll, so it must not come twice.
     if (!(cursor_.known && cursor_.wrap_pending && cursor_.row == bottom)) move_to(bottom, 0);
@@ -91,9 +99,9 @@ void TerminalOutput::scroll(USHORT bottom, USHORT lines) {
 }
 
 void TerminalOutput::reset_color() {
-    if (!modes_.colored) return;
+    if (!view_.colored) return;
     held_ += kResetColor;
-    modes_.colored = 0;
+    view_.colored = 0;
     color_ = -1;
 }
 
@@ -102,11 +110,14 @@ void TerminalOutput::send_held() {
     if (held_.empty()) return;
     // Noted before the bytes go: a signal that comes once they are on the
     // screen must find the line open.
-    modes_.line_open = cursor_.known && (cursor_.column != 0 || cursor_.wrap_pending);
+    view_.line_open = cursor_.known && (cursor_.column != 0 || cursor_.wrap_pending);
     send_now(held_.data(), held_.size());
     held_.clear();
 }
 
 void TerminalOutput::send_now(const char* data, std::size_t size) {
-    if (!write_all(modes_.fd, data, size)) failed_ = true;
+    int error = 0;
+    if (write_all(view_.fd, data, size, &error) || failed_) return;
+    failed_ = true;
+    write_error_ = error;
 }

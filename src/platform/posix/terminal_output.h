@@ -13,7 +13,7 @@
 class TerminalOutput {
 public:
     /// With `colors` false no colour is ever sent (NO_COLOR).
-    TerminalOutput(TerminalModes& modes, bool colors) : modes_(modes), colors_(colors) {}
+    TerminalOutput(SignalView& view, bool colors) : view_(view), colors_(colors) {}
 
     /// `length` characters from (row, column) on, all in `attr`, within one
     /// row of a screen `columns` wide.
@@ -45,6 +45,8 @@ public:
     bool holding_much() const { return held_.size() >= kLargeWrite; }
     /// A write failed: the listing, or part of it, was not shown.
     bool failed() const { return failed_; }
+    /// The errno of the first write that failed; 0 where it set none.
+    int write_error() const { return write_error_; }
 
 private:
     static constexpr std::size_t kLargeWrite = 1 << 16;
@@ -57,9 +59,14 @@ private:
         USHORT column = 0;
     };
 
-    TerminalModes& modes_;
+    // Back from a stop, the shell has moved the cursor.
+    void notice_resume();
+
+    SignalView& view_;
     const bool colors_;
     bool failed_ = false;
+    int write_error_ = 0;
+    sig_atomic_t resumes_seen_ = 0;
     std::string held_;  // until a key read, the end or a large write
     Cursor cursor_;
     int color_ = -1;  // attribute last sent
