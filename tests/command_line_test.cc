@@ -53,14 +53,18 @@ protected:
 
     // Parses `args` (program name added) over `files` (the fake drives
     // unless told); the status if the parse ended the program.
-    int parse(std::vector<std::string> args, FileSystem* files = nullptr) {
+    int parse(std::vector<std::string> args, FileSystem* files = nullptr,
+              std::vector<std::string>* kept = nullptr) {
         args.insert(args.begin(), "qv");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
         FileSystem& over = files ? *files : drive_files;
-        return exit_status_of(
-            [&] { parse_command_line(static_cast<int>(args.size()), argv.data(), console, over); });
+        return exit_status_of([&] {
+            const std::vector<std::string> filespecs =
+                parse_command_line(static_cast<int>(args.size()), argv.data(), console, over);
+            if (kept) *kept = filespecs;
+        });
     }
 
     // The colours that `args` (program name added) ask for.
@@ -92,8 +96,11 @@ const char kPortNotes[] =
     "  --version       the version\n"
     "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
     "                  terminal only) or never; --color alone is always\n"
-    "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
-    "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
+    "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
+    "Several filespecs are all listed: the names of one directory in one\n"
+    "listing, then each directory named. On Linux C: is the root directory /,\n"
+    "and an argument such as /usr/lib is a path (only /1, /DN and the like are\n"
+    "options); on Windows the drives are Windows' own and '/' starts options.\n"
     "The manual: ";  // then where it is on this system
 
 TEST_F(CommandLineTest, DefaultsWithNoArguments) {
@@ -118,10 +125,11 @@ TEST_F(CommandLineTest, OptionLetters) {
         {{"/D", "/N"}, "BB4ND"},  {{"-2k"}, "KB2 F"},
         {{"/124"}, "BB4 F"},                                      // the last column count wins
         {{"/F", "/S"}, "BS4 F"},                                  // the last show filter wins
-        {{"/SF"}, "BF4 F"},       {{"/X", "/3", "/5"}, "BB4 F"},  // ignored
+        {{"/SF"}, "BF4 F"},       {{"-X", "-3", "-5"}, "BB4 F"},  // ignored
         {{"-"}, "BB4 F"},          // alone: neither option nor filespec
-        {{"/\xE4\xF6"}, "BB4 F"},  // bytes above ASCII are not upper-cased
-        {{"/OS2"}, "BS2 F"},       // an option, not a filespec
+        {{"-\xE4\xF6"}, "BB4 F"},  // bytes above ASCII are not upper-cased
+        {{"-OS2"}, "BS2 F"},       // '-' reads every letter, O ignored
+        {{"/1-K"}, "KB1 F"},      {{"/d/n"}, "BB4ND"},
     };
     for (const Case& c : cases) {
         reset_run_records();
@@ -133,11 +141,20 @@ TEST_F(CommandLineTest, OptionLetters) {
     }
 }
 
-TEST_F(CommandLineTest, LastFilespecArgumentWins) {
-    EXPECT_EQ(-1, parse({"A:\\", "/2", "B:\\"}));
-    EXPECT_STREQ("B:\\", catalog.filespec);
-    EXPECT_EQ(2, catalog.drive_number);
+// Several filespec arguments are all kept, in their order, with the
+// options among them applying to all; the run resolves each itself.
+TEST_F(CommandLineTest, EveryFilespecArgumentIsKept) {
+    std::vector<std::string> kept;
+    std::vector<std::string> args = {"qv", "A:\\", "/2", "B:\\", "--", "/K"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    EXPECT_EQ(-1, exit_status_of([&] {
+        kept = parse_command_line(static_cast<int>(argv.size()), argv.data(), console, drive_files);
+    }));
+    EXPECT_EQ((std::vector<std::string>{"A:\\", "B:\\", "/K"}), kept);
+    EXPECT_EQ('\0', catalog.filespec[0]);  // the run resolves each
     EXPECT_EQ(2, options.columns);
+    EXPECT_EQ('B', options.size_unit);  // "/K" after "--" is a filespec
 }
 
 TEST_F(CommandLineTest, FilespecArgumentIsReadAsUtf8) {
@@ -165,10 +182,12 @@ TEST_F(CommandLineTest, HelpStopsBeforeLaterOptionsAndAnInvalidFilespec) {
     EXPECT_EQ('\0', catalog.filespec[0]);
 }
 
-// Which arguments are options and which the filespec, on a disk of
-// C:\ETC (with HOSTS), C:\USR\LIB and C:\TMP, and in some cases an entry
-// C:\D or C:\1 named like an option; the current directory is C:\WORK\SRC.
-// Where paths begin with '/' (POSIX), and where '/' only starts options.
+// Which arguments are options and which filespecs, on a disk of C:\ETC
+// (with HOSTS), C:\USR\LIB, and in some cases an entry C:\D or C:\1 named
+// like an option; the current directory is C:\WORK\SRC. Where paths begin
+// with '/' (POSIX), a '/' argument is options only when made of option
+// letters; where '/' only starts options, always. Nothing is asked of the
+// disk to tell them apart.
 TEST_F(CommandLineTest, ArgumentRules) {
     const std::string usage = kUsage;
     const char* const kHere = "C:\\WORK\\SRC";
@@ -179,79 +198,83 @@ TEST_F(CommandLineTest, ArgumentRules) {
         RootEntry root_entry;
         Side side;
         int status;            // -1: the parse returned
-        const char* filespec;  // resolved, when it returned
+        const char* filespec;  // resolved, when it returned with one filespec
         const char* options;   // size_unit, show_filter, columns, newest_only, sort_key
         std::string messages;
-        std::size_t queries;  // of DosQFileMode: whether an entry exists
+        const char* kept;  // the filespec arguments kept, each ended by '|', where several
     } cases[] = {
-        // A '/' and a further one: a path, whether it exists or not.
-        {{"/etc/hosts"}, kNone, kPosix, -1, "C:\\etc\\hosts", "BB4 F", "", 0},
-        {{"/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", 0},
-        {{"/usr/lib/"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", 0},
-        {{"/etc/*.conf"}, kNone, kPosix, -1, "C:\\etc\\*.conf", "BB4 F", "", 0},
-        {{"/etc/missing"}, kNone, kPosix, -1, "C:\\etc\\missing", "BB4 F", "", 0},
-        {{"/usr/local/typo/x"}, kNone, kPosix, -1, "C:\\usr\\local\\typo\\x", "BB4 F", "", 0},
-        {{"/missing/k"}, kNone, kPosix, -1, "C:\\missing\\k", "BB4 F", "", 0},
-        // A pattern of the root is a path too ('/?' alone is the help, below).
-        {{"/e*"}, kNone, kPosix, -1, "C:\\e*", "BB4 F", "", 0},
-        {{"/*.json"}, kNone, kPosix, -1, "C:\\*.json", "BB4 F", "", 0},
-        {{"/*"}, kNone, kPosix, -1, "C:\\*", "BB4 F", "", 0},
-        {{"/bo?t"}, kNone, kPosix, -1, "C:\\bo?t", "BB4 F", "", 0},
-        {{"/etc", "/2", "/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB2 F", "", 1},
-        // "/" alone: the root.
-        {{"/"}, kNone, kPosix, -1, "C:\\", "BB4 F", "", 0},
-        {{"/", "/2"}, kNone, kPosix, -1, "C:\\", "BB2 F", "", 0},
+        // A '/' and anything but option letters: a path, existing or not.
+        {{"/etc/hosts"}, kNone, kPosix, -1, "C:\\etc\\hosts", "BB4 F", "", ""},
+        {{"/usr/lib"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", ""},
+        {{"/usr/lib/"}, kNone, kPosix, -1, "C:\\usr\\lib", "BB4 F", "", ""},
+        {{"/etc/*.conf"}, kNone, kPosix, -1, "C:\\etc\\*.conf", "BB4 F", "", ""},
+        {{"/missing/k"}, kNone, kPosix, -1, "C:\\missing\\k", "BB4 F", "", ""},
+        {{"/e*"}, kNone, kPosix, -1, "C:\\e*", "BB4 F", "", ""},
+        {{"/*.json"}, kNone, kPosix, -1, "C:\\*.json", "BB4 F", "", ""},
+        {{"/*.c"}, kNone, kPosix, -1, "C:\\*.c", "BB4 F", "", ""},
+        {{"/bo?t"}, kNone, kPosix, -1, "C:\\bo?t", "BB4 F", "", ""},
+        {{"/etc"}, kNone, kPosix, -1, "C:\\etc", "BB4 F", "", ""},
+        {{"/ETC"}, kNone, kPosix, -1, "C:\\ETC", "BB4 F", "", ""},
+        {{"/bin"}, kNone, kPosix, -1, "C:\\bin", "BB4 F", "", ""},
+        // A mistyped path is said, not read as the letters N and S.
+        {{"/nonexistent"}, kNone, kPosix, -1, "C:\\nonexistent", "BB4 F", "", ""},
+        {{"/data"}, kNone, kPosix, -1, "C:\\data", "BB4 F", "", ""},
+        {{"/OS2"}, kNone, kPosix, -1, "C:\\OS2", "BB4 F", "", ""},
+        {{"/35"}, kNone, kPosix, -1, "C:\\35", "BB4 F", "", ""},
+        {{"/.."}, kNone, kPosix, 1, "", "", "Invalid path\n", ""},
+        {{"/"}, kNone, kPosix, -1, "C:\\", "BB4 F", "", ""},
+        {{"/", "/2"}, kNone, kPosix, -1, "C:\\", "BB2 F", "", ""},
         // Only option letters, in clusters after '/' or '-': options, whatever exists.
-        {{"/1"}, kDirectory1, kPosix, -1, kHere, "BB1 F", "", 0},
-        {{"/D"}, kDirectoryD, kPosix, -1, kHere, "BB4 D", "", 0},
-        {{"/D"}, kFileD, kPosix, -1, kHere, "BB4 D", "", 0},
-        {{"/N"}, kNone, kPosix, -1, kHere, "BB4NF", "", 0},
-        {{"/D/N"}, kDirectoryD, kPosix, -1, kHere, "BB4ND", "", 0},
-        {{"/1/D"}, kNone, kPosix, -1, kHere, "BB1 D", "", 0},
-        {{"/d/n"}, kNone, kPosix, -1, kHere, "BB4ND", "", 0},
-        {{"/2k-s"}, kNone, kPosix, -1, kHere, "KS2 F", "", 0},
-        {{"/c"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", 0},
-        {{"/?/D"}, kNone, kPosix, 0, "", "", usage, 0},
+        {{"/1"}, kDirectory1, kPosix, -1, kHere, "BB1 F", "", ""},
+        {{"/D"}, kDirectoryD, kPosix, -1, kHere, "BB4 D", "", ""},
+        {{"/D"}, kFileD, kPosix, -1, kHere, "BB4 D", "", ""},
+        {{"/N"}, kNone, kPosix, -1, kHere, "BB4NF", "", ""},
+        {{"/D/N"}, kDirectoryD, kPosix, -1, kHere, "BB4ND", "", ""},
+        {{"/DN"}, kNone, kPosix, -1, kHere, "BB4ND", "", ""},
+        {{"/1/D"}, kNone, kPosix, -1, kHere, "BB1 D", "", ""},
+        {{"/d/n"}, kNone, kPosix, -1, kHere, "BB4ND", "", ""},
+        {{"/1-K"}, kNone, kPosix, -1, kHere, "KB1 F", "", ""},
+        {{"/2k-s"}, kNone, kPosix, -1, kHere, "KS2 F", "", ""},
+        {{"/c"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", ""},
+        {{"/?/D"}, kNone, kPosix, 0, "", "", usage, ""},
+        {{"/?"}, kNone, kPosix, 0, "", "", usage, ""},
         // A root entry of such a name is reached with a separator after it, or a drive.
-        {{"/D/"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", 0},
-        {{"C:/D"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", 0},
-        {{"/1/"}, kDirectory1, kPosix, -1, "C:\\1", "BB4 F", "", 0},
-        // A single segment of other letters: a path where it names an entry...
-        {{"/etc"}, kNone, kPosix, -1, "C:\\etc", "BB4 F", "", 1},
-        {{"/ETC"}, kNone, kPosix, -1, "C:\\ETC", "BB4 F", "", 1},  // found as DOS names are
-        // ...else options, the letters outside the table ignored.
-        {{"/data"}, kNone, kPosix, -1, kHere, "BB4 D", "", 1},
-        {{"/w"}, kNone, kPosix, -1, kHere, "BB4 F", "", 1},
-        {{"/OS2"}, kNone, kPosix, -1, kHere, "BS2 F", "", 1},
-        // '-' always starts options.
-        {{"-2k"}, kNone, kPosix, -1, kHere, "KB2 F", "", 0},
-        {{"-etc"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", 0},  // C clears the screen
-        {{"-usr/lib"}, kNone, kPosix, -1, kHere, "BS4 F", "", 0},
-        {{"-"}, kNone, kPosix, -1, kHere, "BB4 F", "", 0},  // alone: nothing at all
-        {{"/?"}, kNone, kPosix, 0, "", "", usage, 0},
-        // Where '/' only starts options, nothing is asked of the disk.
-        {{"/D"}, kDirectoryD, kWindows, -1, kHere, "BB4 D", "", 0},
-        {{"/D/N"}, kDirectoryD, kWindows, -1, kHere, "BB4ND", "", 0},
-        {{"/etc"}, kNone, kWindows, -1, kHere, "BB4 F", "\n\n", 0},
-        {{"/usr/lib"}, kNone, kWindows, -1, kHere, "BS4 F", "", 0},
-        {{"/*.json"}, kNone, kWindows, -1, kHere, "BS4NF", "", 0},
-        {{"/"}, kNone, kWindows, -1, kHere, "BB4 F", "", 0},
-        {{"\\etc", "/2"}, kNone, kWindows, -1, "C:\\etc", "BB2 F", "", 0},
-        {{"C:/D"}, kDirectoryD, kWindows, -1, "C:\\D", "BB4 F", "", 0},
-        // "--" ends the options.
-        {{"--", "-2k"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\-2k", "BB4 F", "", 0},
-        {{"/2", "--", "/K", "/D/N"}, kNone, kPosix, -1, "C:\\D\\N", "BB2 F", "", 0},
-        {{"/2", "--", "/D"}, kNone, kWindows, -1, "C:\\D", "BB2 F", "", 0},
-        {{"--", "--"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--", "BB4 F", "", 0},
-        {{"--", "--help", "--version"},
+        {{"/D/"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", ""},
+        {{"C:/D"}, kDirectoryD, kPosix, -1, "C:\\D", "BB4 F", "", ""},
+        {{"/1/"}, kDirectory1, kPosix, -1, "C:\\1", "BB4 F", "", ""},
+        // '-' always starts options, its unknown letters ignored.
+        {{"-2k"}, kNone, kPosix, -1, kHere, "KB2 F", "", ""},
+        {{"-etc"}, kNone, kPosix, -1, kHere, "BB4 F", "\n\n", ""},  // C clears the screen
+        {{"-usr/lib"}, kNone, kPosix, -1, kHere, "BS4 F", "", ""},
+        {{"-OS2"}, kNone, kPosix, -1, kHere, "BS2 F", "", ""},
+        {{"-"}, kNone, kPosix, -1, kHere, "BB4 F", "", ""},  // alone: nothing at all
+        // Several filespecs, options among them for all: each kept, in order.
+        {{"/etc", "/2", "/usr/lib"}, kNone, kPosix, -1, "", "BB2 F", "", "/etc|/usr/lib|"},
+        {{"a.txt", "b.txt", "-K", "c.txt"},
          kNone,
          kPosix,
          -1,
-         "C:\\WORK\\SRC\\--version",
-         "BB4 F",
          "",
-         0},
-        {{"--", "--no-color"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--no-color", "BB4 F", "", 0},
+         "KB4 F",
+         "",
+         "a.txt|b.txt|c.txt|"},
+        // Where '/' only starts options, nothing of it is a path.
+        {{"/D"}, kDirectoryD, kWindows, -1, kHere, "BB4 D", "", ""},
+        {{"/D/N"}, kDirectoryD, kWindows, -1, kHere, "BB4ND", "", ""},
+        {{"/etc"}, kNone, kWindows, -1, kHere, "BB4 F", "\n\n", ""},
+        {{"/usr/lib"}, kNone, kWindows, -1, kHere, "BS4 F", "", ""},
+        {{"/*.json"}, kNone, kWindows, -1, kHere, "BS4NF", "", ""},
+        {{"/nonexistent"}, kNone, kWindows, -1, kHere, "BS4NF", "", ""},
+        {{"/"}, kNone, kWindows, -1, kHere, "BB4 F", "", ""},
+        {{"\\etc", "/2"}, kNone, kWindows, -1, "C:\\etc", "BB2 F", "", ""},
+        {{"C:/D"}, kDirectoryD, kWindows, -1, "C:\\D", "BB4 F", "", ""},
+        // "--" ends the options.
+        {{"--", "-2k"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\-2k", "BB4 F", "", ""},
+        {{"/2", "--", "/K", "/D/N"}, kNone, kPosix, -1, "", "BB2 F", "", "/K|/D/N|"},
+        {{"/2", "--", "/D"}, kNone, kWindows, -1, "C:\\D", "BB2 F", "", ""},
+        {{"--", "--"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--", "BB4 F", "", ""},
+        {{"--", "--help", "--version"}, kNone, kPosix, -1, "", "BB4 F", "", "--help|--version|"},
+        {{"--", "--no-color"}, kNone, kPosix, -1, "C:\\WORK\\SRC\\--no-color", "BB4 F", "", ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -271,15 +294,17 @@ TEST_F(CommandLineTest, ArgumentRules) {
         if (c.root_entry == kDirectory1) disk.add_directory("C:\\", "1");
         FileSystem files(disk);
         CapturedMessages output;
-        EXPECT_EQ(c.status, parse(c.args, &files));
+        std::vector<std::string> kept;
+        EXPECT_EQ(c.status, parse(c.args, &files, &kept));
         EXPECT_EQ(c.messages, output.text());
-        // Each existence query walks from the root once.
-        std::size_t queries = 0;
-        for (const std::string& call : disk.calls) queries += call.compare(0, 6, "start ") == 0;
-        EXPECT_EQ(c.queries, queries);
+        EXPECT_EQ("", disk.take_calls());  // no existence query
         if (c.status == -1) {
             EXPECT_STREQ(c.filespec, catalog.filespec);
             EXPECT_EQ(c.options, options_text());
+            std::string several;
+            if (kept.size() > 1)
+                for (const std::string& k : kept) several += k + "|";
+            EXPECT_EQ(c.kept, several);
         } else {
             EXPECT_EQ('\0', catalog.filespec[0]);  // never resolved
         }
@@ -337,6 +362,38 @@ TEST_F(CommandLineTest, LongOptions) {
          1,
          "",
          "qv: invalid argument 'Never' for '--color'\n" + valid + try_help},
+        // A long value is cut in the message.
+        {{"--color=" + std::string(100000, 'z')},
+         1,
+         "",
+         "qv: invalid argument '" + std::string(64, 'z') + "...' for '--color'\n" + valid +
+             try_help},
+        {{"--" + std::string(70, 'q')},
+         1,
+         "",
+         "qv: unrecognized option '--" + std::string(62, 'q') + "...'\n" + try_help},
+        // --limit: a count of entries, 0 for no limit.
+        {{"--limit=5000"}, -1, "", ""},
+        {{"--lim=0"}, -1, "", ""},
+        {{"--limit"}, 1, "", "qv: option '--limit' requires an argument\n" + try_help},
+        {{"--limit=-1"},
+         1,
+         "",
+         "qv: invalid argument '-1' for '--limit'\nValid arguments are a count of entries, 0 for "
+         "no limit.\n" +
+             try_help},
+        {{"--limit=4294967296"},
+         1,
+         "",
+         "qv: invalid argument '4294967296' for '--limit'\nValid arguments are a count of "
+         "entries, 0 for no limit.\n" +
+             try_help},
+        {{"--limit="},
+         1,
+         "",
+         "qv: invalid argument '' for '--limit'\nValid arguments are a count of entries, 0 for "
+         "no limit.\n" +
+             try_help},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -389,26 +446,46 @@ TEST_F(CommandLineTest, ColorsAsked) {
     }
 }
 
-// The existence query of an argument that turns out to be options resolves
-// a path of its own, and leaves the real text of the filespec before it alone.
-TEST_F(CommandLineTest, PathQueryKeepsTheRealTextOfTheFilespec) {
+// Two resolutions and a query between them (as the run of several
+// filespecs makes them) leave each other's real text alone: each path
+// carries its own.
+TEST_F(CommandLineTest, ResolutionsAndAQueryBetweenThemKeepTheirRealTexts) {
     MemoryDisk disk;
-    disk.add_directory("C:\\", "TMP");
+    disk.add_directory("C:\\", "tmp");
+    disk.add("C:\\tmp", MemoryDisk::Entry{"\xD0\xB6"});  // ж
     FileSystem files(disk);
+    RealText first, second;
+    ASSERT_TRUE(resolve_argument(files, "C:/tmp/\xD0\xB6", &first));
+    USHORT attribute = 0;
+    EXPECT_EQ(NO_ERROR, DosQFileMode(files, first, &attribute));     // ж is there
+    ASSERT_TRUE(resolve_argument(files, "/tmp/\xD1\x8F", &second));  // я
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, DosQFileMode(files, second, &attribute));
+    // Both show as C:\tmp\?, and each is still its own.
+    EXPECT_EQ("C:\\tmp\\?", shown_form(first));
+    EXPECT_EQ("C:\\tmp\\?", shown_form(second));
+    EXPECT_EQ("C:\\tmp\\\xD0\xB6", real_form(first));
+    EXPECT_EQ("C:\\tmp\\\xD1\x8F", real_form(second));
+    EXPECT_EQ(NO_ERROR, DosQFileMode(files, first, &attribute));
+    set_filespec(first);
+    EXPECT_EQ("C:\\tmp\\\xD0\xB6", real_form(catalog.real_filespec));
+}
+
+// The entries a listing holds: 2000 unless --limit says otherwise, 0 for all.
+TEST_F(CommandLineTest, LimitSetsTheEntriesAListingHolds) {
     struct Case {
         std::vector<std::string> args;
-        const char* real;  // of the resolved filespec
+        std::uint32_t limit;
     } cases[] = {
-        {{"C:/tmp/\xD0\xB6", "/D/N"}, "C:\\tmp\\\xD0\xB6"},  // ж, then options
-        {{"/tmp/\xD0\xB6", "/N"}, "C:\\tmp\\\xD0\xB6"},      // taken by the path rule
-        {{"/tmp/\xD0\xB6", "/nope"}, "C:\\tmp\\\xD0\xB6"},   // asked, and no entry
+        {{}, 2000},
+        {{"--limit=5000"}, 5000},
+        {{"--limit=0"}, 0},
+        {{"--limit=7", "--li=9"}, 9},
+        {{"--limit=4294967295"}, 4294967295u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         reset_run_records();
-        EXPECT_EQ(-1, parse(c.args, &files));
-        EXPECT_STREQ("C:\\tmp\\?", catalog.filespec);
-        EXPECT_EQ(c.real, real_form(catalog.real_filespec));
+        EXPECT_EQ(-1, parse(c.args));
+        EXPECT_EQ(c.limit, options.entry_limit) << c.args.size();
     }
 }
 
@@ -428,7 +505,7 @@ TEST_F(CommandLineTest, InvalidPathEndsWithStatusOne) {
 }
 
 TEST_F(CommandLineTest, LongOptionArgumentIsReadLetterByLetter) {
-    std::string arg = "/" + std::string(9998, 'x') + "K";
+    std::string arg = "-" + std::string(9998, 'x') + "K";
     EXPECT_EQ(-1, parse({arg}));
     EXPECT_EQ('K', options.size_unit);
     std::string help = "-" + std::string(9998, 'z') + "?";

@@ -7,71 +7,11 @@
 #include <vector>
 
 #include "display/display.h"
+#include "doubles/read_screen.h"
 #include "listing_support.h"
 #include "text/cp437.h"
 
 namespace {
-
-// A screen that takes a key at every pause and keeps what it showed then;
-// it notes each row that scrolls off its top with text that no pause showed.
-class ReadScreen : public ScriptedScreen {
-public:
-    ReadScreen(USHORT columns, USHORT rows) : ScriptedScreen(columns, rows), unseen_(rows, false) {}
-
-    bool read_key(KBDKEYINFO* key) override {
-        pages.push_back(shown());
-        unseen_.assign(rows(), false);
-        *key = KBDKEYINFO{};
-        key->chChar = 'x';
-        return true;
-    }
-
-    void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
-                     BYTE attr) override {
-        ScriptedScreen::write_cells(row, column, text, length, attr);
-        if (length == 0) return;
-        const unsigned last = row + (column + length - 1u) / columns();
-        for (unsigned r = row; r <= last && r < rows(); ++r) unseen_[r] = true;
-    }
-
-    void scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
-                   BYTE fill_char, BYTE fill_attr) override {
-        const bool whole = top == 0 && left == 0 && bottom == rows() - 1 && right == columns() - 1;
-        if (whole && lines < rows()) {
-            for (USHORT r = 0; r < lines; ++r)
-                if (unseen_[r] && !row_text(r).empty()) lost_unseen.push_back(utf8_row(r));
-            unseen_.erase(unseen_.begin(), unseen_.begin() + lines);
-            unseen_.resize(rows(), false);
-            scrolls += lines;
-        }
-        ScriptedScreen::scroll_up(top, left, bottom, right, lines, fill_char, fill_attr);
-    }
-
-    // Every row, every cell of it, as UTF-8.
-    std::vector<std::string> shown() const {
-        std::vector<std::string> page;
-        for (USHORT r = 0; r < rows(); ++r) {
-            std::string text;
-            for (USHORT c = 0; c < columns(); ++c)
-                text += cp437_glyph_utf8(static_cast<unsigned char>(char_at(r, c)));
-            page.push_back(text);
-        }
-        return page;
-    }
-
-    std::string utf8_row(USHORT r) const {
-        std::string text;
-        for (char c : row_text(r)) text += cp437_glyph_utf8(static_cast<unsigned char>(c));
-        return text;
-    }
-
-    std::vector<std::vector<std::string>> pages;  // at each pause, then at the end
-    std::vector<std::string> lost_unseen;         // rows scrolled away that no pause showed
-    int scrolls = 0;
-
-private:
-    std::vector<bool> unseen_;  // written since the last pause
-};
 
 // The rows of a page, whole, as the text they show: a row that fills the
 // screen's width goes on in the next, and the blanks after a row's text

@@ -41,7 +41,7 @@ protected:
     // The stored records' 11-byte keys, in table order, each ended by '|'.
     static std::string keys() {
         std::string out;
-        for (int i = 0; i < catalog.entry_count; ++i)
+        for (std::uint32_t i = 0; i < catalog.entry_count; ++i)
             out += std::string(catalog.entries[i].name, 11) + "|";
         return out;
     }

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/exit.h"
-#include "platform/filesys.h"
 #include "display/display.h"
+#include "platform/filesys.h"
 #include "platform/os2types.h"
 #include "platform/video.h"
 #include "text/real_text.h"
@@ -31,16 +33,27 @@ extern std::FILE* error_stream;
 /// since option C clears the screen, which must be opened as asked.
 ColorWhen ask_for_colors(int argc, char** argv);
 
-/// Reads the options into `options` (option C clears `console`), and
-/// resolves the filespec argument over `files` into catalog.filespec,
-/// catalog.real_filespec and catalog.drive_number. Where paths begin with
-/// '/', an argument beginning with '/' is a filespec when it is "/", or
-/// holds a further '/', or names an existing entry (DosQFileMode), unless
-/// it is made only of option letters; every argument after "--" is one.
-/// Ends the program after the usage text (/? or --help) and the version
-/// (--version) with status 0, and with status 1 after "Invalid path\n", or
-/// a long option it does not know (or a wrong --color value) on error_stream.
-void parse_command_line(int argc, char** argv, Console& console, FileSystem& files);
+/// Reads the options into `options` (option C clears `console`) and
+/// returns the filespec arguments as given, in order; with at most one,
+/// resolves it over `files` into the catalogue (resolve_filespec). Where
+/// paths begin with '/', an argument beginning with '/' is a filespec
+/// unless it is made only of option letters ("/1", "/DN", "/?"); every
+/// argument after "--" is one. Ends the program after the usage text (/?
+/// or --help) and the version (--version) with status 0, and with status 1
+/// after "Invalid path\n", or a long option it does not know (or a wrong
+/// value of --color or --limit) on error_stream.
+std::vector<std::string> parse_command_line(int argc, char** argv, Console& console,
+                                            FileSystem& files);
+
+/// Resolves a filespec argument (UTF-8) into *resolved; false where it
+/// names no path (resolve_full_path).
+bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved);
+/// Puts the resolved path into catalog.filespec, catalog.real_filespec and
+/// catalog.drive_number.
+void set_filespec(const RealText& resolved);
+/// Resolves `argument` into the catalogue; ends the program with status 1
+/// after "Invalid path\n" where it names no path.
+void resolve_filespec(FileSystem& files, const std::string& argument);
 
 /// Writes the usage text to message_stream.
 void print_usage();

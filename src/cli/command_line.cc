@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
 #include "core/records.h"
@@ -10,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "text/cp437.h"
+#include "text/message_value.h"
 #include "text/real_text.h"
 
 std::FILE* error_stream = stderr;
@@ -77,32 +79,17 @@ bool only_option_letters(const std::string& arg) {
     return !arg.empty() && !cluster_open;
 }
 
-// Whether `arg`, one segment after a '/' ("/data"), names an existing
-// entry, resolved as the filespec would be.
-bool names_existing_entry(FileSystem& files, const std::string& arg) {
-    RealText full;
-    if (!resolve_full_path(files, real_text_of(arg, false), FULL_PATH_CAPACITY, &full))
-        return false;
-    USHORT attribute = 0;
-    return DosQFileMode(files, full, &attribute) == NO_ERROR;
-}
-
 // Where paths begin with '/', whether an argument beginning with '/' is
-// one: "/" (the root) and any with a further '/' or a wildcard are,
-// existing or not, unless made only of option letters (so "/?" is still
-// the help; a pattern of the root, "/*.json", would otherwise be read as
-// the options S and N); any other single segment is one only where it
-// names an existing entry. Elsewhere '/' always starts options.
+// one: every one but those made only of option letters ("/1", "/DN",
+// "/?"), so that a mistyped path is said, not read as letters. Elsewhere
+// '/' always starts options.
 bool slash_argument_is_path(FileSystem& files, const std::string& arg) {
-    if (!files.paths_begin_with_slash()) return false;
-    if (arg == "/") return true;
-    if (only_option_letters(arg)) return false;
-    return arg.find_first_of("/*?", 1) != std::string::npos || names_existing_entry(files, arg);
+    return files.paths_begin_with_slash() && !only_option_letters(arg);
 }
 
 // The long options, as GNU programs read them: a name may be shortened to
 // any prefix no other name shares, and so may the value of --color.
-enum class LongOption { help, version, color };
+enum class LongOption { help, version, color, limit };
 
 struct Word {
     const char* text;
@@ -113,6 +100,7 @@ constexpr Word kLongOptions[] = {
     {"help", static_cast<int>(LongOption::help)},
     {"version", static_cast<int>(LongOption::version)},
     {"color", static_cast<int>(LongOption::color)},
+    {"limit", static_cast<int>(LongOption::limit)},
 };
 
 // In the order and groups GNU ls names them.
@@ -189,7 +177,8 @@ bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
     }
     if (report) {
         std::fprintf(error_stream, "qv: %s argument '%s' for '--color'\n",
-                     match == Match::ambiguous ? "ambiguous" : "invalid", read.value.c_str());
+                     match == Match::ambiguous ? "ambiguous" : "invalid",
+                     value_in_message(read.value).c_str());
         std::fputs(
             "Valid arguments are:\n"
             "  - 'always', 'yes', 'force'\n"
@@ -200,17 +189,41 @@ bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
     return false;
 }
 
+// The value of --limit in `read`: a count of entries in decimal, 0 for
+// none; where it is wrong, a message.
+bool limit_value(const LongArgument& read, std::uint32_t* limit) {
+    if (!read.has_value) {
+        std::fputs("qv: option '--limit' requires an argument\n", error_stream);
+        return false;
+    }
+    std::uint64_t value = 0;
+    bool valid = !read.value.empty() && read.value.size() <= 10;
+    for (const char c : read.value) {
+        valid = valid && c >= '0' && c <= '9';
+        if (valid) value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!valid || value > 0xFFFFFFFFu) {
+        std::fprintf(error_stream, "qv: invalid argument '%s' for '--limit'\n",
+                     value_in_message(read.value).c_str());
+        std::fputs("Valid arguments are a count of entries, 0 for no limit.\n", error_stream);
+        return false;
+    }
+    *limit = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 // Acts on one long option at once, as on '?': the help and the version end
 // the program, and so does an option that is not known.
 void act_on_long_option(const std::string& arg) {
     const LongArgument read = read_long_argument(arg);
     if (read.match != Match::found) {
-        // Three names of three first letters: never ambiguous.
-        std::fprintf(error_stream, "qv: unrecognized option '%s'\n", arg.c_str());
+        // Names of four first letters: never ambiguous.
+        std::fprintf(error_stream, "qv: unrecognized option '%s'\n", value_in_message(arg).c_str());
         end_with_usage_error();
     }
     const char* name = kLongOptions[static_cast<int>(read.option)].text;
-    if (read.option != LongOption::color && read.has_value) {
+    const bool takes_value = read.option == LongOption::color || read.option == LongOption::limit;
+    if (!takes_value && read.has_value) {
         std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
         end_with_usage_error();
     }
@@ -226,6 +239,9 @@ void act_on_long_option(const std::string& arg) {
         case LongOption::color:
             // Taken before the console was used; only a wrong value is left.
             if (!color_value(read, true, &when)) end_with_usage_error();
+            break;
+        case LongOption::limit:
+            if (!limit_value(read, &options.entry_limit)) end_with_usage_error();
             break;
     }
 }
@@ -284,8 +300,11 @@ void print_port_notes() {
         "  --version       the version\n"
         "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
         "                  terminal only) or never; --color alone is always\n"
-        "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
-        "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
+        "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
+        "Several filespecs are all listed: the names of one directory in one\n"
+        "listing, then each directory named. On Linux C: is the root directory /,\n"
+        "and an argument such as /usr/lib is a path (only /1, /DN and the like are\n"
+        "options); on Windows the drives are Windows' own and '/' starts options.\n"
         "The manual: ",
         message_stream);
     std::fputs(manual_hint(), message_stream);
@@ -296,8 +315,9 @@ std::uint16_t drive_number(const char* filespec) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
-void parse_command_line(int argc, char** argv, Console& console, FileSystem& files) {
-    std::string filespec_argument;  // as given, UTF-8
+std::vector<std::string> parse_command_line(int argc, char** argv, Console& console,
+                                            FileSystem& files) {
+    std::vector<std::string> filespecs;  // as given, UTF-8
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -314,22 +334,34 @@ void parse_command_line(int argc, char** argv, Console& console, FileSystem& fil
             if (arg[0] == '/') is_filespec = slash_argument_is_path(files, arg);
         }
         if (is_filespec) {
-            filespec_argument = arg;
+            filespecs.push_back(arg);
         } else {
             for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k], console);
         }
     }
+    if (filespecs.size() <= 1) resolve_filespec(files, filespecs.empty() ? "" : filespecs[0]);
+    return filespecs;
+}
+
+bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved) {
     // Resolved over its real text: the filespec is its code-page-437 form,
     // as names and paths inside the program are, and the search reaches
     // what the real text names.
+    return resolve_full_path(files, real_text_of(argument, false), FULL_PATH_CAPACITY, resolved);
+}
+
+void set_filespec(const RealText& resolved) {
+    const std::string shown = shown_form(resolved);
+    std::memcpy(catalog.filespec, shown.c_str(), shown.size() + 1);
+    catalog.real_filespec = resolved;
+    catalog.drive_number = drive_number(catalog.filespec);
+}
+
+void resolve_filespec(FileSystem& files, const std::string& argument) {
     RealText resolved;
-    if (!resolve_full_path(files, real_text_of(filespec_argument, false), FULL_PATH_CAPACITY,
-                           &resolved)) {
+    if (!resolve_argument(files, argument, &resolved)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }
-    const std::string shown = shown_form(resolved);
-    std::memcpy(catalog.filespec, shown.c_str(), shown.size() + 1);
-    catalog.real_filespec = std::move(resolved);
-    catalog.drive_number = drive_number(catalog.filespec);
+    set_filespec(resolved);
 }

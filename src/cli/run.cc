@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "cli/cli.h"
@@ -30,6 +33,8 @@ int run_guarded(Stage stage) {
         return -1;
     } catch (const ProgramExit& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        return report_failure("out of memory");
     } catch (const std::exception& e) {
         return report_failure(e.what());
     } catch (...) {
@@ -79,6 +84,11 @@ int leave(RunState& run, int status) {
         report_end("write error", error != 0 ? std::strerror(error) : nullptr);
         status = 1;
     }
+    // After the listing and its message: how to list a directory that large.
+    if (run.limit_hint != 0)
+        std::fprintf(error_stream,
+                     "qv: more than %lu entries; --limit=N lists up to N, --limit=0 all\n",
+                     static_cast<unsigned long>(run.limit_hint));
     return status;
 }
 
@@ -104,8 +114,18 @@ void leave_on_terminate() {
 int run_program(RunState& run, int argc, char** argv) {
     run_in_progress = &run;
     const int ended = run_guarded([&] {
-        parse_command_line(argc, argv, run.console, run.files);
-        scan_directory(run.files);
+        const std::vector<std::string> filespecs =
+            parse_command_line(argc, argv, run.console, run.files);
+        if (filespecs.size() > 1) {
+            const int status = list_several(run, filespecs);
+            if (status != 0) end_program(status);
+            return;
+        }
+        const USHORT rc = read_directory(run.files);
+        if (rc != NO_ERROR) {
+            if (rc == TABLE_FULL) run.limit_hint = options.entry_limit;
+            report_os_error(rc);
+        }
         sort_entries();
         show_listing(run.console, run.files);
     });

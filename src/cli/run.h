@@ -3,7 +3,10 @@
 // and hands down, and the run sequence on them.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/filesys.h"
@@ -33,6 +36,7 @@ public:
     }
     bool read_key(KBDKEYINFO* key) override { return device().read_key(key); }
     void expect_rows(std::size_t rows) override { device().expect_rows(rows); }
+    bool endless() const override { return device_ && device_->endless(); }
     // A screen never used has nothing to send and nothing to leave as found.
     void flush() override {
         if (device_) device_->flush();
@@ -56,7 +60,16 @@ struct RunState {
     VideoDevice& screen;
     FileSystem& files;
     Console console;
+    // A listing met more entries than the limit in force (this one): the
+    // end of the run says how to lift it. 0: none did.
+    std::uint32_t limit_hint = 0;
 };
+
+/// Lists several filespec arguments (as given, UTF-8): the names and
+/// patterns of one directory gathered into one listing, then each
+/// directory named; an argument that names nothing is said in a line of
+/// the listing. The run's status: 1 where any argument failed, else 0.
+int list_several(RunState& run, const std::vector<std::string>& arguments);
 
 /// The run sequence on `run`, from the command line to the end of the
 /// program, which finishes the screen. Returns the exit status.

@@ -31,16 +31,16 @@ constexpr ErrorName kErrorNames[] = {
 
 }  // namespace
 
-void report_os_error(USHORT code) {
-    const char* name = nullptr;
+std::string os_error_text(USHORT code) {
     for (const ErrorName& e : kErrorNames)
-        if (e.code == code) name = e.name;
+        if (e.code == code) return e.name;
+    return "Undefined Error " + std::to_string(code);
+}
+
+void report_os_error(USHORT code) {
     // No line end of its own: a file or a pipe gets the name alone. On a
     // terminal the line is ended, so that the shell's prompt has one of its own.
-    if (name)
-        std::fputs(name, message_stream);
-    else
-        std::fprintf(message_stream, "Undefined Error %d", code);
+    std::fputs(os_error_text(code).c_str(), message_stream);
     if (stream_is_terminal(message_stream)) std::fputc('\n', message_stream);
     end_program(1);
 }

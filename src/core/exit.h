@@ -4,6 +4,7 @@
 // Below both the scan and the run sequence, which end the program alike.
 
 #include <cstdio>
+#include <string>
 
 #include "platform/os2types.h"
 
@@ -18,6 +19,9 @@ struct ProgramExit {
 
 /// Ends the program with `status`.
 [[noreturn]] void end_program(int status);
+
+/// The name of an OS/2 error code, or "Undefined Error %d" for one without.
+std::string os_error_text(USHORT code);
 
 /// Writes the name of an OS/2 error code (or "Undefined Error %d") with no
 /// line end, and ends the program with status 1.

@@ -6,10 +6,16 @@ RunOptions options;
 Catalog catalog;
 
 void reset_run_records() {
-    DirEntry* table = catalog.entries;
     options = RunOptions{};
+    reset_catalog();
+}
+
+void reset_catalog() {
+    DirEntry* const table = catalog.entries;
+    const std::uint32_t size = catalog.table_size;
     catalog = Catalog{};
     catalog.entries = table;
+    catalog.table_size = table ? size : 0;
 }
 
 void append_to_filespec(Catalog& catalog, const char* tail) {

@@ -9,11 +9,12 @@
 #include "text/real_text.h"
 
 struct RunOptions {
-    char size_unit = 'B';      // 'B' bytes, 'K' kilobytes
-    char show_filter = 'B';    // 'B' both, 'F' files only, 'S' subdirectories only
-    std::uint8_t columns = 4;  // 1, 2, 4 or 6
-    char newest_only = ' ';    // ' ' all entries, 'N' newest date only
-    char sort_key = 'F';       // 'F' by name, 'D' by date, newest first
+    char size_unit = 'B';              // 'B' bytes, 'K' kilobytes
+    char show_filter = 'B';            // 'B' both, 'F' files only, 'S' subdirectories only
+    std::uint8_t columns = 4;          // 1, 2, 4 or 6
+    char newest_only = ' ';            // ' ' all entries, 'N' newest date only
+    char sort_key = 'F';               // 'F' by name, 'D' by date, newest first
+    std::uint32_t entry_limit = 2000;  // --limit: the entries a listing holds; 0: no limit
 };
 
 #pragma pack(push, 1)
@@ -35,7 +36,8 @@ constexpr std::uint32_t ATTR_SYSTEM = FILE_SYSTEM;
 constexpr std::uint32_t ATTR_DIRECTORY = FILE_DIRECTORY;
 constexpr std::uint32_t ATTR_ARCHIVE = FILE_ARCHIVED;
 
-constexpr std::size_t MAX_ENTRIES = 2000;
+/// The entries a listing holds unless --limit says otherwise.
+constexpr std::uint32_t MAX_ENTRIES = 2000;
 /// A full path of at most 259 characters and its terminating zero.
 constexpr std::size_t FULL_PATH_CAPACITY = 260;
 /// The filespec's buffer: a full path and the "\*.*" that the scan may append.
@@ -49,8 +51,9 @@ struct Catalog {
     char filespec[FILESPEC_CAPACITY];  // code page 437, as the header shows it
     RealText real_filespec;            // the same path with the real text behind it, searched
     std::uint16_t drive_number;        // 1 = A, 2 = B, 3 = C ...
-    DirEntry* entries;                 // MAX_ENTRIES records, obtained once by the scan
-    std::uint16_t entry_count;
+    DirEntry* entries;                 // table_size records, obtained by the scan
+    std::uint32_t table_size;          // MAX_ENTRIES, or what the limit in force lets it grow to
+    std::uint32_t entry_count;
     ByteTotal total_size;       // over stored entries that are not directories
     ByteTotal total_alloc;      // likewise, allocated bytes
     std::uint16_t newest_date;  // kept only under option N
@@ -67,6 +70,9 @@ void append_to_filespec(Catalog& catalog, const char* tail);
 /// Puts both records back to their values at program start (the entry
 /// table is kept: it is obtained once and never released).
 void reset_run_records();
+/// Puts the catalogue back to its values at program start for the next
+/// listing, the entry table kept.
+void reset_catalog();
 
 // Packed date and time, decoded.
 constexpr unsigned date_year(std::uint16_t d) { return (d >> 9) + 1980u; }

@@ -78,7 +78,9 @@ std::uint16_t Console::prompt_lines_beyond() const {
 
 // Whether the screen is full: one more line of text, and its pause, would
 // scroll a line of this screenful away unseen.
-bool Console::screen_full() const { return page_row + prompt_lines_beyond() >= screen_rows; }
+bool Console::screen_full() const {
+    return !device_->endless() && page_row + prompt_lines_beyond() >= screen_rows;
+}
 
 void Console::begin_line(std::uint16_t start) {
     line_.chars.clear();
@@ -118,6 +120,7 @@ void Console::pause(bool may_cover) {
     }
     page_row = 1;
     line_ends_ahead_ = 0;
+    next_line_counted_ = false;
     begin_line(1);
 }
 
@@ -281,11 +284,37 @@ void Console::query_screen_mode() {
     begin_line(0);
 }
 
+void Console::continue_output() {
+    if (screen_rows == 0) {
+        // The run's first output: on a line of its own, as a listing's
+        // header is, below the line it found the cursor on.
+        query_screen_mode();
+        page_row = 0;
+        line_ends_ahead_ = 0;
+        next_line_counted_ = false;
+        write_text("\n");
+        return;
+    }
+    take_position();
+    line_ends_ahead_ = 0;
+    if (state_.column != 0 || state_.wrapped) {
+        put_own_text("\n");
+        // Where the row end before did not count the line it leads to, it is counted now.
+        if (!next_line_counted_) {
+            ++page_row;
+            if (screen_full()) pause(true);
+        }
+    }
+    next_line_counted_ = false;
+    begin_line(0);
+}
+
 void Console::end_row(bool newline_first) {
     if (newline_first) put_own_text("\n");
     current_column = 1;
     ++page_row;
     line_ends_ahead_ = 0;
+    next_line_counted_ = !newline_first;
     begin_line(page_row);
     if (!screen_full()) return;
     // At the start of a line the next line covers a prompt of one row; after
@@ -296,7 +325,8 @@ void Console::end_row(bool newline_first) {
 void Console::expect_rows(std::size_t rows) { device_->expect_rows(rows); }
 
 DeviceEnd Console::finish() {
-    // The shell's prompt starts a line of its own.
-    if (state_.position_known && state_.column != 0) write_text("\n");
+    // The shell's prompt starts a line of its own; that line end never
+    // pauses: nothing of the listing follows it.
+    if (state_.position_known && state_.column != 0) put_own_text("\n");
     return device_->finish();
 }

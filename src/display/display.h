@@ -50,6 +50,11 @@ public:
     int read_key();
     /// The mode query: screen_rows takes the row count (0 when the query fails).
     void query_screen_mode();
+    /// The run's output goes on after what it wrote: the line in progress
+    /// is ended, and every line end that follows is counted as it comes.
+    /// Before any output, the mode query first, and a line end as the
+    /// listing's header begins with.
+    void continue_output();
     /// Ends a line of the listing (with a newline first when `newline_first`),
     /// counts it and pauses with "<Press any key to continue>" when the screen is full.
     void end_row(bool newline_first);
@@ -111,11 +116,18 @@ private:
     // page_row of 3: the empty line, the header and the top rule. A pause
     // among them counts those that follow as they come.
     std::uint16_t line_ends_ahead_ = 0;
+    // A row end with no newline first counted the line that comes after it
+    // (where a pause left page_row at the line it stands on, it did not).
+    bool next_line_counted_ = false;
 };
 
 /// Paints the listing of the catalogue on `console`, then the summary line;
-/// the label and the free space come from `files`.
-void show_listing(Console& console, FileSystem& files);
+/// the label and the free space come from `files`. `after_other_output`:
+/// a listing or message of the run stands before it, whose line it ends.
+void show_listing(Console& console, FileSystem& files, bool after_other_output = false);
+/// A message of the run as a line of the listing, after what stands before
+/// it: `text` (code page 437) in white, counted for the pause.
+void show_message(Console& console, const char* text);
 /// The summary line: entries, bytes used, allocated and free on the drive,
 /// in light cyan, ended by end_row(false). The last step of show_listing.
 void show_summary(Console& console, FileSystem& files);

@@ -168,9 +168,14 @@ void write_entry(Console& console, const DirEntry& e) {
 
 }  // namespace
 
-void show_listing(Console& console, FileSystem& files) {
-    console.query_screen_mode();
-    console.page_row = 3;  // the empty line, the header and the top rule
+void show_listing(Console& console, FileSystem& files, bool after_other_output) {
+    if (after_other_output) {
+        // Its line ends are counted as they come, after what the run wrote before.
+        console.continue_output();
+    } else {
+        console.query_screen_mode();
+        console.page_row = 3;  // the empty line, the header and the top rule
+    }
     const std::uint16_t width = column_width[options.columns];
     char rule_segment[46];
     std::memset(rule_segment, kRule, width);
@@ -181,10 +186,11 @@ void show_listing(Console& console, FileSystem& files) {
 
     // Room on a screen kept in memory: the empty line, the header, a row
     // for every `columns` entries, the rules and the summary.
-    console.expect_rows(6u + (catalog.entry_count + options.columns - 1u) / options.columns);
+    console.expect_rows(6u + (std::size_t{catalog.entry_count} + options.columns - 1u) /
+                                 options.columns);
     write_header(console, files, rule_segment);
 
-    for (std::uint16_t i = 0; i < catalog.entry_count; ++i) {
+    for (std::uint32_t i = 0; i < catalog.entry_count; ++i) {
         catalog.current_entry = catalog.entries[i];
         const DirEntry& e = catalog.current_entry;
         if (options.newest_only == 'N' && e.write_date != catalog.newest_date) continue;
@@ -205,4 +211,11 @@ void show_listing(Console& console, FileSystem& files) {
     console.end_row(true);
 
     show_summary(console, files);
+}
+
+void show_message(Console& console, const char* text) {
+    console.continue_output();
+    console.set_text_color(Color::white);
+    console.write_text(text);
+    console.end_row(false);
 }

@@ -115,6 +115,9 @@ public:
     /// What is painted next fills about `rows` rows from the cursor on: a
     /// screen kept in memory makes room for them at once. Only a hint.
     virtual void expect_rows(std::size_t) {}
+    /// True for a screen that never fills: it goes on below without end, and
+    /// no key can be read, so no pause falls due on it.
+    virtual bool endless() const { return false; }
     /// The end of the run: what is pending goes out and the device is left as
     /// it was found; what failed of that, if anything.
     virtual DeviceEnd finish() = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/code_pages.h"
+#include "text/message_value.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ constexpr LocalePages kLocalePages[] = {
     {720, "ar fa ur ckb ug sd "},
 };
 
-constexpr std::size_t kShownLength = 64;  // of a wrong value in its message
-
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lower(std::string text) {
@@ -56,20 +55,6 @@ int page_named(const std::string& name) {
     for (const LocalePages& entry : kLocalePages)
         if (names_hold(entry.names, name)) return entry.page;
     return 0;
-}
-
-// The value as a message shows it: control bytes as '?' (the terminal would
-// act on them), and a long one cut where a character ends.
-std::string shown_value(const std::string& value) {
-    std::string shown = value;
-    if (shown.size() > kShownLength) {
-        std::size_t end = kShownLength;
-        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
-        shown = shown.substr(0, end) + "...";
-    }
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
 }
 
 // The valid values, in the style of the --color message.
@@ -123,7 +108,7 @@ CodePageChoice read_code_page(const std::string& value, const char* name) {
     // An option has arguments, a variable a value.
     const char* noun = name[0] == '-' ? "argument" : "value";
     CodePageChoice wrong;
-    wrong.error = std::string("qv: invalid ") + noun + " '" + shown_value(value) + "' for '" +
+    wrong.error = std::string("qv: invalid ") + noun + " '" + value_in_message(value) + "' for '" +
                   name + "'\n" + valid_values(noun);
     return wrong;
 }

@@ -45,6 +45,7 @@ public:
         }
         ++disk_.entries_read;
         *entry = RawEntry{};
+        last_read_ = next_;
         entry->name = (*entries)[next_++].name;
         return NO_ERROR;
     }
@@ -70,10 +71,14 @@ public:
     std::string volume_path() const override { return path_; }
 
 private:
+    // The entry named so; the one read last first, as a read's lookup asks for it.
     const MemoryDisk::Entry* find(const std::string& name) const {
-        if (const std::vector<MemoryDisk::Entry>* entries = disk_.entries_of(path_))
-            for (const MemoryDisk::Entry& e : *entries)
-                if (e.name == name) return &e;
+        const std::vector<MemoryDisk::Entry>* entries = disk_.entries_of(path_);
+        if (!entries) return nullptr;
+        if (last_read_ < entries->size() && (*entries)[last_read_].name == name)
+            return &(*entries)[last_read_];
+        for (const MemoryDisk::Entry& e : *entries)
+            if (e.name == name) return &e;
         return nullptr;
     }
 
@@ -81,6 +86,7 @@ private:
     std::string path_;
     bool reading_ = false;
     std::size_t next_ = 0;
+    std::size_t last_read_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace

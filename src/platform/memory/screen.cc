@@ -10,8 +10,8 @@
 #include "text/cp437.h"
 
 namespace {
-// More rows than a listing of the largest catalogue can fill, so the pause
-// never falls due and nothing scrolls.
+// As many rows as a screen can have; past them the screen goes on below
+// the rows scrolled out, which it keeps.
 constexpr USHORT kUnboundedRows = 0xFFFF;
 constexpr BYTE kWhite = 7;
 }  // namespace
@@ -49,7 +49,7 @@ MemoryScreen::MemoryScreen(TextSink sink, bool keep_colors, bool print_colors,
 void MemoryScreen::expect_rows(std::size_t rows) {
     if (!unbounded_) return;
     // Room for the rows to come, so that they are never moved.
-    const std::size_t cells = (std::size_t{cursor_row_} + rows) * columns_;
+    const std::size_t cells = (origin_ + cursor_row_ + rows) * columns_;
     chars_.reserve(cells);
     if (colors_) attrs_.reserve(cells);
 }
@@ -80,8 +80,9 @@ void MemoryScreen::allocate_to(USHORT row) {
 }
 
 void MemoryScreen::note_written(USHORT row) {
-    if (first_written_ < 0 || row < first_written_) first_written_ = row;
-    if (row > last_written_) last_written_ = row;
+    const auto kept = static_cast<long long>(origin_ + row);
+    if (first_written_ < 0 || kept < first_written_) first_written_ = kept;
+    if (kept > last_written_) last_written_ = kept;
 }
 
 void MemoryScreen::write_cells(USHORT row, USHORT column, const char* text, USHORT length,
@@ -100,7 +101,22 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
     if (!clip_scroll(top, left, &bottom, &right, columns_, rows_)) return;
     const unsigned height = bottom - top + 1u;
     const unsigned shift = std::min<unsigned>(lines, height);
-    const std::size_t allocated = allocated_rows();
+    if (unbounded_ && top == 0 && left == 0 && right == columns_ - 1 && bottom == rows_ - 1) {
+        if (shift < height) {
+            // The screen goes on below; the rows scrolled out are kept, as
+            // final as a file's lines (the pause never falls due here).
+            origin_ += shift;
+        } else {
+            // Cleared: what was written is gone.
+            chars_.clear();
+            attrs_.clear();
+            origin_ = 0;
+            first_written_ = last_written_ = -1;
+        }
+        return;
+    }
+    // The rows allocated from the screen's top on.
+    const std::size_t allocated = allocated_rows() > origin_ ? allocated_rows() - origin_ : 0;
     if (unbounded_ && bottom >= allocated) {
         // Rows past those allocated are blank: only the allocated ones move.
         bottom = allocated == 0 ? top : static_cast<USHORT>(allocated - 1);
@@ -119,8 +135,8 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
         }
     }
     if (top == 0 && left == 0 && right == columns_ - 1 && first_written_ >= 0) {
-        first_written_ = std::max(0, first_written_ - static_cast<int>(shift));
-        last_written_ -= static_cast<int>(shift);
+        first_written_ = std::max(0LL, first_written_ - static_cast<long long>(shift));
+        last_written_ -= static_cast<long long>(shift);
         if (last_written_ < 0) first_written_ = last_written_ = -1;
     }
 }
@@ -128,12 +144,13 @@ void MemoryScreen::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT righ
 bool MemoryScreen::read_key(KBDKEYINFO*) { return false; }
 
 char MemoryScreen::char_at(USHORT row, USHORT column) const {
-    return row < allocated_rows() && column < columns_ ? chars_[at(row, column)] : ' ';
+    return origin_ + row < allocated_rows() && column < columns_ ? chars_[at(row, column)] : ' ';
 }
 
 BYTE MemoryScreen::attr_at(USHORT row, USHORT column) const {
-    return colors_ && row < allocated_rows() && column < columns_ ? attrs_[at(row, column)]
-                                                                  : kWhite;
+    return colors_ && origin_ + row < allocated_rows() && column < columns_
+               ? attrs_[at(row, column)]
+               : kWhite;
 }
 
 std::string MemoryScreen::row_text(USHORT row) const {
@@ -180,14 +197,15 @@ std::size_t printable_ascii_end(const char* chars, std::size_t from, std::size_t
 
 }  // namespace
 
-char* MemoryScreen::put_row_text(USHORT row, char* p) const {
+char* MemoryScreen::put_row_text(std::size_t kept_row, char* p) const {
     const GlyphTable& glyphs = *glyphs_;
     // Trailing blanks go: a space, and a NUL, which shows as one.
-    std::size_t end = row < allocated_rows() ? columns_ : 0;
-    const char* chars = end ? &chars_[at(row, 0)] : nullptr;
+    std::size_t end = kept_row < allocated_rows() ? columns_ : 0;
+    const std::size_t first_cell = kept_row * columns_;
+    const char* chars = end ? &chars_[first_cell] : nullptr;
     while (end >= 8 && std::memcmp(chars + end - 8, "        ", 8) == 0) end -= 8;
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\0')) --end;
-    const BYTE* attrs = print_colors_ && end ? &attrs_[at(row, 0)] : nullptr;
+    const BYTE* attrs = print_colors_ && end ? &attrs_[first_cell] : nullptr;
     if (!attrs) {
         // Plain text: a run of printable ASCII is its own glyphs, copied whole.
         for (std::size_t c = 0; c < end;) {
@@ -261,12 +279,12 @@ DeviceEnd MemoryScreen::finish() {
     const std::unique_ptr<char[]> chunk(new char[size]);
     char* const begin = chunk.get();
     char* p = begin;
-    for (int r = first_written_; r <= last_written_; ++r) {
+    for (long long r = first_written_; r <= last_written_; ++r) {
         if (static_cast<std::size_t>(begin + size - p) < row_max) {
             if (!sink_.write(begin, static_cast<std::size_t>(p - begin))) return failed_write();
             p = begin;
         }
-        p = put_row_text(static_cast<USHORT>(r), p);
+        p = put_row_text(static_cast<std::size_t>(r), p);
     }
     if (!sink_.write(begin, static_cast<std::size_t>(p - begin))) return failed_write();
     return DeviceEnd{};

@@ -54,6 +54,8 @@ public:
     /// There is no keyboard behind it: every read fails, so nothing waits.
     bool read_key(KBDKEYINFO* key) override;
     void expect_rows(std::size_t rows) override;
+    /// The no-terminal screen goes on below without end, and no key is read.
+    bool endless() const override { return unbounded_; }
     /// Writes the rows from the first to the last ever written to the sink,
     /// as lines without trailing spaces (UTF-8 unless the screen was made
     /// with other glyphs), each ended by '\n'. Where the colours are printed,
@@ -82,11 +84,12 @@ private:
     /// Makes sure the rows up to `row` are allocated (blank: spaces in white).
     void allocate_to(USHORT row);
     std::size_t allocated_rows() const { return columns_ ? chars_.size() / columns_ : 0; }
-    std::size_t at(USHORT row, USHORT column) const { return std::size_t{row} * columns_ + column; }
+    std::size_t at(USHORT row, USHORT column) const { return (origin_ + row) * columns_ + column; }
     void note_written(USHORT row);
-    /// Puts row `row`'s text as UTF-8, trailing blanks removed, and '\n' at
-    /// `out`, which has room for max_row_text() bytes; returns the end.
-    char* put_row_text(USHORT row, char* out) const;
+    /// Puts the text of the kept row `kept_row` (the rows scrolled out
+    /// counted too) as UTF-8, trailing blanks removed, and '\n' at `out`,
+    /// which has room for max_row_text() bytes; returns the end.
+    char* put_row_text(std::size_t kept_row, char* out) const;
     /// At most three bytes of UTF-8 a cell (and a colour change before
     /// each, where printed), a reset and the line end.
     std::size_t max_row_text() const;
@@ -103,7 +106,8 @@ private:
     std::vector<BYTE> attrs_;
     USHORT cursor_row_ = 0;
     USHORT cursor_col_ = 0;
-    TextSink sink_;  // where finish() writes the rows
-    int first_written_ = -1;
-    int last_written_ = -1;
+    TextSink sink_;                 // where finish() writes the rows
+    std::size_t origin_ = 0;        // the rows scrolled out above the screen, kept
+    long long first_written_ = -1;  // kept rows, from the first ever
+    long long last_written_ = -1;
 };

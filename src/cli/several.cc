@@ -1,0 +1,197 @@
+// Several filespecs, as a shell hands over `*.txt`: the names and patterns
+// of one directory gathered into one listing (the include list of the DOS
+// command processors, a.txt;b.txt), then each directory named, each
+// listing scanned and listed before the next; an argument that names
+// nothing is said in a line of its own, and the others go on.
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "cli/cli.h"
+#include "cli/run.h"
+#include "display/display.h"
+#include "text/cp437.h"
+
+namespace {
+
+// The widest filespec a header shows, as the resolver allows it.
+constexpr std::size_t kFilespecLength = FULL_PATH_CAPACITY - 1;
+
+struct Argument {
+    std::string given;  // as the command line gave it, UTF-8
+    RealText resolved;
+};
+
+// What the run lists or says, in its order.
+struct Item {
+    enum class Kind { gathered, directory, invalid } kind;
+    std::string directory;    // gathered: the real text of its directory, the key
+    RealText directory_path;  // gathered: the directory, up to its last separator
+    std::vector<Argument> arguments;
+};
+
+// The directory part of `path`: up to and with its last separator.
+RealText directory_part(const RealText& path) {
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (is_path_separator(path[i])) cut = i + 1;
+    return RealText(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(cut));
+}
+
+// The last segment of `path`, as it shows.
+std::string last_segment(const RealText& path) { return shown_form(path_segments(path).back()); }
+
+// Whether the argument names a directory to be listed itself: no wildcard
+// in its last segment, and a directory there.
+bool names_directory(FileSystem& files, const RealText& path) {
+    if (last_segment_holds_wildcard(path)) return false;
+    USHORT attribute = 0;
+    return DosQFileMode(files, path, &attribute) == NO_ERROR && (attribute & FILE_DIRECTORY);
+}
+
+// The listings and messages of the run: the gathered directories (and the
+// arguments that name no path) in the order they are first named, then
+// each directory named, in the order given.
+std::vector<Item> plan_of(FileSystem& files, const std::vector<std::string>& given) {
+    std::vector<Item> gathered, directories;
+    for (const std::string& text : given) {
+        Argument argument{text, {}};
+        if (!resolve_argument(files, text, &argument.resolved)) {
+            gathered.push_back(Item{Item::Kind::invalid, {}, {}, {argument}});
+            continue;
+        }
+        if (names_directory(files, argument.resolved)) {
+            directories.push_back(Item{Item::Kind::directory, {}, {}, {argument}});
+            continue;
+        }
+        const RealText directory = directory_part(argument.resolved);
+        const std::string key = real_form(directory);
+        Item* group = nullptr;
+        for (Item& item : gathered)
+            if (item.kind == Item::Kind::gathered && item.directory == key) group = &item;
+        if (!group) {
+            gathered.push_back(Item{Item::Kind::gathered, key, directory, {}});
+            group = &gathered.back();
+        }
+        group->arguments.push_back(std::move(argument));
+    }
+    gathered.insert(gathered.end(), directories.begin(), directories.end());
+    return gathered;
+}
+
+// The header's filespec of a gathered listing: its directory and the
+// distinct last segments of its arguments in their order, joined by ';',
+// each whole, and ";..." where the next would pass the widest filespec.
+std::string gathered_filespec(const std::string& directory, const std::vector<std::string>& names) {
+    std::string text = directory;
+    std::vector<std::string> distinct;
+    for (const std::string& name : names) {
+        bool seen = false;
+        for (const std::string& d : distinct) seen = seen || d == name;
+        if (!seen) distinct.push_back(name);
+    }
+    static const std::string kMore = ";...";
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        const std::string piece = (i == 0 ? "" : ";") + distinct[i];
+        const std::size_t room_after = i + 1 < distinct.size() ? kMore.size() : 0;
+        if (text.size() + piece.size() + room_after > kFilespecLength) {
+            text += kMore;
+            break;
+        }
+        text += piece;
+    }
+    return text;
+}
+
+// What a failing argument says, as a line of the listing.
+void say(RunState& run, const std::string& given, const std::string& what, bool* output) {
+    const std::string line = utf8_to_cp437(given) + ": " + what;
+    show_message(run.console, line.c_str());
+    *output = true;
+}
+
+// Notes that the table was full, for the hint at the end of the run.
+void note_failure(RunState& run, USHORT rc) {
+    if (rc == TABLE_FULL) run.limit_hint = options.entry_limit;
+}
+
+// Sorts and lists the catalogue after what the run wrote before it.
+void list_catalogue(RunState& run, bool* output) {
+    sort_entries();
+    show_listing(run.console, run.files, *output);
+    *output = true;
+}
+
+// A directory named: listed as one filespec is. False where it failed.
+bool list_directory(RunState& run, const Argument& argument, bool* output) {
+    reset_catalog();
+    set_filespec(argument.resolved);
+    const USHORT rc = read_directory(run.files);
+    if (rc != NO_ERROR) {
+        note_failure(run, rc);
+        say(run, argument.given, os_error_text(rc), output);
+        return false;
+    }
+    list_catalogue(run, output);
+    return true;
+}
+
+// The names and patterns of one directory in one listing, each entry once.
+// False where any of them failed; a full table or a failed search ends
+// the listing, which is then not shown.
+bool list_gathered(RunState& run, const Item& item, bool* output) {
+    reset_catalog();
+    std::set<std::string> stored;
+    std::vector<std::string> names;
+    std::vector<std::string> failures;  // each "argument: what", in order
+    bool ended = false;
+    for (const Argument& argument : item.arguments) {
+        const std::size_t stored_before = stored.size();
+        const USHORT rc = add_matches(run.files, argument.resolved, &stored);
+        if (rc == NO_ERROR) {
+            names.push_back(last_segment(argument.resolved));
+            continue;
+        }
+        note_failure(run, rc);
+        failures.push_back(utf8_to_cp437(argument.given) + ": " + os_error_text(rc));
+        // A full table, or a search that failed after it found entries, ends
+        // the listing: it would be incomplete.
+        ended = rc == TABLE_FULL || stored.size() > stored_before;
+        if (ended) break;
+    }
+    for (const std::string& line : failures) {
+        show_message(run.console, line.c_str());
+        *output = true;
+    }
+    if (names.empty() || ended) return failures.empty();
+    const std::string filespec = gathered_filespec(shown_form(item.directory_path), names);
+    std::memcpy(catalog.filespec, filespec.c_str(), filespec.size() + 1);
+    catalog.real_filespec = item.directory_path;
+    catalog.drive_number = drive_number(catalog.filespec);
+    list_catalogue(run, output);
+    return failures.empty();
+}
+
+}  // namespace
+
+int list_several(RunState& run, const std::vector<std::string>& arguments) {
+    bool output = false;  // a listing or a message stands on the screen
+    bool all_listed = true;
+    for (const Item& item : plan_of(run.files, arguments)) {
+        switch (item.kind) {
+            case Item::Kind::invalid:
+                say(run, item.arguments[0].given, "Invalid path", &output);
+                all_listed = false;
+                break;
+            case Item::Kind::directory:
+                all_listed = list_directory(run, item.arguments[0], &output) && all_listed;
+                break;
+            case Item::Kind::gathered:
+                all_listed = list_gathered(run, item, &output) && all_listed;
+                break;
+        }
+    }
+    return all_listed ? 0 : 1;
+}
