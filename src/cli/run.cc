@@ -84,7 +84,11 @@ int leave(RunState& run, int status) {
         report_end("write error", error != 0 ? std::strerror(error) : nullptr);
         status = 1;
     }
-    // After the listing and its message: how to list a directory that large.
+    // After the listing and its message: how to list a directory that large,
+    // on a line of its own also where both streams go to one file.
+    if (run.limit_hint != 0 && run.hint_follows_message && !stream_is_terminal(message_stream) &&
+        streams_share_a_file(message_stream, error_stream))
+        std::fputc('\n', error_stream);
     if (run.limit_hint != 0)
         std::fprintf(error_stream,
                      "qv: more than %lu entries; --limit=N lists up to N, --limit=0 all\n",
@@ -123,7 +127,10 @@ int run_program(RunState& run, int argc, char** argv) {
         }
         const USHORT rc = read_directory(run.files);
         if (rc != NO_ERROR) {
-            if (rc == TABLE_FULL) run.limit_hint = options.entry_limit;
+            if (rc == TABLE_FULL) {
+                run.limit_hint = options.entry_limit;
+                run.hint_follows_message = true;
+            }
             report_os_error(rc);
         }
         sort_entries();

@@ -63,6 +63,8 @@ struct RunState {
     // A listing met more entries than the limit in force (this one): the
     // end of the run says how to lift it. 0: none did.
     std::uint32_t limit_hint = 0;
+    // The error before the hint went to standard output with no line end.
+    bool hint_follows_message = false;
 };
 
 /// Lists several filespec arguments (as given, UTF-8): the names and

@@ -21,6 +21,10 @@ const char* manual_hint();
 /// prompt follows whatever the program wrote last.
 bool stream_is_terminal(std::FILE* stream);
 
+/// True when `a` and `b` write to one and the same file or pipe, where
+/// what one writes follows on what the other wrote (`2>&1`).
+bool streams_share_a_file(std::FILE* a, std::FILE* b);
+
 /// The system's own words for the code of a failed system call: errno's on
 /// POSIX, GetLastError's on Windows; as strerror, in a buffer that the next
 /// call may overwrite.

@@ -194,7 +194,7 @@ TEST(Binary, MemoryRunningOutEndsWithStatusOneAndTheReason) {
             EXPECT_EQ("", said) << kib << " KiB";
             EXPECT_NE(std::string::npos, r.output.find("1,900 Files,")) << kib << " KiB";
             ++listed;
-        } else if (said == "qv: std::bad_alloc\n" || said == "qv: out of memory\n") {
+        } else if (said == "qv: out of memory\n") {
             // Out of memory while the run goes on, or too early for even the
             // exception that says so.
             EXPECT_EQ("", r.output) << kib << " KiB";

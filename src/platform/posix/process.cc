@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,6 +26,12 @@ const char* manual_hint() { return "man qv"; }
 bool stream_is_terminal(std::FILE* stream) {
     const int fd = fileno(stream);
     return fd >= 0 && isatty(fd);
+}
+
+bool streams_share_a_file(std::FILE* a, std::FILE* b) {
+    struct stat sa, sb;
+    return fstat(fileno(a), &sa) == 0 && fstat(fileno(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 const char* system_error_text(int code) { return std::strerror(code); }

@@ -29,6 +29,17 @@ bool stream_is_terminal(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+bool streams_share_a_file(std::FILE* a, std::FILE* b) {
+    const int fa = _fileno(a), fb = _fileno(b);
+    if (fa < 0 || fb < 0) return false;
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fa)), &ia) ||
+        !GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fb)), &ib))
+        return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 namespace {
 
 // An argument as Windows reads a path. A '"' at its end is the final
