@@ -173,6 +173,15 @@ std::size_t Console::paint_run(const char* text, std::size_t length) {
     return n;
 }
 
+// "\n" (the newline rule: true) or "\r" at the write position.
+bool Console::act_on_control(char c) {
+    // After a filled row the position is on the next already.
+    if (c == '\n' && !state_.wrapped) newline();
+    if (c == '\r') state_.column = 0;
+    state_.wrapped = false;
+    return c == '\n';
+}
+
 // The console's own text, which no pause counts: the prompt, its erasure,
 // and the newline of a row end.
 void Console::put_own_text(const char* text) {
@@ -188,16 +197,7 @@ void Console::put_own_text(const char* text) {
             p += n;
             run -= n;
         }
-        if (*p == '\n') {
-            // After a filled row the position is on the next already.
-            if (!state_.wrapped) newline();
-            state_.wrapped = false;
-            ++p;
-        } else if (*p == '\r') {
-            state_.column = 0;
-            state_.wrapped = false;
-            ++p;
-        }
+        if (*p) act_on_control(*p++);
         place_cursor();
     }
 }
@@ -228,10 +228,7 @@ void Console::put_listing_text(const char* text) {
             p += n;
             run -= n;
         }
-        if (*p == '\n') {
-            // After a filled row the position is on the next already.
-            if (!state_.wrapped) newline();
-            state_.wrapped = false;
+        if (*p && act_on_control(*p++)) {
             if (line_ends_ahead_ > 0) {
                 --line_ends_ahead_;
             } else {
@@ -239,11 +236,6 @@ void Console::put_listing_text(const char* text) {
                 if (screen_full()) pause(true);
             }
             begin_line(0);
-            ++p;
-        } else if (*p == '\r') {
-            state_.column = 0;
-            state_.wrapped = false;
-            ++p;
         }
         place_cursor();
     }

@@ -106,6 +106,7 @@ private:
     void pause(bool may_cover);
     void line_goes_on();
     std::size_t paint_run(const char* text, std::size_t length);
+    bool act_on_control(char c);
     void put_listing_text(const char* text);
     void put_own_text(const char* text);
 
