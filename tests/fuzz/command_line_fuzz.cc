@@ -1,7 +1,8 @@
 // parse_command_line on argument vectors made from the input: it acts on
-// the options as a plain reading of them does, and either returns with a
-// resolved filespec or ends with the usage text or the version (status 0)
-// or "Invalid path\n" (status 1), after the line ends of each option C.
+// the options as a plain reading of them does, and either returns the
+// filespec arguments (with one, resolved) or ends with the usage text or
+// the version (status 0) or "Invalid path\n" (status 1), after the line
+// ends of each option C.
 // The filespec it should resolve comes from a model of the rules for paths
 // and for code page 437 of its own, not from the code under test.
 #include <cstdio>
@@ -204,51 +205,59 @@ bool only_option_letters(const std::string& arg) {
     return arg.back() != '/' && arg.back() != '-';
 }
 
-// Whether the full path `path` names one of the entries the target puts on
-// its disk (ASCII names, found in either case; repeated separators name nothing).
-bool exists_on_disk(const std::string& path) {
-    static const char* const kPaths[] = {"", "ETC", "ETC\\HOSTS", "USR", "USR\\LIB", "D", "K", "1"};
-    if (path.size() < 3 || upper_ascii(path[0]) != 'C' || path.compare(1, 2, ":\\") != 0)
-        return false;
-    std::string wanted;
-    std::string segment;
-    for (std::size_t i = 3; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '\\') {
-            if (!segment.empty()) wanted += (wanted.empty() ? "" : "\\") + segment;
-            segment.clear();
-        } else {
-            segment += upper_ascii(path[i]);
-        }
-    }
-    for (const char* known : kPaths)
-        if (wanted == known) return true;
-    return false;
+// Whether an argument that begins with '/' is a path: every one that is not
+// option letters only, where paths begin with '/' at all.
+bool names_path(const MemoryDisk& disk, const std::string& arg) {
+    return disk.slash_paths && !arg.empty() && arg[0] == '/' && !only_option_letters(arg);
 }
 
-// Whether an argument that begins with '/' is a path on `disk`: "/", any
-// with a second '/' or a wildcard that is not option letters only, or a single
-// segment that names an entry; where paths begin with '/' at all.
-bool names_path(MemoryDisk& disk, const std::string& arg) {
-    if (!disk.slash_paths || arg.empty() || arg[0] != '/') return false;
-    if (arg == "/") return true;
-    if (only_option_letters(arg)) return false;
-    if (arg.find_first_of("/*?", 1) != std::string::npos) return true;
-    std::string full;
-    if (!model_full_path(model_cp437(arg), disk.current_dir, &full)) return false;
-    return exists_on_disk(full);
+// A value as a message quotes it: past 64 bytes cut before the byte that
+// would split a character, then "..."; control bytes as '?'.
+std::string quoted(const std::string& value) {
+    std::string shown = value;
+    if (shown.size() > 64) {
+        std::size_t end = 64;
+        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+        shown = shown.substr(0, end) + "...";
+    }
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
 }
 
 // What a long option "--name[=value]" does: the names cut to any prefix.
-enum class Long { help, version, color, bad };
+enum class Long { help, version, color, limit, bad };
 
-Long long_option(const std::string& arg, std::string* error) {
+Long long_option(const std::string& arg, std::string* error, std::uint32_t* limit) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool has_value = equals != std::string::npos;
     const std::string try_help = "Try 'qv --help' for more information.\n";
-    for (const char* full : {"help", "version", "color"}) {
+    for (const char* full : {"help", "version", "color", "limit"}) {
         if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
+        if (full[0] == 'l') {
+            const std::string value =
+                arg.substr(equals == std::string::npos ? arg.size() : equals + 1);
+            if (!has_value) {
+                *error = "qv: option '--limit' requires an argument\n" + try_help;
+                return Long::bad;
+            }
+            unsigned long long n = 0;
+            bool digits = !value.empty() && value.size() <= 10;
+            for (char c : value) {
+                digits = digits && c >= '0' && c <= '9';
+                if (digits) n = n * 10 + static_cast<unsigned>(c - '0');
+            }
+            if (digits && n <= 0xFFFFFFFFull) {
+                *limit = static_cast<std::uint32_t>(n);
+                return Long::limit;
+            }
+            *error = "qv: invalid argument '" + quoted(value) +
+                     "' for '--limit'\nValid arguments are a count of entries, 0 for no limit.\n" +
+                     try_help;
+            return Long::bad;
+        }
         if (full[0] != 'c') {
             if (!has_value) return full[0] == 'h' ? Long::help : Long::version;
             *error =
@@ -266,20 +275,20 @@ Long long_option(const std::string& arg, std::string* error) {
                 meanings |= 1 << (i / 3);
         }
         if (exact || meanings == 1 || meanings == 2 || meanings == 4) return Long::color;
-        *error = "qv: " + std::string(meanings ? "ambiguous" : "invalid") + " argument '" + value +
+        *error = "qv: " + std::string(meanings ? "ambiguous" : "invalid") + " argument '" +
+                 quoted(value) +
                  "' for '--color'\nValid arguments are:\n  - 'always', 'yes', 'force'\n"
                  "  - 'never', 'no', 'none'\n  - 'auto', 'tty', 'if-tty'\n" +
                  try_help;
         return Long::bad;
     }
-    *error = "qv: unrecognized option '" + arg + "'\n" + try_help;
+    *error = "qv: unrecognized option '" + quoted(arg) + "'\n" + try_help;
     return Long::bad;
 }
 
 // The options read plainly: each letter after the '/' or '-' acts in turn;
 // '?', "--help", "--version" or a long option not known stops everything;
-// after "--", and where it names a path on the disk, an argument is the
-// filespec.
+// after "--", and where it is a path, an argument is a filespec; all are kept.
 struct Expected {
     RunOptions options;
     int clears = 0;
@@ -287,7 +296,7 @@ struct Expected {
     bool help = false;
     bool version = false;
     std::string error;  // on standard error, status 1
-    std::string filespec_argument;
+    std::vector<std::string> filespecs;
 };
 
 Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& arguments) {
@@ -299,7 +308,7 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
             continue;
         }
         if (!options_ended && arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
-            switch (long_option(arg, &e.error)) {
+            switch (long_option(arg, &e.error, &e.options.entry_limit)) {
                 case Long::help:
                     e.help = true;
                     return e;
@@ -309,12 +318,13 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
                 case Long::bad:
                     return e;
                 case Long::color:
+                case Long::limit:
                     continue;
             }
         }
         if (options_ended || arg.empty() || (arg[0] != '/' && arg[0] != '-') ||
             names_path(disk, arg)) {
-            e.filespec_argument = arg;
+            e.filespecs.push_back(arg);
             continue;
         }
         for (std::size_t i = 1; i < arg.size(); ++i) {
@@ -362,7 +372,8 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
 
 bool same_options(const RunOptions& a, const RunOptions& b) {
     return a.size_unit == b.size_unit && a.show_filter == b.show_filter && a.columns == b.columns &&
-           a.newest_only == b.newest_only && a.sort_key == b.sort_key;
+           a.newest_only == b.newest_only && a.sort_key == b.sort_key &&
+           a.entry_limit == b.entry_limit;
 }
 
 }  // namespace
@@ -380,11 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemoryDisk disk;
     disk.current_dir = dirs[(data[0] & 0x7F) % dirs.size()];
-    // Paths that an argument beginning with '/' may name, some like options.
-    disk.add_directory("C:\\", "ETC");
-    disk.add("C:\\ETC", MemoryDisk::Entry{"HOSTS"});
-    disk.add_directory("C:\\", "USR");
-    disk.add_directory("C:\\USR", "LIB");
+    // Entries named like options: what exists decides nothing.
     disk.add_directory("C:\\", "D");
     disk.add("C:\\", MemoryDisk::Entry{"K"});
     disk.add_directory("C:\\", "1");
@@ -411,8 +418,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool returned = false;
     int status = -1;
+    std::vector<std::string> kept;
     try {
-        parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), console, files);
+        kept = parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), console, files);
         returned = true;
     } catch (const ProgramExit& exit) {
         status = exit.status;
@@ -423,9 +431,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error_stream = saved_errors;
 
     const Expected e = read_plainly(disk, arguments);
+    // One filespec (or none) is resolved at once; several are the run's to resolve.
+    const bool several = e.filespecs.size() > 1;
     std::string resolved;
     const bool resolves =
-        model_full_path(model_cp437(e.filespec_argument), disk.current_dir, &resolved);
+        several || model_full_path(model_cp437(e.filespecs.empty() ? "" : e.filespecs[0]),
+                                   disk.current_dir, &resolved);
 
     std::string expected_messages;
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
@@ -441,8 +452,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (!resolves) {
         expected_messages += "Invalid path\n";
         FUZZ_CHECK(!returned && status == 1);
+    } else if (several) {
+        FUZZ_CHECK(returned);
+        FUZZ_CHECK(kept == e.filespecs);
+        FUZZ_CHECK(catalog.filespec[0] == '\0');
+        FUZZ_CHECK(same_options(options, e.options));
     } else {
         FUZZ_CHECK(returned);
+        FUZZ_CHECK(kept == e.filespecs);
         const std::string filespec = catalog.filespec;
         FUZZ_CHECK(filespec == resolved);
         FUZZ_CHECK(filespec.size() + 1 <= kPathCapacity);
