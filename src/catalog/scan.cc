@@ -4,7 +4,7 @@
 #include <new>
 
 #include "catalog/catalog.h"
-#include "core/exit.h"
+#include "exit/exit.h"
 #include "platform/filesys.h"
 
 namespace {

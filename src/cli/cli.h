@@ -1,12 +1,12 @@
 #pragma once
 // The command and the run sequence: options, the full filespec and the
-// usage text. The end of the program is core/exit.h.
+// usage text. The end of the program is exit/exit.h.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "core/exit.h"
+#include "exit/exit.h"
 #include "platform/filesys.h"
 #include "display/display.h"
 #include "platform/os2types.h"
