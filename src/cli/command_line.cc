@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/version.h"
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
