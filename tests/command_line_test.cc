@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/version.h"
 #include "core/records.h"
 #include "doubles/memory_disk.h"
 #include "platform/filesys.h"

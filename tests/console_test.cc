@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "core/exit.h"
 #include "display/display.h"
+#include "exit/exit.h"
 #include "platform/memory/screen.h"
 #include "support.h"
 #include "text/cp437.h"

@@ -1,7 +1,7 @@
 // The names of the operating-system error codes that end a run.
 #include <gtest/gtest.h>
 
-#include "core/exit.h"
+#include "exit/exit.h"
 #include "support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "core/exit.h"
+#include "exit/exit.h"
 #include "platform/filesys.h"
 
 namespace {

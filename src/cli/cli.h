@@ -1,6 +1,6 @@
 #pragma once
 // The command and the run sequence: options, the full filespec and the
-// usage text. The end of the program is core/exit.h.
+// usage text. The end of the program is exit/exit.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exit.h"
+#include "exit/exit.h"
 #include "display/display.h"
 #include "platform/filesys.h"
 #include "platform/os2types.h"

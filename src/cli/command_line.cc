@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/version.h"
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/version.h"
 #include "core/records.h"
 #include "display/display.h"
 #include "doubles/memory_disk.h"

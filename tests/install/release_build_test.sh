@@ -28,7 +28,19 @@ done
 # Two jobs each: the rest of the suite runs beside them.
 (TMPDIR=$first.tmp "$first/scripts/release" --jobs 2 >"$first.log" 2>&1) &
 one=$!
-sleep 2
+# The second begins once the first is past its setup, building, and the clock
+# has moved to a later two seconds (zip's step): a date that leaks differs.
+began=$(date +%s)
+until grep -qs '^== source' "$first.log" && (($(date +%s) / 2 > began / 2)); do
+    if ! kill -0 $one 2>/dev/null; then
+        status=0
+        wait $one || status=$?
+        fail "scripts/release ended ($status) before the second began: $(cat "$first.log")"
+    fi
+    (($(date +%s) < began + 120)) ||
+        fail "scripts/release did not begin its build in 120 seconds: $(cat "$first.log")"
+    sleep 0.1
+done
 (umask 077 && TMPDIR=$second.tmp TZ=Pacific/Kiritimati LC_ALL=C \
     "$second/scripts/release" --jobs 3 >"$second.log" 2>&1) &
 two=$!

@@ -227,10 +227,10 @@ bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
 }
 
 USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped) {
-    USHORT word = static_cast<USHORT>(own.bits & 0x27);
+    USHORT word = static_cast<USHORT>(own.bits & (FILE_ALL_ATTRIBUTES & ~FILE_DIRECTORY));
     if (!own.whole) return static_cast<USHORT>(mapped | word);
-    if (S_ISDIR(mode)) word |= 0x10;
-    if (!(mode & S_IWUSR)) word |= 0x01;
+    if (S_ISDIR(mode)) word |= FILE_DIRECTORY;
+    if (!(mode & S_IWUSR)) word |= FILE_READONLY;
     return word;
 }
 

@@ -40,7 +40,7 @@ bool decode_native_word(const unsigned char* bytes, std::size_t size, std::uint3
 
 /// The attribute word of an entry whose file system gave `own` for it, and
 /// whose mode `mode` maps to `mapped`: R, H, S and A from its bits, R also
-/// when the owner may not write, and 0x10 for a directory (whatever `own`
+/// when the owner may not write, and FILE_DIRECTORY for a directory (whatever `own`
 /// says); bits that are not the whole word are set over `mapped`.
 USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped);
 

@@ -1,5 +1,5 @@
 // The end of the program, and the names of the operating-system error codes that end a run.
-#include "core/exit.h"
+#include "exit/exit.h"
 
 #include "platform/process.h"
 
