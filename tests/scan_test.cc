@@ -428,4 +428,39 @@ TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
     catalog.entries = earlier;
 }
 
+// The search's rules, run over the disk in memory: a directory by its exact
+// name first, else by the name it shows (case aside, a typed '?' for a
+// character shown so); a missing one; and the mask, which keeps the volume
+// label out and lets hidden, system and directory entries in.
+TEST_F(ScanTest, TheSearchWalksByExactNameThenByTheNameShown) {
+    disk.add("C:\\WORK", Entry{"A.TXT", 0x20, 0, 0, 1, 1});
+    disk.add("C:\\work", Entry{"B.TXT", 0x20, 0, 0, 2, 2});
+    disk.add("C:\\\xD0\x96\xD1\x83\xD0\xBA", Entry{"C.TXT", 0x20, 0, 0, 4, 4});  // Жук
+    disk.add("C:\\T", Entry{"VOLUME", 0x08, 0, 0, 8, 8});
+    disk.add("C:\\T", Entry{"HIDDEN", 0x02, 0, 0, 16, 16});
+    disk.add("C:\\T", Entry{"SYSTEM", 0x04, 0, 0, 32, 32});
+    struct Case {
+        const char* filespec;
+        int status;
+        const char* message;
+        ULONGLONG total;  // the sizes stored
+    } cases[] = {
+        {"C:\\WORK\\*.*", -1, "", 1},  // exactly WORK, though "work" is there too
+        {"C:\\work\\*.*", -1, "", 2},  // exactly work
+        {"C:\\Work\\*.*", -1, "", 1},  // none exactly: the first that shows so
+        {"C:\\???\\*.*", -1, "", 4},   // typed '?': one character shown as '?'
+        {"C:\\NODIR\\*.*", 1, "ERROR_PATH_NOT_FOUND", 0},
+        {"C:\\A.TXT\\*.*", 1, "ERROR_PATH_NOT_FOUND", 0},
+        {"C:\\T\\*.*", -1, "", 16 + 32},  // no volume label
+    };
+    disk.add("C:\\", Entry{"A.TXT", 0x20, 0, 0, 64, 64});
+    for (const Case& c : cases) {
+        reset_run_records();
+        CapturedMessages captured;
+        EXPECT_EQ(c.status, scan(c.filespec)) << c.filespec;
+        EXPECT_EQ(c.message, captured.text()) << c.filespec;
+        EXPECT_EQ(c.total, catalog.total_size) << c.filespec;
+    }
+}
+
 }  // namespace

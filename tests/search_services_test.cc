@@ -140,8 +140,9 @@ TEST(AttributesMatch, TheMaskAsksForHiddenSystemAndDirectoryEntries) {
         std::uint16_t attributes, mask;
         bool delivered;
     } cases[] = {
-        {0x20, 0x00, true}, {0x21, 0x00, true},  {0x10, 0x00, false}, {0x10, 0x37, true},
-        {0x02, 0x37, true}, {0x04, 0x10, false}, {0x16, 0x16, true},  {0x12, 0x10, false},
+        {0x20, 0x00, true},  {0x21, 0x00, true},  {0x10, 0x00, false}, {0x10, 0x37, true},
+        {0x02, 0x37, true},  {0x04, 0x10, false}, {0x16, 0x16, true},  {0x12, 0x10, false},
+        {0x08, 0x37, false}, {0x08, 0x08, true},  // a volume label only where asked for
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.delivered, attributes_match(c.attributes, c.mask))

@@ -60,8 +60,8 @@ void pack_local_time(const LocalTime& local, USHORT* date, USHORT* time);
 void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc);
 
 /// True when a search with attribute `mask` delivers an entry with
-/// `attributes`: normal files always, hidden, system and directory entries
-/// only when the mask asks for them.
+/// `attributes`: normal files always, hidden, system, volume-label and
+/// directory entries only when the mask asks for them.
 bool attributes_match(USHORT attributes, USHORT mask);
 
 /// The services over one Disk: searches by handle, and the queries, which

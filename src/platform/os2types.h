@@ -28,6 +28,7 @@ constexpr USHORT ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr USHORT FILE_READONLY = 0x01;
 constexpr USHORT FILE_HIDDEN = 0x02;
 constexpr USHORT FILE_SYSTEM = 0x04;
+constexpr USHORT FILE_VOLUME_LABEL = 0x08;  // no file: only a search that asks for it finds it
 constexpr USHORT FILE_DIRECTORY = 0x10;
 constexpr USHORT FILE_ARCHIVED = 0x20;
 /// Every bit an attribute word carries; as a search's mask, every entry

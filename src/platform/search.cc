@@ -69,7 +69,7 @@ std::string root_text_of(const RealText& path, const PathRoot& root) {
 }  // namespace
 
 bool attributes_match(USHORT attributes, USHORT mask) {
-    constexpr USHORT kAskedFor = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+    constexpr USHORT kAskedFor = FILE_HIDDEN | FILE_SYSTEM | FILE_VOLUME_LABEL | FILE_DIRECTORY;
     return (attributes & kAskedFor & ~mask) == 0;
 }
 
