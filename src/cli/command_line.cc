@@ -7,9 +7,10 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
+#include "platform/native.h"
 #include "platform/process.h"
 #include "platform/video.h"
-#include "text/cp437.h"
+#include "text/code_page_choice.h"
 #include "text/real_text.h"
 
 std::FILE* error_stream = stderr;
@@ -81,7 +82,8 @@ bool only_option_letters(const std::string& arg) {
 // entry, resolved as the filespec would be.
 bool names_existing_entry(FileSystem& files, const std::string& arg) {
     RealText full;
-    if (!resolve_full_path(files, real_text_of(arg, false), FULL_PATH_CAPACITY, &full))
+    if (!resolve_full_path(files, real_text_of(files.code_page(), arg, false), FULL_PATH_CAPACITY,
+                           &full))
         return false;
     USHORT attribute = 0;
     return DosQFileMode(files, full, &attribute) == NO_ERROR;
@@ -102,17 +104,20 @@ bool slash_argument_is_path(FileSystem& files, const std::string& arg) {
 
 // The long options, as GNU programs read them: a name may be shortened to
 // any prefix no other name shares, and so may the value of --color.
-enum class LongOption { help, version, color };
+enum class LongOption { help, version, color, codepage };
 
 struct Word {
     const char* text;
     int meaning;
+    std::size_t shortest = 1;  // the shortest prefix that stands for it
 };
 
 constexpr Word kLongOptions[] = {
     {"help", static_cast<int>(LongOption::help)},
     {"version", static_cast<int>(LongOption::version)},
     {"color", static_cast<int>(LongOption::color)},
+    // From "--cod" on: "--c" and "--co" were --color before it came.
+    {"codepage", static_cast<int>(LongOption::codepage), 3},
 };
 
 // In the order and groups GNU ls names them.
@@ -142,7 +147,8 @@ Match match_word(const std::string& text, const Word (&words)[N], int* meaning) 
     }
     bool found = false;
     for (const Word& w : words) {
-        if (text.empty() || std::strncmp(w.text, text.c_str(), text.size()) != 0) continue;
+        if (text.size() < w.shortest || std::strncmp(w.text, text.c_str(), text.size()) != 0)
+            continue;
         if (found && *meaning != w.meaning) return Match::ambiguous;
         found = true;
         *meaning = w.meaning;
@@ -205,13 +211,20 @@ bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
 void act_on_long_option(const std::string& arg) {
     const LongArgument read = read_long_argument(arg);
     if (read.match != Match::found) {
-        // Three names of three first letters: never ambiguous.
+        // Names of different first letters, --color and --codepage apart
+        // from their third: never ambiguous.
         std::fprintf(error_stream, "qv: unrecognized option '%s'\n", arg.c_str());
         end_with_usage_error();
     }
     const char* name = kLongOptions[static_cast<int>(read.option)].text;
-    if (read.option != LongOption::color && read.has_value) {
+    const bool takes_value =
+        read.option == LongOption::color || read.option == LongOption::codepage;
+    if (!takes_value && read.has_value) {
         std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
+        end_with_usage_error();
+    }
+    if (read.option == LongOption::codepage && !read.has_value) {
+        std::fprintf(error_stream, "qv: option '--%s' requires an argument\n", name);
         end_with_usage_error();
     }
     ColorWhen when = ColorWhen::unasked;
@@ -227,6 +240,15 @@ void act_on_long_option(const std::string& arg) {
             // Taken before the console was used; only a wrong value is left.
             if (!color_value(read, true, &when)) end_with_usage_error();
             break;
+        case LongOption::codepage: {
+            // Likewise.
+            const CodePageChoice chosen = read_code_page(read.value, "--codepage");
+            if (!chosen.error.empty()) {
+                std::fputs(chosen.error.c_str(), error_stream);
+                end_with_usage_error();
+            }
+            break;
+        }
     }
 }
 
@@ -249,6 +271,26 @@ ColorWhen ask_for_colors(int argc, char** argv) {
             asked = when;
     }
     return asked;
+}
+
+CodePageChoice ask_for_code_page(int argc, char** argv) {
+    const char* asked = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (!is_long_option(arg)) continue;
+        const LongArgument read = read_long_argument(arg);
+        if (read.match == Match::found && read.option == LongOption::codepage && read.has_value &&
+            read_code_page(read.value, "--codepage").error.empty())
+            asked = std::strchr(argv[i], '=') + 1;
+    }
+    CodePageChoice chosen = choose_native_code_page(asked);
+    if (!chosen.error.empty()) {
+        // The variable's: it holds for every run, so nothing runs before it is mended.
+        std::fputs(chosen.error.c_str(), error_stream);
+        end_with_usage_error();
+    }
+    return chosen;
 }
 
 void print_usage() {
@@ -284,6 +326,9 @@ void print_port_notes() {
         "  --version       the version\n"
         "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
         "                  terminal only) or never; --color alone is always\n"
+        "  --codepage=N    names in DOS code page N (437, 850, 852, 866 ...); without\n"
+        "                  it, or with auto: QV_CODEPAGE, else the locale's page (on\n"
+        "                  Windows the console's), else 437\n"
         "On Linux C: is the root directory /, and an argument such as /usr/lib\n"
         "is a path; on Windows the drives are Windows' own and '/' starts options.\n"
         "The manual: ",
@@ -319,12 +364,12 @@ void parse_command_line(int argc, char** argv, Console& console, FileSystem& fil
             for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k], console);
         }
     }
-    // Resolved over its real text: the filespec is its code-page-437 form,
-    // as names and paths inside the program are, and the search reaches
-    // what the real text names.
+    // Resolved over its real text: the filespec is its form in the code
+    // page, as names and paths inside the program are, and the search
+    // reaches what the real text names.
     RealText resolved;
-    if (!resolve_full_path(files, real_text_of(filespec_argument, false), FULL_PATH_CAPACITY,
-                           &resolved)) {
+    if (!resolve_full_path(files, real_text_of(files.code_page(), filespec_argument, false),
+                           FULL_PATH_CAPACITY, &resolved)) {
         std::fputs("Invalid path\n", message_stream);
         end_program(1);
     }

@@ -390,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.add_directory("C:\\", "1");
     // The high bit of the first byte: '/' only starts options, as on Windows.
     disk.slash_paths = (data[0] & 0x80) == 0;
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
     screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it

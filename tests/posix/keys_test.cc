@@ -61,7 +61,7 @@ TEST(Keystroke, LengthOfTheFirstKeystroke) {
 }
 
 std::string key_text(const std::string& keystroke) {
-    const KBDKEYINFO key = key_info(keystroke);
+    const KBDKEYINFO key = key_info(keystroke, code_page_437());
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X", key.chChar, key.chScan);
     return text;

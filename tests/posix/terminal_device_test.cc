@@ -39,7 +39,7 @@ protected:
         mode.c_oflag &= ~OPOST;  // the bytes as sent, no CR added to a LF
         tcsetattr(slave, TCSANOW, &mode);
         tcgetattr(slave, &found);
-        device = make_terminal_device(slave);
+        device = make_terminal_device(slave, code_page_437());
         alarm(20);  // a read that waits for ever fails the test instead of hanging it
     }
     ~TerminalDeviceTest() override {
@@ -385,7 +385,7 @@ TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
 TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
     struct winsize none {};
     ASSERT_EQ(0, ioctl(slave, TIOCSWINSZ, &none));
-    device = make_terminal_device(slave);
+    device = make_terminal_device(slave, code_page_437());
     USHORT columns = 0, rows = 0;
     EXPECT_TRUE(device->get_mode(&columns, &rows));
     EXPECT_EQ(80, columns);
@@ -394,7 +394,7 @@ TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
 
 // NO_COLOR: the cells go out without a colour, and nothing needs a reset.
 TEST_F(TerminalDeviceTest, WithoutColoursNoColourIsSent) {
-    device = make_terminal_device(slave, false);
+    device = make_terminal_device(slave, code_page_437(), false);
     USHORT columns, rows;
     device->get_mode(&columns, &rows);
     write(2, 3, "A", 14);
@@ -410,7 +410,7 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
     int ends[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
     alarm(20);  // a read that waits for a line would hang
-    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0]);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0], code_page_437());
     // A key is there: a read without the key read's mode would take it.
     ASSERT_EQ(1, ::write(ends[1], "k", 1));
     USHORT row = 9, column = 9;
@@ -434,7 +434,7 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
 TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEnd) {
     const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    std::unique_ptr<VideoDevice> device = make_terminal_device(full);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(full, code_page_437());
     device->write_cells(0, 0, "x", 1, 7);
     device->flush();
     EXPECT_EQ(DeviceEnd::Failure::write, device->finish().failure);

@@ -31,10 +31,11 @@ struct ConsoleCursor {
 
 class Terminal : public VideoDevice {
 public:
-    Terminal(int fd, bool colors)
-        : switcher_(modes_, fd),
+    Terminal(int fd, bool colors, const CodePage& page)
+        : page_(page),
+          switcher_(modes_, fd),
           input_(fd),
-          out_(modes_, colors),
+          out_(modes_, colors, page),
           painted_(kDefaultColumns, kDefaultRows),
           query_(modes_, switcher_, input_, out_),
           keys_(modes_, switcher_, input_, [this] { paint_again(); }) {}
@@ -116,7 +117,7 @@ public:
             out_.forget_position();
         }
         if (!ok) return false;
-        *key = key_info(keystroke);
+        *key = key_info(keystroke, page_);
         return true;
     }
 
@@ -203,6 +204,7 @@ private:
         out_.forget_position();
     }
 
+    const CodePage& page_;
     TerminalModes modes_;
     ModeSwitch switcher_;
     TerminalInput input_;
@@ -220,11 +222,11 @@ private:
 
 }  // namespace
 
-VideoDevice* open_terminal_device(bool colors) {
+VideoDevice* open_terminal_device(bool colors, const CodePage& page) {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Lives, with its descriptor, for the rest of the run.
-    auto* terminal = new Terminal(fd, colors);
+    auto* terminal = new Terminal(fd, colors, page);
     if (!terminal->modes_known()) {
         delete terminal;
         close(fd);
@@ -234,6 +236,6 @@ VideoDevice* open_terminal_device(bool colors) {
     return terminal;
 }
 
-std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors) {
-    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors));
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, const CodePage& page, bool colors) {
+    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors, page));
 }

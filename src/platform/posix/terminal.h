@@ -4,15 +4,17 @@
 #include <memory>
 
 #include "platform/video.h"
+#include "text/code_pages.h"
 
 /// Opens /dev/tty as a VideoDevice, or nullptr when there is no terminal;
-/// with `colors` false it sends no colour at all. From then on the signals
-/// that end or stop the program leave the terminal as it was found.
-VideoDevice* open_terminal_device(bool colors);
+/// with `colors` false it sends no colour at all; its cells show the glyphs
+/// of `page`, its keys come in `page`. From then on the signals that end or
+/// stop the program leave the terminal as it was found.
+VideoDevice* open_terminal_device(bool colors, const CodePage& page);
 
 /// A device on the terminal `fd` (not owned, not closed), with no signal
 /// handling: for tests that play the terminal's side on a pseudo-terminal.
 /// Where the modes of `fd` cannot be read or set (no terminal), no key is
 /// read and the position is not asked. finish() is false when any write to
 /// `fd` failed, or its modes as found could not be set again.
-std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors = true);
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, const CodePage& page, bool colors = true);
