@@ -381,6 +381,21 @@ TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
     EXPECT_EQ("", sent());
 }
 
+// The cells are the glyphs of the page in force, and keys come in it.
+TEST_F(TerminalDeviceTest, GlyphsAndKeysOfThePageInForce) {
+    device = make_terminal_device(slave, *find_code_page(866));
+    USHORT columns, rows;
+    device->get_mode(&columns, &rows);
+    write(0, 0, "\x8E\x92\xC4\xB3\x01\xF0", 7);
+    device->flush();
+    EXPECT_EQ("\x1b[1;1H\x1b[0;37;40mОТ─│☺Ё", sent());
+    type("ж");
+    EXPECT_EQ("A6/00", next_key());
+    type("і");  // Ukrainian: not in 866
+    EXPECT_EQ("3F/00", next_key());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
+}
+
 // A terminal that nobody sized (0 x 0) counts as 80 x 25.
 TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
     struct winsize none {};
