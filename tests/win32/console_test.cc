@@ -423,6 +423,36 @@ TEST(Win32Console, WithoutColoursTheConsolesOwnAttributeThroughout) {
     EXPECT_EQ(own, console.at(0, 24).Attributes);  // the row scrolled in
 }
 
+// The cells hold the glyphs of the page in force, and keys come in it.
+TEST(Win32Console, CellsAndKeysInThePageInForce) {
+    struct Case {
+        int page;
+        std::string bytes;
+        std::wstring cells;
+        wchar_t typed;
+        BYTE key;
+    } cases[] = {
+        {866, "\x8E\x92\x97\xF0\x92\xC4\xB3\x01",
+         L"\u041E\u0422\u0427\u0401\u0422\u2500\u2502\u263A", L'\u0436', 0xA6},  // ОТЧЁТ─│☺, ж
+        {850, "\x9B\xB5\xC2\xC1", L"\u00F8\u00C1\u252C\u2534", L'\u00F8', 0x9B},  // øÁ┬┴, ø
+        {857, "\x8D\x98\xD5", L"\u0131\u0130?", L'\u0131', 0x8D},  // ıİ, unassigned
+        {437, "\x8E\x92", L"\u00C4\u00C6", L'\u0436', '?'},        // ÄÆ; no ж
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
+        console.key(0, c.typed);
+        auto device = make_console_device(&console, console.info(), *find_code_page(c.page));
+        device->write_cells(0, 0, c.bytes.data(), static_cast<USHORT>(c.bytes.size()), 7);
+        device->flush();
+        for (std::size_t x = 0; x < c.cells.size(); ++x)
+            EXPECT_EQ(c.cells[x], console.at(static_cast<int>(x), 0).Char.UnicodeChar) << x;
+        KBDKEYINFO key{};
+        ASSERT_TRUE(device->read_key(&key));
+        EXPECT_EQ(c.key, key.chChar);
+    }
+}
+
 TEST(Win32Console, ThePauseTakesOneKeystroke) {
     struct Press {
         WORD key;

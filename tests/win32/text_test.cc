@@ -48,7 +48,7 @@ TEST(Cp437ToWide, PathsComeBackAsTheirNames) {
 }
 
 // Real text keeps every name whole, a lone half of a pair too, and shows
-// as utf8_to_cp437 shows it.
+// as utf8_to_code_page shows it.
 TEST(WideToReal, EveryNameComesBackWhole) {
     struct Case {
         std::wstring wide;
