@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/exit.h"
-#include "display/display.h"
 #include "platform/filesys.h"
+#include "display/display.h"
 #include "platform/os2types.h"
 #include "platform/video.h"
 #include "text/code_page_choice.h"

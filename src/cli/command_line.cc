@@ -241,7 +241,7 @@ void act_on_long_option(const std::string& arg) {
             if (!color_value(read, true, &when)) end_with_usage_error();
             break;
         case LongOption::codepage: {
-            // Likewise.
+            // Taken before the console was used too; only a wrong value is left.
             const CodePageChoice chosen = read_code_page(read.value, "--codepage");
             if (!chosen.error.empty()) {
                 std::fputs(chosen.error.c_str(), error_stream);

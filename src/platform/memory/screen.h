@@ -94,10 +94,11 @@ private:
 
     USHORT columns_;
     USHORT rows_;
-    bool unbounded_ = false;                   // rows are allocated only as they are written
-    bool colors_ = true;                       // attrs_ is kept
-    bool print_colors_ = false;                // and written into the text
-    GlyphTable glyphs_ = cp437_utf8_glyphs();  // a copy: the caller's table may go
+    bool unbounded_ = false;     // rows are allocated only as they are written
+    bool colors_ = true;         // attrs_ is kept
+    bool print_colors_ = false;  // and written into the text
+    // A copy: the caller's table need not outlive the screen.
+    GlyphTable glyphs_ = cp437_utf8_glyphs();
     // Row after row, columns_ cells each: the characters and (where kept)
     // their attributes.
     std::vector<char> chars_;
