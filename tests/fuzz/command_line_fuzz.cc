@@ -238,8 +238,35 @@ bool names_path(MemoryDisk& disk, const std::string& arg) {
     return exists_on_disk(full);
 }
 
-// What a long option "--name[=value]" does: the names cut to any prefix.
-enum class Long { help, version, color, bad };
+// The value of --codepage as its message shows it: cut after 64 bytes
+// where a character ends, control bytes as '?'.
+std::string shown_page_value(std::string value) {
+    if (value.size() > 64) {
+        std::size_t end = 64;
+        while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+        value = value.substr(0, end) + "...";
+    }
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return value;
+}
+
+// Whether `value` names a page offered, in any case, as N, cpN or ibmN, or is "auto" or empty.
+bool page_value_known(const std::string& value) {
+    std::string v;
+    for (char c : value) v += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (v.empty() || v == "auto") return true;
+    for (const char* prefix : {"", "cp", "ibm"}) {
+        for (const char* page : {"437", "720", "737", "775", "850", "852", "855", "857", "858",
+                                 "860", "861", "862", "863", "865", "866", "869", "1125"})
+            if (v == std::string(prefix) + page) return true;
+    }
+    return false;
+}
+
+// What a long option "--name[=value]" does: the names cut to any prefix,
+// but --codepage from "--cod" on.
+enum class Long { help, version, color, codepage, bad };
 
 Long long_option(const std::string& arg, std::string* error) {
     const std::size_t equals = arg.find('=');
@@ -247,8 +274,25 @@ Long long_option(const std::string& arg, std::string* error) {
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool has_value = equals != std::string::npos;
     const std::string try_help = "Try 'qv --help' for more information.\n";
-    for (const char* full : {"help", "version", "color"}) {
+    for (const char* full : {"help", "version", "color", "codepage"}) {
         if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
+        if (full[2] == 'd') {
+            if (name.size() < 3) continue;
+            if (!has_value) {
+                *error = "qv: option '--codepage' requires an argument\n" + try_help;
+                return Long::bad;
+            }
+            const std::string value = arg.substr(equals + 1);
+            if (page_value_known(value)) return Long::codepage;
+            *error = "qv: invalid argument '" + shown_page_value(value) +
+                     "' for '--codepage'\nValid arguments are:\n"
+                     "  - '437', '720', '737', '775', '850', '852', '855', '857', '858', '860',\n"
+                     "    '861', '862', '863', '865', '866', '869', '1125'\n"
+                     "  - 'cpN' or 'ibmN' for each N above ('cp866', 'IBM866')\n"
+                     "  - 'auto'\n" +
+                     try_help;
+            return Long::bad;
+        }
         if (full[0] != 'c') {
             if (!has_value) return full[0] == 'h' ? Long::help : Long::version;
             *error =
@@ -309,6 +353,7 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
                 case Long::bad:
                     return e;
                 case Long::color:
+                case Long::codepage:
                     continue;
             }
         }
