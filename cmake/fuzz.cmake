@@ -17,6 +17,7 @@ if(BUILD_TESTING)
 endif()
 set(QV_FUZZ_NAMES
   attribute_words
+  code_page
   command_line
   cp437
   cursor_report

@@ -84,7 +84,7 @@ protected:
     }
 
     FakeDrives drives;
-    FileSystem drive_files{drives};
+    FileSystem drive_files{drives, code_page_437()};
     CapturedMessages messages;
 };
 
@@ -97,6 +97,9 @@ const char kPortNotes[] =
     "  --version       the version\n"
     "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
     "                  terminal only) or never; --color alone is always\n"
+    "  --codepage=N    names in DOS code page N (437, 850, 852, 866 ...); without\n"
+    "                  it, or with auto: QV_CODEPAGE, else the locale's page (on\n"
+    "                  Windows the console's), else 437\n"
     "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
     "Several filespecs are all listed: the names of one directory in one\n"
     "listing, then each directory named. On Linux C: is the root directory /,\n"
@@ -293,7 +296,7 @@ TEST_F(CommandLineTest, ArgumentRules) {
         if (c.root_entry == kDirectoryD) disk.add_directory("C:\\", "D");
         if (c.root_entry == kFileD) disk.add("C:\\", MemoryDisk::Entry{"D"});
         if (c.root_entry == kDirectory1) disk.add_directory("C:\\", "1");
-        FileSystem files(disk);
+        FileSystem files(disk, code_page_437());
         CapturedMessages output;
         std::vector<std::string> kept;
         EXPECT_EQ(c.status, parse(c.args, &files, &kept));
@@ -325,6 +328,12 @@ TEST_F(CommandLineTest, LongOptions) {
         "  - 'always', 'yes', 'force'\n"
         "  - 'never', 'no', 'none'\n"
         "  - 'auto', 'tty', 'if-tty'\n";
+    const std::string valid_pages =
+        "Valid arguments are:\n"
+        "  - '437', '720', '737', '775', '850', '852', '855', '857', '858', '860',\n"
+        "    '861', '862', '863', '865', '866', '869', '1125'\n"
+        "  - 'cpN' or 'ibmN' for each N above ('cp866', 'IBM866')\n"
+        "  - 'auto'\n";
     struct Case {
         std::vector<std::string> args;
         int status;  // -1: the parse returned
@@ -395,6 +404,22 @@ TEST_F(CommandLineTest, LongOptions) {
          "qv: invalid argument '' for '--limit'\nValid arguments are a count of entries, 0 for "
          "no limit.\n" +
              try_help},
+        // --codepage from "--cod" on; "--c" and "--co" are still --color.
+        {{"--codepage=866", "--cod=cp850", "--codep=auto", "--codepage=", "--co=never", "--c"},
+         -1,
+         "",
+         ""},
+        {{"--co=cp866"}, 1, "", "qv: invalid argument 'cp866' for '--color'\n" + valid + try_help},
+        {{"--codepage"}, 1, "", "qv: option '--codepage' requires an argument\n" + try_help},
+        {{"--cod=864"},
+         1,
+         "",
+         "qv: invalid argument '864' for '--codepage'\n" + valid_pages + try_help},
+        {{"/C", "--codepage=874", "--help"},
+         1,
+         "\n\n",
+         "qv: invalid argument '874' for '--codepage'\n" + valid_pages + try_help},
+        {{"--help", "--codepage=874"}, 0, help, ""},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -454,7 +479,7 @@ TEST_F(CommandLineTest, ResolutionsAndAQueryBetweenThemKeepTheirRealTexts) {
     MemoryDisk disk;
     disk.add_directory("C:\\", "tmp");
     disk.add("C:\\tmp", MemoryDisk::Entry{"\xD0\xB6"});  // ж
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     RealText first, second;
     ASSERT_TRUE(resolve_argument(files, "C:/tmp/\xD0\xB6", &first));
     USHORT attribute = 0;
@@ -535,7 +560,8 @@ protected:
     // The resolved path, or "FAIL".
     std::string resolve(const std::string& source, size_t capacity = FULL_PATH_CAPACITY) {
         RealText out;
-        if (!resolve_full_path(drive_files, typed_text_of(source), capacity, &out)) return "FAIL";
+        if (!resolve_full_path(drive_files, typed_text_of(code_page_437(), source), capacity, &out))
+            return "FAIL";
         return shown_form(out);
     }
 };
@@ -635,7 +661,7 @@ TEST_F(FullPathTest, EverySpellingOfADirectoryNamedOutsideTheCodePage) {
         SCOPED_TRACE(c.source + " in " + c.cwd);
         drives.current[3] = {"data", c.cwd};
         RealText resolved;
-        ASSERT_TRUE(resolve_full_path(drive_files, real_text_of(c.source, false),
+        ASSERT_TRUE(resolve_full_path(drive_files, real_text_of(code_page_437(), c.source, false),
                                       FULL_PATH_CAPACITY, &resolved));
         EXPECT_EQ(c.filespec, shown_form(resolved));
         EXPECT_EQ(c.real, marked(resolved));
@@ -677,14 +703,14 @@ TEST_F(FullPathTest, RealTextFollowsTheSameRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         RealText resolved;
-        if (!resolve_full_path(drive_files, real_text_of(c.source, false), FULL_PATH_CAPACITY,
-                               &resolved)) {
+        if (!resolve_full_path(drive_files, real_text_of(code_page_437(), c.source, false),
+                               FULL_PATH_CAPACITY, &resolved)) {
             EXPECT_EQ("FAIL", c.filespec);
             continue;
         }
         EXPECT_EQ(c.filespec, shown_form(resolved));
         EXPECT_EQ(c.wildcards, last_segment_holds_wildcard(resolved));
-        const RealText completed = typed_text_of("\\*.*");
+        const RealText completed = typed_text_of(code_page_437(), "\\*.*");
         resolved.insert(resolved.end(), completed.begin(), completed.end());
         EXPECT_TRUE(last_segment_holds_wildcard(resolved));
     }

@@ -1,6 +1,6 @@
 #include "listing_support.h"
 
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
     saved_entries_ = catalog.entries;
@@ -39,7 +39,7 @@ void ListingFixture::set_example_catalogue() {
 }
 
 std::string ListingFixture::text_of(const MemoryScreen& shown, int row) {
-    return cp437_to_utf8(shown.row_text(static_cast<USHORT>(row)));
+    return code_page_to_utf8(code_page_437(), shown.row_text(static_cast<USHORT>(row)));
 }
 
 void ListingFixture::expect_rows(const MemoryScreen& shown, int first,

@@ -52,7 +52,7 @@ protected:
     static void expect_rows(const MemoryScreen& shown, int first, const std::vector<Row>& rows);
 
     MemoryDisk disk;
-    FileSystem files{disk};
+    FileSystem files{disk, code_page_437()};
     std::vector<DirEntry> table;
 
 private:

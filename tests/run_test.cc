@@ -36,7 +36,7 @@ protected:
     int run(std::vector<std::string> args, Disk& on) {
         std::vector<char*> argv = {const_cast<char*>("qv")};
         for (std::string& a : args) argv.push_back(&a[0]);
-        FileSystem files(on);
+        FileSystem files(on, code_page_437());
         RunState on_screen(screen, files);
         return run_program(on_screen, static_cast<int>(argv.size()), argv.data());
     }

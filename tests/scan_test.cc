@@ -21,7 +21,7 @@ const USHORT kJan2020 = pack_date(2020, 1, 15);
 class ScanTest : public RunStateTest {
 protected:
     // Scans `filespec` (as typed); the status if the scan ended the program, else -1.
-    int scan(const char* filespec) { return scan(typed_text_of(filespec)); }
+    int scan(const char* filespec) { return scan(typed_text_of(code_page_437(), filespec)); }
     int scan(const RealText& filespec) {
         const std::string shown = shown_form(filespec);
         std::strcpy(catalog.filespec, shown.c_str());
@@ -47,7 +47,7 @@ protected:
     }
 
     MemoryDisk disk;
-    FileSystem files{disk};
+    FileSystem files{disk, code_page_437()};
     CapturedMessages messages;
 };
 
@@ -317,9 +317,9 @@ TEST_F(ScanTest, FilespecCompletion) {
         reset_run_records();
         disk.calls.clear();
         CapturedMessages captured;
-        FileSystem fresh(disk);  // handles counted from 1
+        FileSystem fresh(disk, code_page_437());  // handles counted from 1
         EXPECT_EQ(c.status, exit_status_of([&] {
-                      const RealText typed = typed_text_of(c.filespec);
+                      const RealText typed = typed_text_of(code_page_437(), c.filespec);
                       std::strcpy(catalog.filespec, c.filespec);
                       catalog.real_filespec = typed;
                       scan_directory(fresh);
@@ -353,8 +353,8 @@ TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
     for (const Case& c : cases) {
         reset_run_records();
         RealText filespec;
-        ASSERT_TRUE(resolve_full_path(files, real_text_of(c.argument, false), FULL_PATH_CAPACITY,
-                                      &filespec));
+        ASSERT_TRUE(resolve_full_path(files, real_text_of(code_page_437(), c.argument, false),
+                                      FULL_PATH_CAPACITY, &filespec));
         EXPECT_EQ(-1, scan(filespec)) << c.argument;
         EXPECT_STREQ(c.completed, catalog.filespec) << c.argument;
         EXPECT_EQ(c.keys, keys()) << c.argument;
@@ -379,10 +379,10 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
         reset_run_records();
         MemoryDisk failing = disk;
         failing.failures = {c.failure};
-        FileSystem failing_files(failing);
+        FileSystem failing_files(failing, code_page_437());
         CapturedMessages captured;
         std::strcpy(catalog.filespec, "C:\\WORK");
-        catalog.real_filespec = typed_text_of("C:\\WORK");
+        catalog.real_filespec = typed_text_of(code_page_437(), "C:\\WORK");
         EXPECT_EQ(1, exit_status_of([&] { scan_directory(failing_files); })) << c.what;
         EXPECT_EQ(c.message, captured.text()) << c.what;
     }
@@ -414,10 +414,10 @@ TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
         watching.add("C:\\", Entry{"WORK", 0x10});
         watching.add("C:\\WORK", Entry{"A"});
         watching.failures = {{MemoryDisk::Call::open_start, c.start_fails_at, 26}};
-        FileSystem watched(watching);
+        FileSystem watched(watching, code_page_437());
         catalog.entries = nullptr;
         std::strcpy(catalog.filespec, "C:\\WORK\\*.*");
-        catalog.real_filespec = typed_text_of(catalog.filespec);
+        catalog.real_filespec = typed_text_of(code_page_437(), catalog.filespec);
         EXPECT_EQ(c.status, exit_status_of([&] { scan_directory(watched); })) << c.what;
         ASSERT_FALSE(watching.table_at_search.empty()) << c.what;
         EXPECT_TRUE(watching.table_at_search[0]) << c.what;

@@ -10,7 +10,7 @@
 
 #include "doubles/memory_disk.h"
 #include "platform/filesys.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 #include "text/find_match.h"
 #include "text/real_text.h"
 
@@ -75,7 +75,7 @@ TEST(FileSystemQueries, LabelCutToElevenAndTheCurrentDirectoryInCodePage437) {
     for (const auto& [label, shown] : cases) {
         MemoryDisk disk;
         disk.label = label;
-        FileSystem files(disk);
+        FileSystem files(disk, code_page_437());
         FSINFO info;
         std::memset(&info, 'x', sizeof info);
         EXPECT_EQ(NO_ERROR, files.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
@@ -87,7 +87,7 @@ TEST(FileSystemQueries, LabelCutToElevenAndTheCurrentDirectoryInCodePage437) {
 
     MemoryDisk disk;
     disk.current_dir = "tmp\\\xD1\x82\xD0\xB5\xD1\x81\xD1\x82\\caf\xC3\xA9";  // tmp\тест\café
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     char path[32];
     USHORT length = 5;
     EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_current_dir(0, path, &length));
@@ -103,7 +103,7 @@ TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
     MemoryDisk disk;
     for (const char* name : {"A", "B"}) disk.add("C:\\", MemoryDisk::Entry{name});
     disk.add("C:\\", MemoryDisk::Entry{"ONE"});
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     std::set<HDIR> given;
     FILEFINDBUF buffer;
     for (int i = 0; i < 3; ++i) {
@@ -157,20 +157,20 @@ TEST(NameMatcher, TypedAndExactCharacters) {
         const char* real;  // UTF-8
         bool matches;
     } cases[] = {
-        {typed_text_of("*.*"), "anything", true},
-        {typed_text_of("*"), "a.b", true},
-        {typed_text_of("*.TXT"), "notes.txt", true},
-        {typed_text_of("?.c"), "ab.c", false},
+        {typed_text_of(code_page_437(), "*.*"), "anything", true},
+        {typed_text_of(code_page_437(), "*"), "a.b", true},
+        {typed_text_of(code_page_437(), "*.TXT"), "notes.txt", true},
+        {typed_text_of(code_page_437(), "?.c"), "ab.c", false},
         // A typed '?' matches a character that shows as '?'.
-        {typed_text_of("?.txt"), "\xD1\x8F.txt", true},
+        {typed_text_of(code_page_437(), "?.txt"), "\xD1\x8F.txt", true},
         // An exact character matches its own real text only.
-        {real_text_of("\xD1\x8F.txt", false), "\xD1\x8F.txt", true},
-        {real_text_of("\xD1\x8F.txt", false), "\xD1\x8E.txt", false},
-        {real_text_of("\xD1\x8F*", false), "\xD1\x8F-and-more", true},
+        {real_text_of(code_page_437(), "\xD1\x8F.txt", false), "\xD1\x8F.txt", true},
+        {real_text_of(code_page_437(), "\xD1\x8F.txt", false), "\xD1\x8E.txt", false},
+        {real_text_of(code_page_437(), "\xD1\x8F*", false), "\xD1\x8F-and-more", true},
     };
     for (const Case& c : cases) {
-        const NameMatcher matcher(c.pattern);
-        EXPECT_EQ(c.matches, matcher.matches(c.real, utf8_to_cp437(c.real)))
+        const NameMatcher matcher(c.pattern, code_page_437());
+        EXPECT_EQ(c.matches, matcher.matches(c.real, utf8_to_code_page(code_page_437(), c.real)))
             << shown_form(c.pattern) << " " << c.real;
     }
 }

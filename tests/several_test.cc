@@ -45,7 +45,7 @@ protected:
         args.insert(args.begin(), "qv");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
-        FileSystem files(disk);
+        FileSystem files(disk, code_page_437());
         RunState state(on, files);
         return run_program(state, static_cast<int>(argv.size()), argv.data());
     }

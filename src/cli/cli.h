@@ -13,6 +13,7 @@
 #include "platform/filesys.h"
 #include "platform/os2types.h"
 #include "platform/video.h"
+#include "text/code_page_choice.h"
 #include "text/real_text.h"
 
 /// The whole program on the platform's own drives and screen: command
@@ -33,6 +34,13 @@ extern std::FILE* error_stream;
 /// since option C clears the screen, which must be opened as asked.
 ColorWhen ask_for_colors(int argc, char** argv);
 
+/// The code page in force, chosen in the same pass as the colours: from the
+/// value of the last --codepage before "--" that names a page or "auto",
+/// else as without it (choose_native_code_page). A wrong QV_CODEPAGE ends
+/// the program with status 1 after its message on error_stream; a wrong
+/// --codepage is left to parse_command_line, as a wrong --color is.
+CodePageChoice ask_for_code_page(int argc, char** argv);
+
 /// Reads the options into `options` (option C clears `console`) and
 /// returns the filespec arguments as given, in order; with at most one,
 /// resolves it over `files` into the catalogue (resolve_filespec). Where
@@ -41,7 +49,7 @@ ColorWhen ask_for_colors(int argc, char** argv);
 /// argument after "--" is one. Ends the program after the usage text (/?
 /// or --help) and the version (--version) with status 0, and with status 1
 /// after "Invalid path\n", or a long option it does not know (or a wrong
-/// value of --color or --limit) on error_stream.
+/// value of --color, --codepage or --limit) on error_stream.
 std::vector<std::string> parse_command_line(int argc, char** argv, Console& console,
                                             FileSystem& files);
 
@@ -62,7 +70,7 @@ void print_port_notes();
 
 /// Resolves `source` against the current drive and directory of `files`
 /// into an absolute path with '\' separators, over the real text of both,
-/// into *resolved: its code-page-437 form is the filespec, its real text
+/// into *resolved: its form in the code page is the filespec, its real text
 /// what the search reaches. False when ".." climbs above the root, the
 /// drive has no current directory, or the result passes capacity - 1
 /// characters.

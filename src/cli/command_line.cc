@@ -9,9 +9,10 @@
 #include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
+#include "platform/native.h"
 #include "platform/process.h"
 #include "platform/video.h"
-#include "text/cp437.h"
+#include "text/code_page_choice.h"
 #include "text/message_value.h"
 #include "text/real_text.h"
 
@@ -90,17 +91,20 @@ bool slash_argument_is_path(FileSystem& files, const std::string& arg) {
 
 // The long options, as GNU programs read them: a name may be shortened to
 // any prefix no other name shares, and so may the value of --color.
-enum class LongOption { help, version, color, limit };
+enum class LongOption { help, version, color, codepage, limit };
 
 struct Word {
     const char* text;
     int meaning;
+    std::size_t shortest = 1;  // the shortest prefix that stands for it
 };
 
 constexpr Word kLongOptions[] = {
     {"help", static_cast<int>(LongOption::help)},
     {"version", static_cast<int>(LongOption::version)},
     {"color", static_cast<int>(LongOption::color)},
+    // From "--cod" on: "--c" and "--co" were --color before it came.
+    {"codepage", static_cast<int>(LongOption::codepage), 3},
     {"limit", static_cast<int>(LongOption::limit)},
 };
 
@@ -131,7 +135,8 @@ Match match_word(const std::string& text, const Word (&words)[N], int* meaning) 
     }
     bool found = false;
     for (const Word& w : words) {
-        if (text.empty() || std::strncmp(w.text, text.c_str(), text.size()) != 0) continue;
+        if (text.size() < w.shortest || std::strncmp(w.text, text.c_str(), text.size()) != 0)
+            continue;
         if (found && *meaning != w.meaning) return Match::ambiguous;
         found = true;
         *meaning = w.meaning;
@@ -218,14 +223,20 @@ bool limit_value(const LongArgument& read, std::uint32_t* limit) {
 void act_on_long_option(const std::string& arg) {
     const LongArgument read = read_long_argument(arg);
     if (read.match != Match::found) {
-        // Names of four first letters: never ambiguous.
+        // Names of different first letters, --color and --codepage apart
+        // from their third: never ambiguous.
         std::fprintf(error_stream, "qv: unrecognized option '%s'\n", value_in_message(arg).c_str());
         end_with_usage_error();
     }
     const char* name = kLongOptions[static_cast<int>(read.option)].text;
-    const bool takes_value = read.option == LongOption::color || read.option == LongOption::limit;
+    const bool takes_value = read.option == LongOption::color ||
+                             read.option == LongOption::codepage || read.option == LongOption::limit;
     if (!takes_value && read.has_value) {
         std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
+        end_with_usage_error();
+    }
+    if (read.option == LongOption::codepage && !read.has_value) {
+        std::fprintf(error_stream, "qv: option '--%s' requires an argument\n", name);
         end_with_usage_error();
     }
     ColorWhen when = ColorWhen::unasked;
@@ -241,6 +252,15 @@ void act_on_long_option(const std::string& arg) {
             // Taken before the console was used; only a wrong value is left.
             if (!color_value(read, true, &when)) end_with_usage_error();
             break;
+        case LongOption::codepage: {
+            // Taken before the console was used too; only a wrong value is left.
+            const CodePageChoice chosen = read_code_page(read.value, "--codepage");
+            if (!chosen.error.empty()) {
+                std::fputs(chosen.error.c_str(), error_stream);
+                end_with_usage_error();
+            }
+            break;
+        }
         case LongOption::limit:
             if (!limit_value(read, &options.entry_limit)) end_with_usage_error();
             break;
@@ -266,6 +286,26 @@ ColorWhen ask_for_colors(int argc, char** argv) {
             asked = when;
     }
     return asked;
+}
+
+CodePageChoice ask_for_code_page(int argc, char** argv) {
+    const char* asked = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (!is_long_option(arg)) continue;
+        const LongArgument read = read_long_argument(arg);
+        if (read.match == Match::found && read.option == LongOption::codepage && read.has_value &&
+            read_code_page(read.value, "--codepage").error.empty())
+            asked = std::strchr(argv[i], '=') + 1;
+    }
+    CodePageChoice chosen = choose_native_code_page(asked);
+    if (!chosen.error.empty()) {
+        // The variable's: it holds for every run, so nothing runs before it is mended.
+        std::fputs(chosen.error.c_str(), error_stream);
+        end_with_usage_error();
+    }
+    return chosen;
 }
 
 void print_usage() {
@@ -301,6 +341,9 @@ void print_port_notes() {
         "  --version       the version\n"
         "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"
         "                  terminal only) or never; --color alone is always\n"
+        "  --codepage=N    names in DOS code page N (437, 850, 852, 866 ...); without\n"
+        "                  it, or with auto: QV_CODEPAGE, else the locale's page (on\n"
+        "                  Windows the console's), else 437\n"
         "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
         "Several filespecs are all listed: the names of one directory in one\n"
         "listing, then each directory named. On Linux C: is the root directory /,\n"
@@ -345,10 +388,11 @@ std::vector<std::string> parse_command_line(int argc, char** argv, Console& cons
 }
 
 bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved) {
-    // Resolved over its real text: the filespec is its code-page-437 form,
-    // as names and paths inside the program are, and the search reaches
-    // what the real text names.
-    return resolve_full_path(files, real_text_of(argument, false), FULL_PATH_CAPACITY, resolved);
+    // Resolved over its real text: the filespec is its form in the code
+    // page, as names and paths inside the program are, and the search
+    // reaches what the real text names.
+    return resolve_full_path(files, real_text_of(files.code_page(), argument, false),
+                             FULL_PATH_CAPACITY, resolved);
 }
 
 void set_filespec(const RealText& resolved) {

@@ -1,6 +1,6 @@
 // The full-path service: a filespec made absolute against the current drive
 // and directory. Nothing but current directories is looked up. It works on
-// the real text, so that a '?' standing for a character code page 437 lacks
+// the real text, so that a '?' standing for a character the code page lacks
 // stays that character; the code-page form of the result is the filespec.
 #include <string>
 #include <vector>
@@ -18,12 +18,12 @@ bool is_typed(const RealText& text, std::size_t at, char shown) {
 
 // The separator the result is written with.
 const RealChar& separator() {
-    static const RealChar kSeparator = typed_text_of("\\")[0];
+    static const RealChar kSeparator = typed_ascii("\\")[0];
     return kSeparator;
 }
 char drive_letter(USHORT drive) { return static_cast<char>('A' + drive - 1); }
 // The root of `drive`, such as C:\.
-RealText drive_root(USHORT drive) { return typed_text_of({drive_letter(drive), ':', '\\'}); }
+RealText drive_root(USHORT drive) { return typed_ascii({drive_letter(drive), ':', '\\'}); }
 
 USHORT current_drive(FileSystem& files) {
     USHORT drive = 0;
@@ -38,7 +38,8 @@ bool current_segments(FileSystem& files, USHORT drive, std::vector<RealText>* se
     std::vector<std::string> names;
     if (files.query_current_dir(drive, &names) != NO_ERROR) return false;
     segments->clear();
-    for (const std::string& name : names) segments->push_back(real_text_of(name, true));
+    for (const std::string& name : names)
+        segments->push_back(real_text_of(files.code_page(), name, true));
     return true;
 }
 

@@ -142,13 +142,19 @@ int run_program(RunState& run, int argc, char** argv) {
 }
 
 int qv_main(int argc, char** argv) {
-    // The colours asked for choose the screen, which option C may clear
-    // before any other option has acted.
+    // The colours and the code page asked for choose the screen, which
+    // option C may clear before any other option has acted.
     ColorWhen colors = ColorWhen::unasked;
-    const int asked = run_guarded([&] { colors = ask_for_colors(argc, argv); });
+    CodePageChoice chosen;
+    const int asked = run_guarded([&] {
+        colors = ask_for_colors(argc, argv);
+        chosen = ask_for_code_page(argc, argv);
+    });
+    const CodePage* found = find_code_page(chosen.page);
+    const CodePage& page = found ? *found : code_page_437();
     const std::unique_ptr<Disk> disk = make_native_disk();
-    FileSystem files(*disk);
-    NativeScreen screen(colors);
+    FileSystem files(*disk, page);
+    NativeScreen screen(colors, page, chosen.asked);
     RunState run(screen, files);
     return asked >= 0 ? leave(run, asked) : run_program(run, argc, argv);
 }

@@ -18,8 +18,10 @@
 /// go to standard output at the end of the run.
 class NativeScreen : public VideoDevice {
 public:
-    /// With the colours that the command line asked for.
-    explicit NativeScreen(ColorWhen colors) : colors_(colors) {}
+    /// With the colours that the command line asked for, showing `page`
+    /// (`page_asked`: chosen by the option or the variable).
+    NativeScreen(ColorWhen colors, const CodePage& page, bool page_asked)
+        : colors_(colors), page_(page), page_asked_(page_asked) {}
 
     bool get_mode(USHORT* columns, USHORT* rows) override {
         return device().get_mode(columns, rows);
@@ -48,6 +50,8 @@ private:
     VideoDevice& open();
 
     ColorWhen colors_;
+    const CodePage& page_;
+    bool page_asked_;
     VideoDevice* device_ = nullptr;  // the console (it lives for the rest of the run), or plain_
     std::unique_ptr<MemoryScreen> plain_;  // the screen where there is no console
 };

@@ -12,7 +12,7 @@
 #include "cli/cli.h"
 #include "cli/run.h"
 #include "display/display.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ std::string gathered_filespec(const std::string& directory, const std::vector<st
 
 // What a failing argument says, as a line of the listing.
 void say(RunState& run, const std::string& given, const std::string& what, bool* output) {
-    const std::string line = utf8_to_cp437(given) + ": " + what;
+    const std::string line = utf8_to_code_page(run.files.code_page(), given) + ": " + what;
     show_message(run.console, line.c_str());
     *output = true;
 }
@@ -155,7 +155,7 @@ bool list_gathered(RunState& run, const Item& item, bool* output) {
             continue;
         }
         note_failure(run, rc);
-        failures.push_back(utf8_to_cp437(argument.given) + ": " + os_error_text(rc));
+        failures.push_back(utf8_to_code_page(run.files.code_page(), argument.given) + ": " + os_error_text(rc));
         // A full table, or a search that failed after it found entries, ends
         // the listing: it would be incomplete.
         ended = rc == TABLE_FULL || stored.size() > stored_before;

@@ -20,6 +20,6 @@ void reset_catalog() {
 
 void append_to_filespec(Catalog& catalog, const char* tail) {
     std::strcat(catalog.filespec, tail);
-    const RealText typed = typed_text_of(tail);
+    const RealText typed = typed_ascii(tail);
     catalog.real_filespec.insert(catalog.real_filespec.end(), typed.begin(), typed.end());
 }

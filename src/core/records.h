@@ -48,7 +48,7 @@ constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 __extension__ typedef unsigned __int128 ByteTotal;
 
 struct Catalog {
-    char filespec[FILESPEC_CAPACITY];  // code page 437, as the header shows it
+    char filespec[FILESPEC_CAPACITY];  // in the code page in force, as the header shows it
     RealText real_filespec;            // the same path with the real text behind it, searched
     std::uint16_t drive_number;        // 1 = A, 2 = B, 3 = C ...
     DirEntry* entries;                 // table_size records, obtained by the scan
@@ -64,7 +64,7 @@ struct Catalog {
 extern RunOptions options;
 extern Catalog catalog;
 
-/// Appends `tail` ("*.*" or "\\*.*") to the filespec in both its forms.
+/// Appends the ASCII `tail` ("*.*" or "\\*.*") to the filespec in both its forms.
 void append_to_filespec(Catalog& catalog, const char* tail);
 
 /// Puts both records back to their values at program start (the entry

@@ -41,7 +41,7 @@ public:
 
     /// Sets the colour of what is written next.
     void set_text_color(Color color);
-    /// Writes a NUL-terminated code-page-437 text at the write position, acting
+    /// Writes NUL-terminated text in the code page at the write position, acting
     /// on "\n" and "\r" only; every other byte is drawn as its glyph.
     void write_text(const char* text);
     /// Fills the screen with spaces in the current colour; position to the top-left.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ ULONGLONG small_factor(ULONGLONG n) {
     return 0;
 }
 
-// The code-page-437 `label` in `info`, cut to the 11 characters it holds.
+// The `label` (in the code page) in `info`, cut to the 11 characters it holds.
 void fill_label(FSINFO* info, const std::string& label) {
     const std::size_t n = std::min(label.size(), sizeof info->szVolLabel - 1);
     std::memcpy(info->szVolLabel, label.data(), n);
@@ -73,7 +73,7 @@ USHORT FileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer, USHOR
         ULONG serial = 0;
         const USHORT rc = disk_.volume_label(drive, searched_, &label, &serial);
         if (rc != NO_ERROR) return rc;
-        fill_label(info, utf8_to_cp437(label));
+        fill_label(info, utf8_to_code_page(page_, label));
         info->ulVSN = serial;
         return NO_ERROR;
     }
@@ -96,7 +96,7 @@ USHORT FileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
     std::string dir;
     for (const std::string& name : names) {
         if (!dir.empty()) dir += '\\';
-        dir += utf8_to_cp437(name);
+        dir += utf8_to_code_page(page_, name);
     }
     const std::size_t needed = dir.size() + 1;
     if (needed > *length) {

@@ -27,7 +27,7 @@ struct FILEFINDBUF {
     ULONGLONG cbFileAlloc;
     USHORT attrFile;
     BYTE cchName;
-    char achName[256];  // code page 437, NUL-terminated
+    char achName[256];  // in the code page in force, NUL-terminated
 };
 
 /// Level 2: the volume label, at most 11 characters, NUL-terminated.
@@ -66,10 +66,11 @@ bool attributes_match(USHORT attributes, USHORT mask);
 
 /// The services over one Disk: searches by handle, and the queries, which
 /// answer for the volume that the last search looked in where the side's
-/// drives are not its volumes.
+/// drives are not its volumes. Names, labels and paths come out in one code
+/// page, the page in force.
 class FileSystem {
 public:
-    explicit FileSystem(Disk& disk);
+    FileSystem(Disk& disk, const CodePage& page);
     ~FileSystem();
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
@@ -83,7 +84,7 @@ public:
     /// Closes the search `dir`; ERROR_INVALID_HANDLE for one not open.
     USHORT find_close(HDIR dir);
     /// The real name of the entry that the search `dir` delivered last
-    /// (empty before the first); FILEFINDBUF holds its code-page form only.
+    /// (empty before the first); FILEFINDBUF holds its form in the page only.
     const std::string& found_real_name(HDIR dir) const;
 
     /// FSALLOCATE (level 1) or FSINFO (level 2) of `drive` in `buffer`, if `buffer_size` holds it.
@@ -97,7 +98,7 @@ public:
     /// The current directory of `drive` (0: the current drive) as its real
     /// names below the root, from the top (none for the root).
     USHORT query_current_dir(USHORT drive, std::vector<std::string>* names);
-    /// The same as DosQCurDir gives it: code page 437, '\' between the
+    /// The same as DosQCurDir gives it: in the page, '\' between the
     /// names, without the drive and the leading '\'; *length in: the
     /// buffer's size, out: the size needed, NUL included.
     /// ERROR_BUFFER_OVERFLOW when the buffer is too small.
@@ -105,8 +106,10 @@ public:
     /// True where paths are written from '/' on (POSIX), so that an argument
     /// beginning with '/' may be one; false where '/' only starts options.
     bool paths_begin_with_slash() const { return disk_.paths_begin_with_slash(); }
+    /// The code page that names, labels and paths are in.
+    const CodePage& code_page() const { return page_; }
 
-    // The same for code-page-437 text as typed, every character standing for its glyph.
+    // The same for text in the page as typed, every character standing for its glyph.
     USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer);
     USHORT query_file_mode(const char* path, USHORT* attribute);
 
@@ -116,6 +119,7 @@ private:
     USHORT walk(const RealText& path, bool use_held, Walk* walk);
 
     Disk& disk_;
+    const CodePage& page_;
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
     // Where the directory the last search looked in is: the queries answer

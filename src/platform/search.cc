@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/filesys.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 #include "text/find_match.h"
 
 namespace {
@@ -31,22 +31,24 @@ RealText folded(const RealText& text, NameMatcher::Fold fold) { return fold ? fo
 // The entry of `dir` that `component` names by the names they show (case
 // aside, a typed '?' naming a character shown as '?'); the first such name
 // wins. Empty when there is none, or the directory cannot be read.
-std::string find_by_shown_name(Directory& dir, const RealText& component, NameMatcher::Fold fold) {
+std::string find_by_shown_name(Directory& dir, const RealText& component, const CodePage& page,
+                               NameMatcher::Fold fold) {
     if (dir.start_reading() != NO_ERROR) return std::string();
     const RealText wanted = folded(component, fold);
     RawEntry entry;
     while (dir.next_entry(&entry) == NO_ERROR)
-        if (names_entry(wanted, folded(real_text_of(entry.name, true), fold))) return entry.name;
+        if (names_entry(page, wanted, folded(real_text_of(page, entry.name, true), fold)))
+            return entry.name;
     return std::string();
 }
 
 // Steps from `parent` into `component`: by its real text, else by the name
 // it shows. *name takes the name it has on the disk.
-USHORT enter(Directory& parent, const RealText& component, NameMatcher::Fold fold,
-             std::unique_ptr<Directory>* child) {
+USHORT enter(Directory& parent, const RealText& component, const CodePage& page,
+             NameMatcher::Fold fold, std::unique_ptr<Directory>* child) {
     USHORT rc = parent.open_child(real_form(component), child);
     if (rc != ERROR_FILE_NOT_FOUND) return rc;
-    const std::string name = find_by_shown_name(parent, component, fold);
+    const std::string name = find_by_shown_name(parent, component, page, fold);
     if (name.empty()) return ERROR_PATH_NOT_FOUND;
     rc = parent.open_child(name, child);
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
@@ -122,7 +124,7 @@ USHORT FileSystem::walk(const RealText& path, bool use_held, Walk* walk) {
     const NameMatcher::Fold fold = disk_.name_fold();
     for (std::size_t i = inside; i < segments.size(); ++i) {
         std::unique_ptr<Directory> child;
-        const USHORT rc = enter(*dir, segments[i], fold, &child);
+        const USHORT rc = enter(*dir, segments[i], page_, fold, &child);
         if (rc != NO_ERROR) return rc;
         dir = std::move(child);
     }
@@ -133,8 +135,12 @@ USHORT FileSystem::walk(const RealText& path, bool use_held, Walk* walk) {
 // One open search: it delivers the rest of its entries one at a time.
 class FileSystem::Search {
 public:
-    Search(NameMatcher matcher, USHORT attribute, std::shared_ptr<Directory> directory)
-        : matcher_(std::move(matcher)), attribute_(attribute), directory_(std::move(directory)) {}
+    Search(NameMatcher matcher, const CodePage& page, USHORT attribute,
+           std::shared_ptr<Directory> directory)
+        : matcher_(std::move(matcher)),
+          page_(page),
+          attribute_(attribute),
+          directory_(std::move(directory)) {}
 
     // The directory is read one entry at a time, as the caller asks.
     USHORT next_match(FILEFINDBUF* buffer) {
@@ -148,7 +154,7 @@ public:
             // The attributes first, where they came with the read: they cost no conversion.
             if (entry.has_status && !attributes_match(entry.status.attributes, attribute_))
                 continue;
-            const std::string shown = utf8_to_cp437(entry.name);
+            const std::string shown = utf8_to_code_page(page_, entry.name);
             if (!matcher_.matches(entry.name, shown)) continue;
             EntryStatus status = entry.status;
             if (!entry.has_status) {
@@ -174,13 +180,14 @@ public:
 
 private:
     NameMatcher matcher_;
+    const CodePage& page_;
     USHORT attribute_;
     std::shared_ptr<Directory> directory_;
     bool reading_ = false;
     std::string real_name_;
 };
 
-FileSystem::FileSystem(Disk& disk) : disk_(disk) {}
+FileSystem::FileSystem(Disk& disk, const CodePage& page) : disk_(disk), page_(page) {}
 
 FileSystem::~FileSystem() = default;
 
@@ -191,8 +198,8 @@ USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attrib
     USHORT rc = this->walk(filespec, true, &walk);
     if (rc != NO_ERROR) return rc;
     searched_ = walk.directory->volume_path();
-    auto search = std::make_unique<Search>(NameMatcher(walk.last, disk_.name_fold()), attribute,
-                                           walk.directory);
+    auto search = std::make_unique<Search>(NameMatcher(walk.last, page_, disk_.name_fold()), page_,
+                                           attribute, walk.directory);
 
     // A last segment without wildcards that names an entry exactly is that
     // entry alone; only where no entry has that very name are the names
@@ -206,7 +213,7 @@ USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attrib
         if (rc != NO_ERROR && rc != ERROR_FILE_NOT_FOUND) return rc;
         found_alone = rc == NO_ERROR;
         if (found_alone) {
-            fill_find_buffer(buffer, utf8_to_cp437(name), status);
+            fill_find_buffer(buffer, utf8_to_code_page(page_, name), status);
             if (!attributes_match(status.attributes, attribute)) return ERROR_NO_MORE_FILES;
             // The scan searches inside a directory next: it is held open for that.
             if ((status.attributes & FILE_DIRECTORY) && !walk.last_is_directory_itself &&
@@ -262,7 +269,7 @@ USHORT FileSystem::query_file_mode(const RealText& path, USHORT* attribute) {
         rc = walk.directory->look_up(real_form(walk.last), nullptr, &status);
         if (rc == ERROR_FILE_NOT_FOUND) {
             const std::string name =
-                find_by_shown_name(*walk.directory, walk.last, disk_.name_fold());
+                find_by_shown_name(*walk.directory, walk.last, page_, disk_.name_fold());
             if (!name.empty()) rc = walk.directory->look_up(name, nullptr, &status);
         }
     }
@@ -273,9 +280,9 @@ USHORT FileSystem::query_file_mode(const RealText& path, USHORT* attribute) {
 
 USHORT FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
                               FILEFINDBUF* buffer) {
-    return find_first(typed_text_of(filespec), dir, attribute, buffer);
+    return find_first(typed_text_of(page_, filespec), dir, attribute, buffer);
 }
 
 USHORT FileSystem::query_file_mode(const char* path, USHORT* attribute) {
-    return query_file_mode(typed_text_of(path), attribute);
+    return query_file_mode(typed_text_of(page_, path), attribute);
 }

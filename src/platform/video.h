@@ -101,7 +101,8 @@ public:
     virtual void get_cursor(USHORT* row, USHORT* column) = 0;
     /// Moves the cursor to (row, column), counted from 0 at the top left.
     virtual void set_cursor(USHORT row, USHORT column) = 0;
-    /// Paints `length` code-page-437 characters from (row, column) on, in `attr`, within the row.
+    /// Paints `length` characters of the code page from (row, column) on, in `attr`, within the
+    /// row.
     virtual void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
                              BYTE attr) = 0;
     /// Moves the rectangle's rows up by `lines`, the rows left filled with fill_char in fill_attr.

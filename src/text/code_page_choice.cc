@@ -83,12 +83,12 @@ std::string valid_values(const char* noun) {
 
 // The option's page, else the variable's; page 0 and no error where neither chooses.
 CodePageChoice asked_page(const char* option, const char* variable) {
-    if (option) {
-        CodePageChoice chosen = read_code_page(option, "--codepage");
-        if (chosen.page != 0 || !chosen.error.empty()) return chosen;
-    }
-    if (variable) return read_code_page(variable, "QV_CODEPAGE");
-    return {};
+    CodePageChoice chosen;
+    if (option) chosen = read_code_page(option, "--codepage");
+    if (chosen.page == 0 && chosen.error.empty() && variable)
+        chosen = read_code_page(variable, "QV_CODEPAGE");
+    chosen.asked = chosen.page != 0;
+    return chosen;
 }
 
 bool offered(unsigned page) { return page <= 0xFFFF && find_code_page(static_cast<int>(page)); }

@@ -7,8 +7,9 @@
 
 /// A page chosen, or why none could be.
 struct CodePageChoice {
-    int page = 0;       ///< a page of kCodePageNumbers; 0 where a value was wrong or none chosen
-    std::string error;  ///< where a value was wrong, the message to print (lines ending in '\n')
+    int page = 0;        ///< a page of kCodePageNumbers; 0 where a value was wrong or none chosen
+    std::string error;   ///< where a value was wrong, the message to print (lines ending in '\n')
+    bool asked = false;  ///< the option or the variable chose it
 };
 
 /// The page that the value of `name` ("--codepage" or "QV_CODEPAGE") asks

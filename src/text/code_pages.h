@@ -28,6 +28,11 @@ struct CodePage {
 /// made by scripts/code-pages).
 extern const CodePage kCodePages[kCodePageCount];
 
+static_assert(kCodePageNumbers[0] == 437, "code_page_437 takes the first page");
+
+/// Code page 437, the PC's own: the page where nothing chooses another.
+inline const CodePage& code_page_437() { return kCodePages[0]; }
+
 /// The page numbered `number`, or null for a page not offered.
 inline const CodePage* find_code_page(int number) {
     for (const CodePage& page : kCodePages)

@@ -2,8 +2,6 @@
 // graphic set, not control codes.
 #include "text/cp437.h"
 
-#include <cstring>
-
 #include "text/utf8.h"
 
 namespace {
@@ -33,18 +31,6 @@ constexpr char32_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The console acts on line feed and carriage return, so text holding one
-// would break the frame: those two bytes are never produced.
-bool console_acts_on(unsigned char byte) { return byte == '\n' || byte == '\r'; }
-
-// Byte for a code point outside ASCII, or '?' where code page 437 has none.
-unsigned char byte_for(char32_t cp) {
-    for (int b = 0x01; b < 256; ++b)
-        if (b != 0x20 && !console_acts_on(static_cast<unsigned char>(b)) && kGlyphs[b] == cp)
-            return static_cast<unsigned char>(b);
-    return '?';
-}
-
 }  // namespace
 
 char32_t cp437_glyph(unsigned char byte) { return kGlyphs[byte]; }
@@ -67,44 +53,6 @@ constexpr GlyphTable kUtf8Glyphs = encode_glyphs();
 const char* cp437_glyph_utf8(unsigned char byte) { return kUtf8Glyphs[byte].bytes; }
 
 const GlyphTable& cp437_utf8_glyphs() { return kUtf8Glyphs; }
-
-std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x80) {
-        *byte = console_acts_on(c) ? '?' : static_cast<char>(c);
-        return 1;
-    }
-    char32_t cp = 0;
-    const std::size_t len = decode_utf8(text, at, &cp);
-    if (len == 0) {
-        *byte = '?';
-        return 1;  // resynchronise on the next byte
-    }
-    *byte = static_cast<char>(byte_for(cp));
-    return len;
-}
-
-std::string utf8_to_cp437(const std::string& text) {
-    // Most names are plain ASCII with no line end: they stay as they are.
-    bool plain = true;
-    for (unsigned char c : text) plain = plain && c < 0x80 && !console_acts_on(c);
-    if (plain) return text;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char byte;
-        i += cp437_char_at(text, i, &byte);
-        out += byte;
-    }
-    return out;
-}
-
-std::string cp437_to_utf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) out += cp437_glyph_utf8(c);
-    return out;
-}
 
 char upper_cp437(char c) {
     switch (static_cast<unsigned char>(c)) {

@@ -1,9 +1,10 @@
 #pragma once
-// Code page 437, the program's text encoding, and its UTF-8 glyphs.
+// Code page 437, the PC's own character set, and its UTF-8 glyphs. Its lower
+// half (the PC's symbols at 0x01-0x1F and 0x7F, ASCII between) is every
+// code page's; text in the page in force is text/code_page_text.h.
 
 #include <array>
 #include <cstddef>
-#include <string>
 
 #include "text/ascii.h"
 
@@ -18,7 +19,7 @@ char32_t cp437_glyph(unsigned char byte);
 /// The UTF-8 form of that glyph (a static string, never null).
 const char* cp437_glyph_utf8(unsigned char byte);
 
-/// How text writes one code-page-437 byte: at most three bytes, and a NUL.
+/// How text writes one byte of a code page: at most three bytes, and a NUL.
 struct TextGlyph {
     char bytes[4];
     unsigned char length;
@@ -28,17 +29,3 @@ using GlyphTable = std::array<TextGlyph, 256>;
 /// Each byte as the UTF-8 form of its glyph (every glyph is in the Basic
 /// Multilingual Plane: three bytes at most).
 const GlyphTable& cp437_utf8_glyphs();
-
-/// UTF-8 text (a name, a path, a label, an argument) in code page 437: ASCII
-/// stays as it is, a glyph of the table comes back as its byte, anything else
-/// (or a byte that is not valid UTF-8) becomes '?'. Line feed and carriage
-/// return, and their glyphs, become '?' too: the console would act on them.
-std::string utf8_to_cp437(const std::string& text);
-
-/// The character of UTF-8 `text` that starts at byte `at` (below text.size()):
-/// its code-page-437 byte, as utf8_to_cp437 converts it, into *byte, and
-/// the number of bytes it takes (1 for a byte that is not valid UTF-8).
-std::size_t cp437_char_at(const std::string& text, std::size_t at, char* byte);
-
-/// Code-page-437 bytes as UTF-8 glyphs.
-std::string cp437_to_utf8(const std::string& text);

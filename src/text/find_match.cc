@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/cp437.h"
+#include "text/code_pages.h"
 
 namespace {
 
@@ -55,46 +55,49 @@ bool dos_match(const Pattern& pattern, std::size_t length, const Name& name, std
     return cut != length && !name_has_dot && glob(pattern, cut, name, size);
 }
 
-struct Cp437Pattern {
+struct ShownPattern {
+    const CodePage& page;
     const char* text;
     bool star(std::size_t p) const { return text[p] == '*'; }
     bool any(std::size_t p) const { return text[p] == '?'; }
     bool dot(std::size_t p) const { return text[p] == '.'; }
     bool same(std::size_t p, const char* name, std::size_t n) const {
-        return upper_cp437(text[p]) == upper_cp437(name[n]);
+        return code_page_upper(page, text[p]) == code_page_upper(page, name[n]);
     }
 };
 
-bool same_char(const RealChar& pattern, const RealChar& name) {
-    return pattern.exact ? pattern.real == name.real
-                         : upper_cp437(pattern.shown) == upper_cp437(name.shown);
+bool same_char(const CodePage& page, const RealChar& pattern, const RealChar& name) {
+    return pattern.exact
+               ? pattern.real == name.real
+               : code_page_upper(page, pattern.shown) == code_page_upper(page, name.shown);
 }
 
 struct RealPattern {
+    const CodePage& page;
     const RealText& text;
     bool star(std::size_t p) const { return !text[p].exact && text[p].shown == '*'; }
     bool any(std::size_t p) const { return !text[p].exact && text[p].shown == '?'; }
     bool dot(std::size_t p) const { return !text[p].exact && text[p].shown == '.'; }
     bool same(std::size_t p, const RealText& name, std::size_t n) const {
-        return same_char(text[p], name[n]);
+        return same_char(page, text[p], name[n]);
     }
 };
 
 }  // namespace
 
-bool pattern_matches(const char* pattern, const char* name) {
-    return dos_match(Cp437Pattern{pattern}, std::strlen(pattern), name, std::strlen(name),
+bool pattern_matches(const CodePage& page, const char* pattern, const char* name) {
+    return dos_match(ShownPattern{page, pattern}, std::strlen(pattern), name, std::strlen(name),
                      std::strchr(name, '.') != nullptr);
 }
 
-bool pattern_matches(const RealText& pattern, const RealText& name) {
+bool pattern_matches(const CodePage& page, const RealText& pattern, const RealText& name) {
     const bool name_has_dot =
         std::any_of(name.begin(), name.end(), [](const RealChar& c) { return c.shown == '.'; });
-    return dos_match(RealPattern{pattern}, pattern.size(), name, name.size(), name_has_dot);
+    return dos_match(RealPattern{page, pattern}, pattern.size(), name, name.size(), name_has_dot);
 }
 
-NameMatcher::NameMatcher(RealText pattern, Fold fold)
-    : pattern_(fold ? fold(std::move(pattern)) : std::move(pattern)), fold_(fold) {
+NameMatcher::NameMatcher(RealText pattern, const CodePage& page, Fold fold)
+    : pattern_(fold ? fold(std::move(pattern)) : std::move(pattern)), page_(&page), fold_(fold) {
     shown_forms_decide_ =
         !std::any_of(pattern_.begin(), pattern_.end(), [](const RealChar& c) { return c.exact; });
     shown_pattern_ = shown_form(pattern_);
@@ -103,15 +106,15 @@ NameMatcher::NameMatcher(RealText pattern, Fold fold)
 
 bool NameMatcher::matches(const std::string& real, const std::string& shown) const {
     if (every_name_) return true;
-    if (shown_forms_decide_) return pattern_matches(shown_pattern_.c_str(), shown.c_str());
-    RealText name = real_text_of(real, true);
+    if (shown_forms_decide_) return pattern_matches(*page_, shown_pattern_.c_str(), shown.c_str());
+    RealText name = real_text_of(*page_, real, true);
     if (fold_) name = fold_(std::move(name));
-    return pattern_matches(pattern_, name);
+    return pattern_matches(*page_, pattern_, name);
 }
 
-bool names_entry(const RealText& component, const RealText& name) {
+bool names_entry(const CodePage& page, const RealText& component, const RealText& name) {
     if (component.size() != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (!same_char(component[i], name[i])) return false;
+        if (!same_char(page, component[i], name[i])) return false;
     return true;
 }

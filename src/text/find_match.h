@@ -6,20 +6,20 @@
 
 #include "text/real_text.h"
 
-/// True when the code-page-437 `name` matches `pattern`: case is ignored
-/// (upper_cp437), '*' matches any run of characters (dots included), '?'
+/// True when `name` matches `pattern`, both in `page`: case is ignored
+/// (code_page_upper), '*' matches any run of characters (dots included), '?'
 /// exactly one, and a pattern ending in ".*" or in '.' also matches a name
 /// with no dot by the rest ("*.*" every name, "NOTES." NOTES, "*." the
 /// names without a dot).
-bool pattern_matches(const char* pattern, const char* name);
+bool pattern_matches(const CodePage& page, const char* pattern, const char* name);
 
 /// The same rules over real text, for the real `name` of an entry: a '*' or
 /// '?' that is not exact is the wildcard, an exact character matches only
-/// its own real text, and any other character matches by its code-page-437
-/// byte, case aside. So a '?' typed still matches one character that
+/// its own real text, and any other character matches by its byte in
+/// `page`, case aside. So a '?' typed still matches one character that
 /// shows as '?', and a '?' that stands for a missing character matches only
 /// that character.
-bool pattern_matches(const RealText& pattern, const RealText& name);
+bool pattern_matches(const CodePage& page, const RealText& pattern, const RealText& name);
 
 /// The last segment of a filespec, made ready to match the names of one
 /// directory by the rules above.
@@ -29,16 +29,18 @@ public:
     /// file systems whose names are case-blind; null where they are not.
     using Fold = RealText (*)(RealText);
 
-    explicit NameMatcher(RealText pattern, Fold fold = nullptr);
+    /// The pattern's characters and the names' are in `page`.
+    NameMatcher(RealText pattern, const CodePage& page, Fold fold = nullptr);
     /// True when the entry whose real name is `real`, shown as `shown` (its
-    /// code-page-437 form), matches.
+    /// form in the page), matches.
     bool matches(const std::string& real, const std::string& shown) const;
 
 private:
     RealText pattern_;
+    const CodePage* page_;
     Fold fold_;
-    // Where no character of the pattern is exact, the names' code-page-437
-    // forms decide alone; "*" and "*.*" let every name through unread.
+    // Where no character of the pattern is exact, the names' forms in the
+    // page decide alone; "*" and "*.*" let every name through unread.
     bool shown_forms_decide_;
     std::string shown_pattern_;
     bool every_name_;
@@ -46,6 +48,6 @@ private:
 
 /// True when the directory component `component` names the real `name`:
 /// character for character, an exact one by its real text, any other by its
-/// code-page-437 byte, case aside (a typed '?' then names a
-/// character that shows as '?').
-bool names_entry(const RealText& component, const RealText& name);
+/// byte in `page`, case aside (a typed '?' then names a character that
+/// shows as '?').
+bool names_entry(const CodePage& page, const RealText& component, const RealText& name);

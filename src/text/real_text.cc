@@ -1,26 +1,40 @@
 #include "text/real_text.h"
 
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
-RealText real_text_of(const std::string& text, bool all_exact) {
+RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact) {
     RealText out;
     out.reserve(text.size());
+    char glyph[4];
     for (std::size_t i = 0; i < text.size();) {
         char byte;
-        const std::size_t length = cp437_char_at(text, i, &byte);
+        const std::size_t length = code_page_char_at(page, text, i, &byte);
         std::string real = text.substr(i, length);
-        const bool exact = all_exact || real != cp437_glyph_utf8(static_cast<unsigned char>(byte));
+        const bool exact =
+            all_exact ||
+            real.compare(0, std::string::npos, glyph,
+                         code_page_glyph_utf8(page, static_cast<unsigned char>(byte), glyph)) != 0;
         out.push_back(RealChar{byte, exact, std::move(real)});
         i += length;
     }
     return out;
 }
 
-RealText typed_text_of(const std::string& cp437) {
+RealText typed_text_of(const CodePage& page, const std::string& shown) {
     RealText out;
-    out.reserve(cp437.size());
-    for (char c : cp437)
-        out.push_back(RealChar{c, false, cp437_glyph_utf8(static_cast<unsigned char>(c))});
+    out.reserve(shown.size());
+    char glyph[4];
+    for (char c : shown) {
+        const std::size_t length = code_page_glyph_utf8(page, static_cast<unsigned char>(c), glyph);
+        out.push_back(RealChar{c, false, std::string(glyph, length)});
+    }
+    return out;
+}
+
+RealText typed_ascii(const std::string& ascii) {
+    RealText out;
+    out.reserve(ascii.size());
+    for (char c : ascii) out.push_back(RealChar{c, false, std::string(1, c)});
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Text inside the program is code page 437, and a character that the code
-// page lacks shows as '?'. That '?' names nothing: a path carries the real
+// Text inside the program is in the code page in force, and a character
+// that the page lacks shows as '?'. That '?' names nothing: a path carries the real
 // text behind each of its characters (the current directory as the
 // platform reported it, the argument as it was given), so that a search
 // reaches exactly the entry a name came from and a '?' that stands for a
@@ -12,25 +12,31 @@
 #include <string>
 #include <vector>
 
-/// One character of code-page-437 text and the real text behind it.
+#include "text/code_pages.h"
+
+/// One character of text in the code page and the real text behind it.
 struct RealChar {
-    char shown;        // the code-page-437 byte
+    char shown;        // the byte in the code page
     bool exact;        // names `real` and nothing else: never a wildcard or a separator
     std::string real;  // one UTF-8 character, or one byte that is not UTF-8
 };
 using RealText = std::vector<RealChar>;
 
-/// `text` (UTF-8) character by character, as utf8_to_cp437 converts it. A
-/// character is exact when `all_exact` is set, or when its code-page-437
-/// glyph does not give it back (a character the code page lacks, a control
+/// `text` (UTF-8) character by character, as utf8_to_code_page converts it
+/// to `page`. A character is exact when `all_exact` is set, or when its glyph
+/// in the page does not give it back (a character the page lacks, a control
 /// character, a byte that is not UTF-8).
-RealText real_text_of(const std::string& text, bool all_exact);
+RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
 
-/// Code-page-437 text as the user typed it: no character exact, each one
+/// Text in `page` as the user typed it: no character exact, each one
 /// standing for its own glyph.
-RealText typed_text_of(const std::string& cp437);
+RealText typed_text_of(const CodePage& page, const std::string& shown);
 
-/// The code-page-437 bytes of `text`.
+/// ASCII text (0x20-0x7E) as typed, the same in every page: the program's
+/// own separators, roots and patterns.
+RealText typed_ascii(const std::string& ascii);
+
+/// The bytes of `text` in its code page.
 std::string shown_form(const RealText& text);
 /// The real text of `text`, all its characters in a row.
 std::string real_form(const RealText& text);

@@ -226,8 +226,22 @@ std::string quoted(const std::string& value) {
     return shown;
 }
 
-// What a long option "--name[=value]" does: the names cut to any prefix.
-enum class Long { help, version, color, limit, bad };
+// Whether `value` names a page offered, in any case, as N, cpN or ibmN, or is "auto" or empty.
+bool page_value_known(const std::string& value) {
+    std::string v;
+    for (char c : value) v += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (v.empty() || v == "auto") return true;
+    for (const char* prefix : {"", "cp", "ibm"}) {
+        for (const char* page : {"437", "720", "737", "775", "850", "852", "855", "857", "858",
+                                 "860", "861", "862", "863", "865", "866", "869", "1125"})
+            if (v == std::string(prefix) + page) return true;
+    }
+    return false;
+}
+
+// What a long option "--name[=value]" does: the names cut to any prefix,
+// but --codepage from "--cod" on.
+enum class Long { help, version, color, codepage, limit, bad };
 
 Long long_option(const std::string& arg, std::string* error, std::uint32_t* limit) {
     const std::size_t equals = arg.find('=');
@@ -235,7 +249,7 @@ Long long_option(const std::string& arg, std::string* error, std::uint32_t* limi
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool has_value = equals != std::string::npos;
     const std::string try_help = "Try 'qv --help' for more information.\n";
-    for (const char* full : {"help", "version", "color", "limit"}) {
+    for (const char* full : {"help", "version", "color", "codepage", "limit"}) {
         if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
         if (full[0] == 'l') {
             const std::string value =
@@ -256,6 +270,23 @@ Long long_option(const std::string& arg, std::string* error, std::uint32_t* limi
             }
             *error = "qv: invalid argument '" + quoted(value) +
                      "' for '--limit'\nValid arguments are a count of entries, 0 for no limit.\n" +
+                     try_help;
+            return Long::bad;
+        }
+        if (full[2] == 'd') {
+            if (name.size() < 3) continue;
+            if (!has_value) {
+                *error = "qv: option '--codepage' requires an argument\n" + try_help;
+                return Long::bad;
+            }
+            const std::string value = arg.substr(equals + 1);
+            if (page_value_known(value)) return Long::codepage;
+            *error = "qv: invalid argument '" + quoted(value) +
+                     "' for '--codepage'\nValid arguments are:\n"
+                     "  - '437', '720', '737', '775', '850', '852', '855', '857', '858', '860',\n"
+                     "    '861', '862', '863', '865', '866', '869', '1125'\n"
+                     "  - 'cpN' or 'ibmN' for each N above ('cp866', 'IBM866')\n"
+                     "  - 'auto'\n" +
                      try_help;
             return Long::bad;
         }
@@ -319,6 +350,7 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
                 case Long::bad:
                     return e;
                 case Long::color:
+                case Long::codepage:
                 case Long::limit:
                     continue;
             }
@@ -398,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     disk.add_directory("C:\\", "1");
     // The high bit of the first byte: '/' only starts options, as on Windows.
     disk.slash_paths = (data[0] & 0x80) == 0;
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     MemoryScreen screen(80, 25);
     const BYTE mark_attr = 0x0E;
     screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it

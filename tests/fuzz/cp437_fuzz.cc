@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool has_glyph(char32_t cp) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string out = utf8_to_cp437(input);
+    const std::string out = utf8_to_code_page(code_page_437(), input);
 
     for (unsigned char c : out) FUZZ_CHECK(!is_line_end(c));
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // byte, and come back as the same bytes, but for NUL (drawn as a space,
     // so it returns as one) and line feed and carriage return (which the
     // console would act on, so they return as '?').
-    const std::string glyphs = cp437_to_utf8(input);
+    const std::string glyphs = code_page_to_utf8(code_page_437(), input);
     std::vector<char32_t> code_points;
     FUZZ_CHECK(decode_utf8(glyphs, &code_points));
     FUZZ_CHECK(code_points.size() == input.size());
@@ -98,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(code_points[i] == cp437_glyph(c));
         expected += c == 0 ? ' ' : is_line_end(c) ? '?' : static_cast<char>(c);
     }
-    FUZZ_CHECK(utf8_to_cp437(glyphs) == expected);
+    FUZZ_CHECK(utf8_to_code_page(code_page_437(), glyphs) == expected);
     return 0;
 }

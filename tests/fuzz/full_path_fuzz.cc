@@ -89,7 +89,7 @@ void append(RealText* to, const RealText& text) { to->insert(to->end(), text.beg
 // directory is exact throughout, a piece of the argument is as typed but
 // for what code page 437 cannot give back. False where it cannot resolve.
 bool model_resolve(const std::string& source, const std::vector<std::string>& cwd, RealText* out) {
-    const RealText separator = typed_text_of("\\");
+    const RealText separator = typed_text_of(code_page_437(), "\\");
     RealText root;
     std::vector<RealText> segments;
     std::size_t rest = 0;
@@ -98,7 +98,7 @@ bool model_resolve(const std::string& source, const std::vector<std::string>& cw
         std::string piece;
         for (; rest < source.size() && separators < 4; ++rest) {
             if (is_separator(source[rest])) {
-                append(&root, real_text_of(piece, false));
+                append(&root, real_text_of(code_page_437(), piece, false));
                 append(&root, separator);
                 piece.clear();
                 ++separators;
@@ -106,24 +106,25 @@ bool model_resolve(const std::string& source, const std::vector<std::string>& cw
                 piece += source[rest];
             }
         }
-        append(&root, real_text_of(piece, false));
+        append(&root, real_text_of(code_page_437(), piece, false));
         // Short of the fourth separator: one more, unless it ends in its third.
         if (separators == 2 || (separators == 3 && !piece.empty())) append(&root, separator);
     } else if (source.size() >= 3 && is_ascii_letter(source[0]) && source[1] == ':' &&
                is_separator(source[2])) {
-        root = real_text_of(source.substr(0, 2), false);
+        root = real_text_of(code_page_437(), source.substr(0, 2), false);
         append(&root, separator);
         rest = 3;
     } else if (!source.empty() && is_separator(source[0])) {
-        root = typed_text_of("C:\\");
+        root = typed_text_of(code_page_437(), "C:\\");
         rest = 1;
     } else {
         if (source.size() >= 2 && is_ascii_letter(source[0]) && source[1] == ':') {
             if ((source[0] | 0x20) != 'c') return false;
             rest = 2;
         }
-        root = typed_text_of("C:\\");
-        for (const std::string& name : cwd) segments.push_back(real_text_of(name, true));
+        root = typed_text_of(code_page_437(), "C:\\");
+        for (const std::string& name : cwd)
+            segments.push_back(real_text_of(code_page_437(), name, true));
     }
     if (rest < source.size()) {
         for (const std::string& piece : segments_of(source.substr(rest))) {
@@ -131,7 +132,7 @@ bool model_resolve(const std::string& source, const std::vector<std::string>& cw
                 if (segments.empty()) return false;
                 segments.pop_back();
             } else if (piece != ".") {
-                segments.push_back(real_text_of(piece, false));
+                segments.push_back(real_text_of(code_page_437(), piece, false));
             }
         }
     }
@@ -170,12 +171,13 @@ bool same_text(const RealText& a, const RealText& b) {
 // The source as real text against a real current directory.
 void check_real_text(const std::string& source, const std::vector<std::string>& cwd) {
     NamedDirectoryDisk disk(cwd);
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     std::size_t cwd_size = 0;
     for (const std::string& name : cwd) cwd_size += name.size() + 1;
     const std::size_t capacity = source.size() + cwd_size + 8;
     RealText resolved;
-    const bool ok = resolve_full_path(files, real_text_of(source, false), capacity, &resolved);
+    const bool ok =
+        resolve_full_path(files, real_text_of(code_page_437(), source, false), capacity, &resolved);
     RealText expected;
     FUZZ_CHECK(ok == model_resolve(source, cwd, &expected));
     if (ok) {
@@ -188,7 +190,7 @@ void check_real_text(const std::string& source, const std::vector<std::string>& 
         catalog.real_filespec = resolved;
         const char* appended = path.back() == '\\' ? "*.*" : "\\*.*";
         append_to_filespec(catalog, appended);
-        append(&expected, typed_text_of(appended));
+        append(&expected, typed_text_of(code_page_437(), appended));
         FUZZ_CHECK(same_text(catalog.real_filespec, expected));
         FUZZ_CHECK(shown_form(catalog.real_filespec) == catalog.filespec);
     }
@@ -203,16 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& dirs = current_dir_choices();
     MemoryDisk disk;
     disk.current_dir = dirs[data[0] % dirs.size()];
-    FileSystem files(disk);
+    FileSystem files(disk, code_page_437());
     const std::size_t capacity = (data[1] | data[2] << 8) % 301;
     const std::string source = split_at_nul(data + 3, size - 3)[0];
 
     RealText exact;
-    const bool ok = resolve_full_path(files, typed_text_of(source), capacity, &exact);
+    const bool ok =
+        resolve_full_path(files, typed_text_of(code_page_437(), source), capacity, &exact);
     // Room for any result: there, only the rules can make it fail.
     const std::size_t roomy_capacity = source.size() + disk.current_dir.size() + 8;
     RealText roomy;
-    const bool roomy_ok = resolve_full_path(files, typed_text_of(source), roomy_capacity, &roomy);
+    const bool roomy_ok =
+        resolve_full_path(files, typed_text_of(code_page_437(), source), roomy_capacity, &roomy);
     FUZZ_CHECK(roomy_ok == may_resolve(source, disk.current_dir));
 
     if (roomy_ok) {
@@ -227,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ok) FUZZ_CHECK(path == shown_form(exact));
         // The result names itself.
         RealText again;
-        FUZZ_CHECK(resolve_full_path(files, typed_text_of(path), path.size() + 1, &again));
+        FUZZ_CHECK(resolve_full_path(files, typed_text_of(code_page_437(), path), path.size() + 1,
+                                     &again));
         FUZZ_CHECK(path == shown_form(again));
     } else {
         FUZZ_CHECK(!ok);

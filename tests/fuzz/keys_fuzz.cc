@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(keystroke_length(k, length, false) == length, "not itself when alone", at);
 
         const std::string keystroke(k, length);
-        const KBDKEYINFO key = key_info(keystroke);
+        const KBDKEYINFO key = key_info(keystroke, code_page_437());
         if (length == 1) check(key.chChar == data[at], "one byte is its own character", at);
         if (length > 1 && data[at] == 0x1B)
             check(key.chChar == 0 || key.chChar == 0xE0, "a sequence is a key with no character",

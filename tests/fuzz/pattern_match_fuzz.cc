@@ -83,14 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pattern = pieces[0].substr(0, kLongest);
     const std::string name = pieces[1].substr(0, kLongest);
 
-    const bool matches = pattern_matches(pattern.c_str(), name.c_str());
+    const bool matches = pattern_matches(code_page_437(), pattern.c_str(), name.c_str());
     FUZZ_CHECK(matches == reference_matches(pattern, name));
 
     // Case never matters, on either side.
     std::string flipped_name = name, flipped_pattern = pattern;
     for (char& c : flipped_name) c = flip_case(c);
     for (char& c : flipped_pattern) c = flip_case(c);
-    FUZZ_CHECK(pattern_matches(pattern.c_str(), flipped_name.c_str()) == matches);
-    FUZZ_CHECK(pattern_matches(flipped_pattern.c_str(), name.c_str()) == matches);
+    FUZZ_CHECK(pattern_matches(code_page_437(), pattern.c_str(), flipped_name.c_str()) == matches);
+    FUZZ_CHECK(pattern_matches(code_page_437(), flipped_pattern.c_str(), name.c_str()) == matches);
     return 0;
 }

@@ -6,13 +6,13 @@
 
 #include "platform/filesys.h"
 #include "platform/posix/disk.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 namespace {
 
 TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
     PosixDisk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     USHORT drive = 0;
     ULONG map = 0;
     EXPECT_EQ(NO_ERROR, fs.query_current_disk(&drive, &map));
@@ -21,7 +21,7 @@ TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
 
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    std::string expected = utf8_to_cp437(cwd + 1);
+    std::string expected = utf8_to_code_page(code_page_437(), cwd + 1);
     for (char& c : expected)
         if (c == '/') c = '\\';
 

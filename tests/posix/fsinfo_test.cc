@@ -30,7 +30,7 @@ protected:
         EXPECT_EQ(NO_ERROR, fs.find_close(handle));
     }
     PosixDisk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
 };
 
 TEST_F(SearchedDirectory, OnlyDriveCAnswers) {

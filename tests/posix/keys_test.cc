@@ -61,7 +61,7 @@ TEST(Keystroke, LengthOfTheFirstKeystroke) {
 }
 
 std::string key_text(const std::string& keystroke) {
-    const KBDKEYINFO key = key_info(keystroke);
+    const KBDKEYINFO key = key_info(keystroke, code_page_437());
     char text[16];
     std::snprintf(text, sizeof text, "%02X/%02X", key.chChar, key.chScan);
     return text;
@@ -98,6 +98,23 @@ TEST(Keystroke, KeyAsTheKeyboardServiceReportsIt) {
         {"\xE2\x98", "3F/00"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.key, key_text(c.keystroke)) << c.keystroke;
+}
+
+// A typed character is reported in the page in force, '?' where it lacks it.
+TEST(Keystroke, CharacterInThePageInForce) {
+    struct Case {
+        int page;
+        const char* keystroke;
+        BYTE ch;
+    } cases[] = {
+        {866, "ж", 0xA6}, {866, "Ё", 0xF0}, {437, "ж", '?'},  {850, "ø", 0x9B},
+        {437, "ø", '?'},  {850, "é", 0x82}, {857, "ı", 0x8D}, {866, "─", 0xC4},
+    };
+    for (const Case& c : cases) {
+        const KBDKEYINFO key = key_info(c.keystroke, *find_code_page(c.page));
+        EXPECT_EQ(c.ch, key.chChar) << c.page << " " << c.keystroke;
+        EXPECT_EQ(0, key.chScan) << c.page << " " << c.keystroke;
+    }
 }
 
 TEST(CursorReport, ReadAtTheStart) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "support.h"
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 ExampleDirectory::ExampleDirectory() {
     if (path.empty()) throw std::runtime_error("mkdtemp");
@@ -72,11 +72,12 @@ std::string ExampleDirectory::label() const {
 #ifdef FS_IOC_GETFSLABEL
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     char raw[FSLABEL_MAX + 1] = {};
-    if (fd >= 0 && ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0) label = utf8_to_cp437(raw);
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0)
+        label = utf8_to_code_page(code_page_437(), raw);
     if (fd >= 0) close(fd);
 #endif
     if (label.size() > 11) label.resize(11);
-    return cp437_to_utf8(label);
+    return code_page_to_utf8(code_page_437(), label);
 }
 
 void ExampleDirectory::make_file(const std::string& name, unsigned long long size, int year,

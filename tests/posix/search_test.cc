@@ -71,7 +71,7 @@ protected:
 
     TempDir tmp;
     PosixDisk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
 };
 
 TEST_F(PosixSearchTest, Patterns) {
@@ -418,7 +418,7 @@ class LabelTest : public ::testing::Test {
 protected:
     LoopVolume volume;
     PosixDisk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
 };
 
 TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {

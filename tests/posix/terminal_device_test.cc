@@ -53,7 +53,7 @@ protected:
         mode.c_oflag &= ~OPOST;  // the bytes as sent, no CR added to a LF
         tcsetattr(slave, TCSANOW, &mode);
         tcgetattr(slave, &found);
-        device = make_terminal_device(slave);
+        device = make_terminal_device(slave, code_page_437());
         alarm(20);  // a read that waits for ever fails the test instead of hanging it
     }
     ~TerminalDeviceTest() override {
@@ -357,7 +357,7 @@ private:
 };
 
 TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
-    device = make_terminal_device(slave, true, kShortWait);
+    device = make_terminal_device(slave, code_page_437(), true, kShortWait);
     HeldAnswer answer(master, "\x1b[3;4Rk");
     const auto start = std::chrono::steady_clock::now();
     USHORT row = 0, column = 9;
@@ -380,7 +380,7 @@ TEST_F(TerminalDeviceTest, NoAnswerMeansTheBottomRowAndALateOneIsNoKey) {
 // An answer later than the wait for it reaches neither the screen nor the
 // shell: the end of the run waits for it, and keys typed after it stay.
 TEST_F(TerminalDeviceTest, LateAnswerIsTakenBeforeTheTerminalIsGivenBack) {
-    device = make_terminal_device(slave, true, kShortWait);
+    device = make_terminal_device(slave, code_page_437(), true, kShortWait);
     HeldAnswer answer(master, "\x1b[5;1Rz");
     USHORT row = 0, column = 9;
     device->get_cursor(&row, &column);
@@ -416,7 +416,7 @@ TEST_F(TerminalDeviceTest, AnswerInPiecesOrTwiceIsNoKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        device = make_terminal_device(slave, true, c.waits);
+        device = make_terminal_device(slave, code_page_437(), true, c.waits);
         std::thread player([&] {
             wait_for_query(master);
             for (std::size_t i = 0; i < c.sent.size(); ++i) {
@@ -448,7 +448,7 @@ TEST_F(TerminalDeviceTest, FailedWriteAndFailedRestoreEndWithTheirReasons) {
 
     PseudoTerminal other(80, 25);
     ASSERT_TRUE(other.ready());
-    device = make_terminal_device(other.slave, true, {0, 20000});
+    device = make_terminal_device(other.slave, code_page_437(), true, {0, 20000});
     USHORT row, column;
     device->get_cursor(&row, &column);  // unanswered: its mode stays while the answer is due
     ASSERT_TRUE(shows_no_input(other.slave));
@@ -459,11 +459,26 @@ TEST_F(TerminalDeviceTest, FailedWriteAndFailedRestoreEndWithTheirReasons) {
     EXPECT_EQ(EIO, end.error);
 }
 
+// The cells are the glyphs of the page in force, and keys come in it.
+TEST_F(TerminalDeviceTest, GlyphsAndKeysOfThePageInForce) {
+    device = make_terminal_device(slave, *find_code_page(866));
+    USHORT columns, rows;
+    device->get_mode(&columns, &rows);
+    write(0, 0, "\x8E\x92\xC4\xB3\x01\xF0", 7);
+    device->flush();
+    EXPECT_EQ("\x1b[1;1H\x1b[0;37;40mОТ─│☺Ё", sent());
+    type("ж");
+    EXPECT_EQ("A6/00", next_key());
+    type("і");  // Ukrainian: not in 866
+    EXPECT_EQ("3F/00", next_key());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
+}
+
 // A terminal that nobody sized (0 x 0) counts as 80 x 25.
 TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
     struct winsize none {};
     ASSERT_EQ(0, ioctl(slave, TIOCSWINSZ, &none));
-    device = make_terminal_device(slave);
+    device = make_terminal_device(slave, code_page_437());
     USHORT columns = 0, rows = 0;
     EXPECT_TRUE(device->get_mode(&columns, &rows));
     EXPECT_EQ(80, columns);
@@ -472,7 +487,7 @@ TEST_F(TerminalDeviceTest, NoSizeCountsAs80By25) {
 
 // NO_COLOR: the cells go out without a colour, and nothing needs a reset.
 TEST_F(TerminalDeviceTest, WithoutColoursNoColourIsSent) {
-    device = make_terminal_device(slave, false);
+    device = make_terminal_device(slave, code_page_437(), false);
     USHORT columns, rows;
     device->get_mode(&columns, &rows);
     write(2, 3, "A", 14);
@@ -488,7 +503,7 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
     int ends[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
     alarm(20);  // a read that waits for a line would hang
-    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0]);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(ends[0], code_page_437());
     // A key is there: a read without the key read's mode would take it.
     ASSERT_EQ(1, ::write(ends[1], "k", 1));
     USHORT row = 9, column = 9;
@@ -512,7 +527,7 @@ TEST(TerminalDeviceOnNoTerminal, NoModesMeansNoKeyReadAndNoPositionQuery) {
 TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEndWithItsReason) {
     const int full = open("/dev/full", O_RDWR | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    std::unique_ptr<VideoDevice> device = make_terminal_device(full);
+    std::unique_ptr<VideoDevice> device = make_terminal_device(full, code_page_437());
     device->write_cells(0, 0, "x", 1, 7);
     device->flush();
     const DeviceEnd end = device->finish();
@@ -569,7 +584,7 @@ TEST(TerminalDeviceAsAJob, StopDuringAModeSwitchSetsTheWholeModeAgain) {
     const Started job = start_body(
         [] {
             set_mode_write_hook(stop_while_saving_modes);
-            VideoDevice* device = open_terminal_device(true);
+            VideoDevice* device = open_terminal_device(true, code_page_437());
             if (!device) return 10;
             KBDKEYINFO key{};
             if (!device->read_key(&key) || key.chChar != 'k') return 11;

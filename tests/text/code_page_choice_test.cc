@@ -210,6 +210,27 @@ TEST(CodePageChoice, WrongValueIsAnError) {
     }
 }
 
+// Asked: chosen by the option or the variable, not by the locale or the console.
+TEST(CodePageChoice, SaysWhetherTheUserAskedForThePage) {
+    struct Case {
+        const char* option;
+        const char* variable;
+        bool asked;
+    } cases[] = {
+        {"866", nullptr, true},   {nullptr, "cp850", true}, {"auto", "852", true},
+        {"auto", nullptr, false}, {nullptr, "", false},     {nullptr, nullptr, false},
+        {"", "auto", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.asked,
+                  choose_code_page(c.option, c.variable, nullptr, nullptr, "ru_RU.UTF-8").asked)
+            << (c.option ? c.option : "-") << " " << (c.variable ? c.variable : "-");
+        EXPECT_EQ(c.asked, choose_code_page_windows(c.option, c.variable, 866, 850).asked)
+            << (c.option ? c.option : "-") << " " << (c.variable ? c.variable : "-");
+    }
+    EXPECT_FALSE(choose_code_page(nullptr, "874", nullptr, nullptr, nullptr).asked);  // refused
+}
+
 TEST(CodePageChoice, OnWindows) {
     struct Case {
         const char* option;

@@ -1,9 +1,9 @@
 // Code page 437: UTF-8 into its bytes, and its glyphs back.
-#include "text/cp437.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "text/code_page_text.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(Cp437, Utf8ToCodePage) {
         {"a\nb\rc\td\x1b", "a?b?c\td\x1b"},           // only the bytes the console acts on change
         {"a\xE2\x97\x99" "b\xE2\x99\xAA", "a?b?"},       // and their glyphs, ◙ and ♪
     };
-    for (const Case& c : cases) EXPECT_EQ(c.cp437, utf8_to_cp437(c.utf8)) << c.utf8;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.cp437, utf8_to_code_page(code_page_437(), c.utf8)) << c.utf8;
 }
 
 TEST(Cp437, GlyphsOfControlAndHighBytes) {
@@ -39,12 +40,13 @@ TEST(Cp437, GlyphsOfControlAndHighBytes) {
     EXPECT_EQ(U'\u00A2', cp437_glyph(0x9B));
     EXPECT_EQ(U'\u00DF', cp437_glyph(0xE1));
     EXPECT_EQ(U' ', cp437_glyph(0x00));
-    EXPECT_EQ("\xE2\x94\xAC\xE2\x94\xB4", cp437_to_utf8("\xC2\xC1"));  // ┬┴
+    EXPECT_EQ("\xE2\x94\xAC\xE2\x94\xB4", code_page_to_utf8(code_page_437(), "\xC2\xC1"));  // ┬┴
     // Every byte but NUL, line feed and carriage return survives the round trip.
     for (int b = 1; b < 256; ++b) {
         if (b == '\n' || b == '\r') continue;
         std::string one(1, static_cast<char>(b));
-        EXPECT_EQ(one, utf8_to_cp437(cp437_to_utf8(one))) << b;
+        EXPECT_EQ(one, utf8_to_code_page(code_page_437(), code_page_to_utf8(code_page_437(), one)))
+            << b;
     }
 }
 

@@ -55,7 +55,8 @@ TEST(FindMatch, Patterns) {
         {"**x", "x", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.matches, pattern_matches(c.pattern, c.name)) << c.pattern << " " << c.name;
+        EXPECT_EQ(c.matches, pattern_matches(code_page_437(), c.pattern, c.name))
+            << c.pattern << " " << c.name;
 }
 
 // Each of code page 437's case pairs, from its table: the small letter and
@@ -68,8 +69,10 @@ TEST(FindMatch, CaseBlindOverTheCodePagesLetters) {
     };
     for (const auto& pair : pairs) {
         const char small[] = {'x', pair[0], '\0'}, capital[] = {'x', pair[1], '\0'};
-        EXPECT_TRUE(pattern_matches(small, capital)) << std::hex << +(unsigned char)pair[0];
-        EXPECT_TRUE(pattern_matches(capital, small)) << std::hex << +(unsigned char)pair[0];
+        EXPECT_TRUE(pattern_matches(code_page_437(), small, capital))
+            << std::hex << +(unsigned char)pair[0];
+        EXPECT_TRUE(pattern_matches(code_page_437(), capital, small))
+            << std::hex << +(unsigned char)pair[0];
     }
     // â à ê ë è ï î ì ô ò û ù ÿ á í ó ú, α ß π τ δ ε and Γ Θ Ω have no partner.
     for (const char alone : {'\x83', '\x85', '\x88', '\x89', '\x8A', '\x8B', '\x8C', '\x8D', '\x93',
@@ -79,7 +82,7 @@ TEST(FindMatch, CaseBlindOverTheCodePagesLetters) {
         for (int other = 1; other < 256; ++other) {
             const char pattern[] = {static_cast<char>(other), '\0'};
             if (other == '?' || other == '*' || other == '.') continue;
-            EXPECT_EQ(pattern[0] == alone, pattern_matches(pattern, name))
+            EXPECT_EQ(pattern[0] == alone, pattern_matches(code_page_437(), pattern, name))
                 << std::hex << +(unsigned char)alone << " " << other;
         }
     }

@@ -37,11 +37,12 @@ TEST(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
         {"?*", "?*", "?*"},        // typed
     };
     for (const Case& c : cases) {
-        const RealText text = real_text_of(c.text, false);
+        const RealText text = real_text_of(code_page_437(), c.text, false);
         EXPECT_EQ(c.shown, shown_form(text)) << c.text;
         EXPECT_EQ(c.marked, marked(text)) << c.text;
         EXPECT_EQ(c.text, real_form(text)) << c.text;
-        EXPECT_EQ("[" + c.text + "]", marked(real_text_of(c.text, true))) << c.text;
+        EXPECT_EQ("[" + c.text + "]", marked(real_text_of(code_page_437(), c.text, true)))
+            << c.text;
     }
 }
 
@@ -56,22 +57,23 @@ TEST(PathRootTest, DrivesSharesAndTheRest) {
         std::size_t length;
         int separators;
     } cases[] = {
-        {typed_text_of(""), Kind::relative, '\0', 0, 0},
-        {typed_text_of("dir\\f"), Kind::relative, '\0', 0, 0},
-        {typed_text_of("C:\\dir"), Kind::drive, 'C', 3, 0},
-        {typed_text_of("c:/"), Kind::drive, 'c', 3, 0},
-        {typed_text_of("x:dir"), Kind::drive_relative, 'x', 2, 0},
-        {typed_text_of("Q:"), Kind::drive_relative, 'Q', 2, 0},
-        {typed_text_of("1:\\x"), Kind::relative, '\0', 0, 0},  // no letter: no drive
-        {typed_text_of("\\dir"), Kind::current_root, '\0', 1, 0},
-        {typed_text_of("/dir"), Kind::current_root, '\0', 1, 0},
-        {typed_text_of("\\\\srv\\share\\dir\\f"), Kind::network, '\0', 12, 4},
-        {typed_text_of("//srv/share"), Kind::network, '\0', 11, 3},
-        {typed_text_of("\\\\srv"), Kind::network, '\0', 5, 2},
-        {typed_text_of("\\\\?\\C:\\odd"), Kind::network, '\0', 7, 4},
+        {typed_text_of(code_page_437(), ""), Kind::relative, '\0', 0, 0},
+        {typed_text_of(code_page_437(), "dir\\f"), Kind::relative, '\0', 0, 0},
+        {typed_text_of(code_page_437(), "C:\\dir"), Kind::drive, 'C', 3, 0},
+        {typed_text_of(code_page_437(), "c:/"), Kind::drive, 'c', 3, 0},
+        {typed_text_of(code_page_437(), "x:dir"), Kind::drive_relative, 'x', 2, 0},
+        {typed_text_of(code_page_437(), "Q:"), Kind::drive_relative, 'Q', 2, 0},
+        {typed_text_of(code_page_437(), "1:\\x"), Kind::relative, '\0', 0,
+         0},  // no letter: no drive
+        {typed_text_of(code_page_437(), "\\dir"), Kind::current_root, '\0', 1, 0},
+        {typed_text_of(code_page_437(), "/dir"), Kind::current_root, '\0', 1, 0},
+        {typed_text_of(code_page_437(), "\\\\srv\\share\\dir\\f"), Kind::network, '\0', 12, 4},
+        {typed_text_of(code_page_437(), "//srv/share"), Kind::network, '\0', 11, 3},
+        {typed_text_of(code_page_437(), "\\\\srv"), Kind::network, '\0', 5, 2},
+        {typed_text_of(code_page_437(), "\\\\?\\C:\\odd"), Kind::network, '\0', 7, 4},
         // An exact character is its real text alone: no separator, no drive.
-        {real_text_of("C:\\dir", true), Kind::relative, '\0', 0, 0},
-        {real_text_of("\\\\srv", true), Kind::relative, '\0', 0, 0},
+        {real_text_of(code_page_437(), "C:\\dir", true), Kind::relative, '\0', 0, 0},
+        {real_text_of(code_page_437(), "\\\\srv", true), Kind::relative, '\0', 0, 0},
     };
     for (const Case& c : cases) {
         const PathRoot root = path_root(c.path);
@@ -91,35 +93,42 @@ TEST(RealTextTest, MatchingOverRealText) {
         std::string name;
         bool matches, names;  // as a pattern, and as a directory component
     } cases[] = {
-        {real_text_of(kTest + ".txt", false), kTest + ".txt", true, true},
-        {real_text_of(kTest + ".txt", false), kAbvg + ".txt", false, false},
-        {real_text_of(kTest + ".txt", false), "abcd.txt", false, false},
-        {real_text_of(kTest + ".TXT", false), kTest + ".txt", true, true},  // case aside
-        {typed_text_of("????.txt"), kTest + ".txt", true, true},  // a typed '?' is any one
-        {typed_text_of("????.txt"), "abcd.txt", true, false},
-        {typed_text_of("????"), "????", true, true},
-        {typed_text_of("????"), kTest, true, true},  // a typed '?' names one shown as '?'
-        {real_text_of("\xD0\x9F\xD1\x80\xD0\xB8*", false), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2", true,
-         false},  // При* and Прив
-        {real_text_of("\xD0\x9F\xD1\x80\xD0\xB8*", false), "\xD0\x9F\xD1\x80\xD0\xBE", false,
-         false},                                           // При* and Про
-        {real_text_of("abc", true), "ABC", false, false},  // exact: the real text alone
-        {typed_text_of("a*b"), "axxb", true, false},
-        {real_text_of("a*b", true), "a*b", true, true},  // an exact '*' is itself
-        {real_text_of("a*b", true), "axxb", false, false},
-        {typed_text_of("README.*"), "readme", true, false},
-        {real_text_of(kTest + ".*", false), kTest, true, false},
-        {typed_text_of("caf\x82"), "CAF\xC3\x89", true,
+        {real_text_of(code_page_437(), kTest + ".txt", false), kTest + ".txt", true, true},
+        {real_text_of(code_page_437(), kTest + ".txt", false), kAbvg + ".txt", false, false},
+        {real_text_of(code_page_437(), kTest + ".txt", false), "abcd.txt", false, false},
+        {real_text_of(code_page_437(), kTest + ".TXT", false), kTest + ".txt", true,
+         true},  // case aside
+        {typed_text_of(code_page_437(), "????.txt"), kTest + ".txt", true,
+         true},  // a typed '?' is any one
+        {typed_text_of(code_page_437(), "????.txt"), "abcd.txt", true, false},
+        {typed_text_of(code_page_437(), "????"), "????", true, true},
+        {typed_text_of(code_page_437(), "????"), kTest, true,
+         true},  // a typed '?' names one shown as '?'
+        {real_text_of(code_page_437(), "\xD0\x9F\xD1\x80\xD0\xB8*", false),
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2", true, false},  // При* and Прив
+        {real_text_of(code_page_437(), "\xD0\x9F\xD1\x80\xD0\xB8*", false),
+         "\xD0\x9F\xD1\x80\xD0\xBE", false, false},  // При* and Про
+        {real_text_of(code_page_437(), "abc", true), "ABC", false,
+         false},  // exact: the real text alone
+        {typed_text_of(code_page_437(), "a*b"), "axxb", true, false},
+        {real_text_of(code_page_437(), "a*b", true), "a*b", true, true},  // an exact '*' is itself
+        {real_text_of(code_page_437(), "a*b", true), "axxb", false, false},
+        {typed_text_of(code_page_437(), "README.*"), "readme", true, false},
+        {real_text_of(code_page_437(), kTest + ".*", false), kTest, true, false},
+        {typed_text_of(code_page_437(), "caf\x82"), "CAF\xC3\x89", true,
          true},  // é finds É: a pair of the code page
-        {typed_text_of("caf\x83"), "CAF\xC3\x82", false, false},  // â has no capital there: not Â
-        {typed_text_of("caf\x82"), "caf\xC3\xA9", true, true},
-        {typed_text_of("x\x01"), "x\x01", true, true},  // typed ☺ names a raw control character
+        {typed_text_of(code_page_437(), "caf\x83"), "CAF\xC3\x82", false,
+         false},  // â has no capital there: not Â
+        {typed_text_of(code_page_437(), "caf\x82"), "caf\xC3\xA9", true, true},
+        {typed_text_of(code_page_437(), "x\x01"), "x\x01", true,
+         true},  // typed ☺ names a raw control character
     };
     for (const Case& c : cases) {
-        const RealText name = real_text_of(c.name, true);
-        EXPECT_EQ(c.matches, pattern_matches(c.pattern, name))
+        const RealText name = real_text_of(code_page_437(), c.name, true);
+        EXPECT_EQ(c.matches, pattern_matches(code_page_437(), c.pattern, name))
             << marked(c.pattern) << " " << c.name;
-        EXPECT_EQ(c.names, names_entry(c.pattern, name)) << marked(c.pattern) << " " << c.name;
+        EXPECT_EQ(c.names, names_entry(code_page_437(), c.pattern, name))
+            << marked(c.pattern) << " " << c.name;
     }
 }
 

@@ -227,7 +227,7 @@ TEST(Win32Console, PaintsWhatTheScreenInMemoryShows) {
                             blank_cell());
         const int columns = c.window.Right - c.window.Left + 1;
         const int rows = c.window.Bottom - c.window.Top + 1;
-        auto device = make_console_device(&console, console.info());
+        auto device = make_console_device(&console, console.info(), code_page_437());
         MemoryScreen memory(static_cast<USHORT>(columns), static_cast<USHORT>(rows));
         // The window of the buffer, where the device's screen is, against
         // the screen in memory, after a flush.
@@ -296,7 +296,7 @@ protected:
     // Lines of the listing through the program's own console, "LINE nnn"
     // in yellow, with a key waiting for every pause.
     void paint(FakeConsole& console, int lines) {
-        device_ = make_console_device(&console, console.info());
+        device_ = make_console_device(&console, console.info(), code_page_437());
         Console listing(*device_);
         for (int i = 0; i < 10; ++i) console.key('X', L'x');
         listing.query_screen_mode();
@@ -316,7 +316,7 @@ protected:
     // pause; true when each was whole in the window at one of the pauses
     // or at the end.
     ::testing::AssertionResult paint_lines(FakeConsole& console, int lines, std::size_t width) {
-        device_ = make_console_device(&console, console.info());
+        device_ = make_console_device(&console, console.info(), code_page_437());
         Console listing(*device_);
         for (int i = 0; i < 4 * lines; ++i) console.key('X', L'x');
         listing.query_screen_mode();
@@ -411,7 +411,7 @@ TEST(Win32Console, WithoutColoursTheConsolesOwnAttributeThroughout) {
     FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
     CONSOLE_SCREEN_BUFFER_INFO info = console.info();
     info.wAttributes = own;
-    auto device = make_console_device(&console, info, false);
+    auto device = make_console_device(&console, info, code_page_437(), false);
     device->write_cells(1, 0, "NAME", 4, 14);
     device->write_cells(2, 2, "\xC4", 1, 0x0B);
     device->scroll_up(0, 0, 24, 79, 1, ' ', 0x0C);
@@ -421,6 +421,36 @@ TEST(Win32Console, WithoutColoursTheConsolesOwnAttributeThroughout) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(own, console.at(x, 0).Attributes) << x;
     EXPECT_EQ(own, console.at(2, 1).Attributes);
     EXPECT_EQ(own, console.at(0, 24).Attributes);  // the row scrolled in
+}
+
+// The cells hold the glyphs of the page in force, and keys come in it.
+TEST(Win32Console, CellsAndKeysInThePageInForce) {
+    struct Case {
+        int page;
+        std::string bytes;
+        std::wstring cells;
+        wchar_t typed;
+        BYTE key;
+    } cases[] = {
+        {866, "\x8E\x92\x97\xF0\x92\xC4\xB3\x01",
+         L"\u041E\u0422\u0427\u0401\u0422\u2500\u2502\u263A", L'\u0436', 0xA6},  // ОТЧЁТ─│☺, ж
+        {850, "\x9B\xB5\xC2\xC1", L"\u00F8\u00C1\u252C\u2534", L'\u00F8', 0x9B},  // øÁ┬┴, ø
+        {857, "\x8D\x98\xD5", L"\u0131\u0130?", L'\u0131', 0x8D},  // ıİ, unassigned
+        {437, "\x8E\x92", L"\u00C4\u00C6", L'\u0436', '?'},        // ÄÆ; no ж
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
+        console.key(0, c.typed);
+        auto device = make_console_device(&console, console.info(), *find_code_page(c.page));
+        device->write_cells(0, 0, c.bytes.data(), static_cast<USHORT>(c.bytes.size()), 7);
+        device->flush();
+        for (std::size_t x = 0; x < c.cells.size(); ++x)
+            EXPECT_EQ(c.cells[x], console.at(static_cast<int>(x), 0).Char.UnicodeChar) << x;
+        KBDKEYINFO key{};
+        ASSERT_TRUE(device->read_key(&key));
+        EXPECT_EQ(c.key, key.chChar);
+    }
 }
 
 TEST(Win32Console, ThePauseTakesOneKeystroke) {
@@ -459,7 +489,7 @@ TEST(Win32Console, ThePauseTakesOneKeystroke) {
         SCOPED_TRACE(c.what);
         FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
         for (const Press& p : c.input) console.key(p.key, p.ch, p.down, p.state, 1, p.scan);
-        auto device = make_console_device(&console, console.info());
+        auto device = make_console_device(&console, console.info(), code_page_437());
         KBDKEYINFO key{};
         ASSERT_TRUE(device->read_key(&key));
         EXPECT_EQ(c.ch, key.chChar);
@@ -476,7 +506,7 @@ TEST(Win32Console, KeystrokesThatComeInOneRecordOrInTwo) {
     console.key(0, static_cast<wchar_t>(0xD83D));  // one character past U+FFFF in two
     console.key(0, static_cast<wchar_t>(0xDE00));
     console.key('Y', L'y');
-    auto device = make_console_device(&console, console.info());
+    auto device = make_console_device(&console, console.info(), code_page_437());
     KBDKEYINFO key{};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(device->read_key(&key)) << i;
@@ -509,7 +539,7 @@ TEST(Win32Console, InputModeForTheReadAlone) {
         console.set_input_mode(c.found);
         console.modes.clear();
         console.key('A', L'a');
-        auto device = make_console_device(&console, console.info());
+        auto device = make_console_device(&console, console.info(), code_page_437());
         KBDKEYINFO key{};
         ASSERT_TRUE(device->read_key(&key));
         EXPECT_EQ(c.set, console.modes);
@@ -520,7 +550,7 @@ TEST(Win32Console, InputModeForTheReadAlone) {
     FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
     console.keyboard = false;
     console.key('A', L'a');
-    auto device = make_console_device(&console, console.info());
+    auto device = make_console_device(&console, console.info(), code_page_437());
     KBDKEYINFO key{};
     EXPECT_FALSE(device->read_key(&key));
     EXPECT_TRUE(console.modes.empty());
@@ -544,7 +574,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeConsole console(80, c.height, {0, 0, 79, 24}, {0, 0}, blank_cell());
-        auto device = make_console_device(&console, console.info());
+        auto device = make_console_device(&console, console.info(), code_page_437());
         device->write_cells(c.row, 0, "Free", 4, 11);
         device->set_cursor(c.row, 4);
         EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
@@ -554,7 +584,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
         EXPECT_EQ("Free", console.row_text(c.cursor_y - 1));
     }
     FakeConsole console(80, 25, {0, 0, 79, 24}, {0, 0}, blank_cell());
-    auto device = make_console_device(&console, console.info());
+    auto device = make_console_device(&console, console.info(), code_page_437());
     device->write_cells(0, 0, "cleared", 7, 7);
     device->set_cursor(0, 7);
     device->flush();
@@ -567,7 +597,7 @@ TEST(Win32Console, TheEndStartsAFreshLine) {
 // the cursor is.
 TEST(Win32Console, TheScreenIsWhereTheCursorIs) {
     FakeConsole console(80, 200, {0, 0, 79, 24}, {5, 120}, old_cell());
-    auto device = make_console_device(&console, console.info());
+    auto device = make_console_device(&console, console.info(), code_page_437());
     USHORT row = 0, column = 0;
     device->get_cursor(&row, &column);
     EXPECT_EQ(24, row);

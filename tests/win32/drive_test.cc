@@ -36,7 +36,7 @@ protected:
     }
 
     Win32Disk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     ScratchDir dir;
     std::wstring saved_cwd_;
     std::wstring saved_z_;

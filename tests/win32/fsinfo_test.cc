@@ -25,7 +25,7 @@ ULONGLONG available(const wchar_t* root) {
 
 TEST(Win32FsInfo, LabelOfTheDrive) {
     Win32Disk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     FSINFO info{};
     ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("QV TEST", info.szVolLabel);
@@ -37,7 +37,7 @@ TEST(Win32FsInfo, LabelOfTheDrive) {
 
 TEST(Win32FsInfo, FreeSpaceAsTheDriveReportsIt) {
     Win32Disk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     const ULONGLONG before = available(L"C:\\");
     FSALLOCATE a{};
     ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_ALLOC, &a, sizeof a));
@@ -52,7 +52,7 @@ TEST(Win32FsInfo, FreeSpaceAsTheDriveReportsIt) {
 
 TEST(Win32FsInfo, QueriesThatCannotBeAnsweredLeaveTheRecord) {
     Win32Disk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     FSINFO info{};
     std::strcpy(info.szVolLabel, "KEPT");
     FSALLOCATE a{};

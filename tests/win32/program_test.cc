@@ -98,6 +98,46 @@ TEST_F(Win32Program, RedirectedListingIsInTheOemCodePage) {
         << colored.output;
 }
 
+// The page that the option or the variable asks for decides the bytes of
+// redirected text too: each name's letters are its bytes in that page, the
+// frame the same four bytes. Unasked, with no console, the OEM page (437).
+TEST_F(Win32Program, RedirectedListingIsInThePageAskedFor) {
+    dir.make_file(L"\u041E\u0422\u0427\u0401\u0422.\u0414\u041E\u041A", 1);  // ОТЧЁТ.ДОК
+    dir.make_file(L"s\u00F8n.txt", 2);                                       // søn.txt
+    dir.make_file(L"\u00C1PICE.TXT", 3);                                     // ÁPICE.TXT
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::pair<std::wstring, std::wstring>> environment;
+        std::string cyrillic, danish, spanish;
+    } cases[] = {
+        {{"--codepage=866"}, {}, "\x8E\x92\x97\xF0\x92    \x84\x8E\x8A", "s?n", "?PICE"},
+        {{}, {{L"QV_CODEPAGE", L"cp866"}}, "\x8E\x92\x97\xF0\x92    \x84\x8E\x8A", "s?n", "?PICE"},
+        {{}, {{L"QV_CODEPAGE", L"850"}}, "?????    ???", "s\x9Bn", "\xB5PICE"},
+        {{"--codepage=850"}, {{L"QV_CODEPAGE", L"866"}}, "?????    ???", "s\x9Bn", "\xB5PICE"},
+        {{}, {}, "?????    ???", "s?n", "?PICE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "unasked" : c.arguments[0]);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("/1");
+        arguments.push_back(dir.dos());
+        const ProgramRun run = run_qv(arguments, L"", c.environment);
+        EXPECT_EQ(0u, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\r\n" + std::string(45, '\xC4') + "\r\n"))
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\r\n" + c.cyrillic + "      1 "))
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\r\n" + c.danish + "      txt      2 "))
+            << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\r\n" + c.spanish + "    TXT      3 "))
+            << run.output;
+    }
+    // A page not offered: nothing listed, status 1.
+    const ProgramRun refused = run_qv({"--codepage=874", "/1", dir.dos()});
+    EXPECT_EQ(1u, refused.status);
+    EXPECT_EQ("", refused.output);
+}
+
 // --help points to the manual where Windows users have it: there is no man.
 TEST_F(Win32Program, HelpPointsToTheManualBesideTheProgram) {
     const ProgramRun run = run_qv({"--help"});

@@ -47,7 +47,7 @@ protected:
     }
 
     Win32Disk disk;
-    FileSystem fs{disk};
+    FileSystem fs{disk, code_page_437()};
     ScratchDir dir;
     std::set<HDIR> open_;
 };

@@ -27,25 +27,28 @@ TEST(WideToCp437, EachCharacterItsByteOrQuestionMark) {
         {L"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.cp437, wide_to_cp437(c.wide)) << c.cp437;
-        EXPECT_EQ(c.cp437, wide_to_cp437(c.wide.data(), c.wide.size())) << c.cp437;
+        EXPECT_EQ(c.cp437, wide_to_code_page(code_page_437(), c.wide)) << c.cp437;
+        EXPECT_EQ(c.cp437, wide_to_code_page(code_page_437(), c.wide.data(), c.wide.size()))
+            << c.cp437;
     }
 }
 
 TEST(Cp437ToWide, PathsComeBackAsTheirNames) {
-    EXPECT_EQ(L"C:\\caf\u00e9\\a?b", cp437_to_wide("C:\\caf\x82\\a?b"));
+    EXPECT_EQ(L"C:\\caf\u00e9\\a?b", code_page_to_wide(code_page_437(), "C:\\caf\x82\\a?b"));
     // A control code cannot be in a name, so it was a glyph; 0x7F stays ASCII.
-    EXPECT_EQ(L"\u263a\u25ba\x7f", cp437_to_wide("\x01\x10\x7f"));
+    EXPECT_EQ(L"\u263a\u25ba\x7f", code_page_to_wide(code_page_437(), "\x01\x10\x7f"));
     // Every byte a name can be shown with comes back to the same byte.
     for (int b = 1; b < 256; ++b) {
         if (b == '\n' || b == '\r') continue;
         const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(byte, wide_to_cp437(cp437_to_wide(byte))) << "byte " << b;
+        EXPECT_EQ(byte,
+                  wide_to_code_page(code_page_437(), code_page_to_wide(code_page_437(), byte)))
+            << "byte " << b;
     }
 }
 
 // Real text keeps every name whole, a lone half of a pair too, and shows
-// as utf8_to_cp437 shows it.
+// as utf8_to_code_page shows it.
 TEST(WideToReal, EveryNameComesBackWhole) {
     struct Case {
         std::wstring wide;
@@ -67,7 +70,7 @@ TEST(WideToReal, EveryNameComesBackWhole) {
         EXPECT_EQ(c.real, wide_to_real(c.wide)) << c.shown;
         EXPECT_EQ(c.real, wide_to_real(c.wide.data(), c.wide.size())) << c.shown;
         EXPECT_TRUE(c.wide == real_to_wide(c.real)) << c.shown;
-        EXPECT_EQ(c.shown, shown_form(real_name(c.wide))) << c.shown;
+        EXPECT_EQ(c.shown, shown_form(real_name(code_page_437(), c.wide))) << c.shown;
     }
     // Bytes that no UTF-16 gives.
     EXPECT_TRUE(std::wstring(L"a\xFFFD\xFFFD"
@@ -82,13 +85,14 @@ TEST(WideOf, ExactCharactersByTheirRealTextTypedOnesByTheirGlyph) {
         RealText text;
         std::wstring wide;
     } cases[] = {
-        {"typed", typed_text_of("C:\\a?\x82\x01\x7f"), L"C:\\a?\u00e9\u263a\x7f"},
-        {"an argument", real_text_of("caf\xC3\xA9 \xD1\x82\xD0\xB5?", false),
+        {"typed", typed_text_of(code_page_437(), "C:\\a?\x82\x01\x7f"), L"C:\\a?\u00e9\u263a\x7f"},
+        {"an argument", real_text_of(code_page_437(), "caf\xC3\xA9 \xD1\x82\xD0\xB5?", false),
          L"caf\u00e9 \u0442\u0435?"},
-        {"a lone half", real_name(std::wstring(L"x\xD800y")), std::wstring(L"x\xD800y")},
-        {"the two kinds", real_text_of("\xE2\x8C\x82\x7f", true), L"\u2302\x7f"},
+        {"a lone half", real_name(code_page_437(), std::wstring(L"x\xD800y")),
+         std::wstring(L"x\xD800y")},
+        {"the two kinds", real_text_of(code_page_437(), "\xE2\x8C\x82\x7f", true), L"\u2302\x7f"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(c.wide == wide_of(c.text)) << c.what;
+    for (const Case& c : cases) EXPECT_TRUE(c.wide == wide_of(code_page_437(), c.text)) << c.what;
 }
 
 // Folded, an exact character names its letter in either case, as Windows
@@ -108,19 +112,25 @@ TEST(FoldCase, ExactCharactersMatchInEitherCase) {
     for (const Case& c : cases) {
         const std::string what = wide_to_real(c.component) + " / " + wide_to_real(c.name);
         EXPECT_EQ(c.names,
-                  names_entry(fold_case(real_name(c.component)), fold_case(real_name(c.name))))
+                  names_entry(code_page_437(), fold_case(real_name(code_page_437(), c.component)),
+                              fold_case(real_name(code_page_437(), c.name))))
             << what;
-        EXPECT_EQ(c.component == c.name, names_entry(real_name(c.component), real_name(c.name)))
+        EXPECT_EQ(c.component == c.name,
+                  names_entry(code_page_437(), real_name(code_page_437(), c.component),
+                              real_name(code_page_437(), c.name)))
             << what;
     }
     // A typed É names é: the code page pairs them. Its â has no capital, so
     // a typed â does not name Â.
-    EXPECT_TRUE(names_entry(fold_case(real_text_of("CAF\xC3\x89", false)),
-                            fold_case(real_name(L"caf\u00e9"))));
-    EXPECT_FALSE(names_entry(fold_case(real_text_of("caf\xC3\xA2", false)),
-                             fold_case(real_name(L"CAF\u00c2"))));
-    EXPECT_TRUE(names_entry(fold_case(real_text_of("CAF\xC3\xA9", false)),
-                            fold_case(real_name(L"caf\u00e9"))));
+    EXPECT_TRUE(names_entry(code_page_437(),
+                            fold_case(real_text_of(code_page_437(), "CAF\xC3\x89", false)),
+                            fold_case(real_name(code_page_437(), L"caf\u00e9"))));
+    EXPECT_FALSE(names_entry(code_page_437(),
+                             fold_case(real_text_of(code_page_437(), "caf\xC3\xA2", false)),
+                             fold_case(real_name(code_page_437(), L"CAF\u00c2"))));
+    EXPECT_TRUE(names_entry(code_page_437(),
+                            fold_case(real_text_of(code_page_437(), "CAF\xC3\xA9", false)),
+                            fold_case(real_name(code_page_437(), L"caf\u00e9"))));
 }
 
 }  // namespace

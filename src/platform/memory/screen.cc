@@ -43,7 +43,7 @@ MemoryScreen::MemoryScreen(TextSink sink, bool keep_colors, bool print_colors,
       unbounded_(true),
       colors_(keep_colors || print_colors),
       print_colors_(print_colors),
-      glyphs_(&glyphs),
+      glyphs_(glyphs),
       sink_(sink) {}
 
 void MemoryScreen::expect_rows(std::size_t rows) {
@@ -198,7 +198,7 @@ std::size_t printable_ascii_end(const char* chars, std::size_t from, std::size_t
 }  // namespace
 
 char* MemoryScreen::put_row_text(std::size_t kept_row, char* p) const {
-    const GlyphTable& glyphs = *glyphs_;
+    const GlyphTable& glyphs = glyphs_;
     // Trailing blanks go: a space, and a NUL, which shows as one.
     std::size_t end = kept_row < allocated_rows() ? columns_ : 0;
     const std::size_t first_cell = kept_row * columns_;

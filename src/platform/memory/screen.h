@@ -36,7 +36,8 @@ enum class PlainColors {
 
 class MemoryScreen : public VideoDevice {
 public:
-    /// A screen of that size, all blank, colours kept; finish() writes its text to `sink`.
+    /// A screen of that size, all blank, colours kept; finish() writes its
+    /// text to `sink`, in code page 437's glyphs.
     MemoryScreen(USHORT columns, USHORT rows, TextSink sink = TextSink());
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls
@@ -70,7 +71,7 @@ public:
     USHORT cursor_column() const { return cursor_col_; }
     char char_at(USHORT row, USHORT column) const;
     BYTE attr_at(USHORT row, USHORT column) const;
-    /// The row's characters (code page 437), trailing spaces removed.
+    /// The row's characters (bytes of the code page), trailing spaces removed.
     std::string row_text(USHORT row) const;
     /// One hex digit per cell of row_text(row): the colour of each character.
     std::string row_colors(USHORT row) const;
@@ -99,7 +100,8 @@ private:
     bool unbounded_ = false;     // rows are allocated only as they are written
     bool colors_ = true;         // attrs_ is kept
     bool print_colors_ = false;  // and written into the text
-    const GlyphTable* glyphs_ = &cp437_utf8_glyphs();
+    // A copy: the caller's table need not outlive the screen.
+    GlyphTable glyphs_ = cp437_utf8_glyphs();
     // Row after row, columns_ cells each: the characters and (where kept)
     // their attributes.
     std::vector<char> chars_;

@@ -1,7 +1,7 @@
 // Keystrokes and the cursor-position report, decided from the bytes alone.
 #include "platform/posix/keys.h"
 
-#include "text/cp437.h"
+#include "text/code_page_text.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ std::size_t keystroke_length(const char* bytes, std::size_t size, bool more_may_
     return e.open && more_may_follow ? 0 : e.length;
 }
 
-KBDKEYINFO key_info(const std::string& k) {
+KBDKEYINFO key_info(const std::string& k, const CodePage& page) {
     KBDKEYINFO key{};
     const auto first = static_cast<unsigned char>(k[0]);
     if (k.size() == 1) {
@@ -69,7 +69,7 @@ KBDKEYINFO key_info(const std::string& k) {
         return key;
     }
     if (first != kEsc) {  // one UTF-8 character
-        key.chChar = static_cast<BYTE>(utf8_to_cp437(k)[0]);
+        key.chChar = static_cast<BYTE>(utf8_to_code_page(page, k)[0]);
         return key;
     }
     struct Named {

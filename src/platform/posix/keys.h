@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "text/code_pages.h"
 
 /// The most bytes one keystroke takes; no key sends more, so a longer
 /// sequence is cut there.
@@ -21,10 +22,10 @@ constexpr std::size_t kMaxKeystroke = 32;
 std::size_t keystroke_length(const char* bytes, std::size_t size, bool more_may_follow);
 
 /// The key of a keystroke (as keystroke_length cut it) as KbdCharIn reports it:
-/// the character in code page 437, or for a key with no character 0 (function
+/// the character in `page`, or for a key with no character 0 (function
 /// keys) or 0xE0 (cursor keys) with the PC's scan code; 0 and 0 for any other
 /// sequence and for Alt with a key.
-KBDKEYINFO key_info(const std::string& keystroke);
+KBDKEYINFO key_info(const std::string& keystroke, const CodePage& page);
 
 /// The terminal's answer to the position query, ESC [ row ; column R, with
 /// one to five digits in each number.

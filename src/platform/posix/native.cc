@@ -7,13 +7,20 @@
 
 #include "platform/posix/disk.h"
 #include "platform/posix/terminal.h"
+#include "text/code_page_text.h"
 
 std::unique_ptr<Disk> make_native_disk() { return std::make_unique<PosixDisk>(); }
+
+// The variables only: setlocale costs far more, and fails for a locale not generated.
+CodePageChoice choose_native_code_page(const char* option) {
+    return choose_code_page(option, std::getenv("QV_CODEPAGE"), std::getenv("LC_ALL"),
+                            std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
 
 // The listing is painted on the terminal only where standard output is a
 // terminal that can place the cursor; elsewhere (a file, a pipe, $(qv),
 // TERM=dumb) it is plain text on standard output.
-VideoDevice* open_native_console(ColorWhen asked) {
+VideoDevice* open_native_console(ColorWhen asked, const CodePage& page) {
     if (!isatty(STDOUT_FILENO)) return nullptr;
     const char* term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
@@ -21,8 +28,10 @@ VideoDevice* open_native_console(ColorWhen asked) {
     const char* no_color = std::getenv("NO_COLOR");
     const bool colors =
         asked == ColorWhen::unasked ? !(no_color && *no_color) : asked != ColorWhen::never;
-    return open_terminal_device(colors);
+    return open_terminal_device(colors, page);
 }
 
 // UTF-8, as the terminals and today's files are.
-const GlyphTable& plain_text_glyphs() { return cp437_utf8_glyphs(); }
+GlyphTable plain_text_glyphs(const CodePage& page, bool /*asked*/) {
+    return code_page_utf8_glyphs(page);
+}

@@ -18,7 +18,7 @@ void guard_standard_streams() {
 }
 
 // The bytes as they came: a name need not be UTF-8, and the conversion
-// into code page 437 deals with what is not.
+// into the code page deals with what is not.
 char** program_arguments(int*, char** argv) { return argv; }
 
 const char* manual_hint() { return "man qv"; }

@@ -30,10 +30,11 @@ struct ConsoleCursor {
 
 class Terminal : public VideoDevice {
 public:
-    Terminal(int fd, bool colors, AnswerWaits waits)
-        : switcher_(view_, fd),
+    Terminal(int fd, bool colors, const CodePage& page, AnswerWaits waits)
+        : page_(page),
+          switcher_(view_, fd),
           input_(fd),
-          out_(view_, colors),
+          out_(view_, colors, page),
           painted_(kDefaultColumns, kDefaultRows),
           query_(view_, switcher_, input_, out_, waits),
           keys_(view_, switcher_, input_, [this] { paint_again(); }) {}
@@ -110,7 +111,7 @@ public:
         // still on its way: the size is asked again.
         size_current_ = false;
         if (!ok) return false;
-        *key = key_info(keystroke);
+        *key = key_info(keystroke, page_);
         return true;
     }
 
@@ -199,6 +200,7 @@ private:
         out_.forget_position();
     }
 
+    const CodePage& page_;
     SignalView view_;
     ModeSwitch switcher_;
     TerminalInput input_;
@@ -216,11 +218,11 @@ private:
 
 }  // namespace
 
-VideoDevice* open_terminal_device(bool colors) {
+VideoDevice* open_terminal_device(bool colors, const CodePage& page) {
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // Lives, with its descriptor, for the rest of the run.
-    auto* terminal = new Terminal(fd, colors, AnswerWaits{});
+    auto* terminal = new Terminal(fd, colors, page, AnswerWaits{});
     if (!terminal->modes_known()) {
         delete terminal;
         close(fd);
@@ -230,6 +232,7 @@ VideoDevice* open_terminal_device(bool colors) {
     return terminal;
 }
 
-std::unique_ptr<VideoDevice> make_terminal_device(int fd, bool colors, AnswerWaits waits) {
-    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors, waits));
+std::unique_ptr<VideoDevice> make_terminal_device(int fd, const CodePage& page, bool colors,
+                                                  AnswerWaits waits) {
+    return std::unique_ptr<VideoDevice>(new Terminal(fd, colors, page, waits));
 }

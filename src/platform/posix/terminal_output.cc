@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "platform/posix/escapes.h"
-#include "text/cp437.h"
 
 namespace {
 
@@ -31,9 +30,8 @@ void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT l
                            USHORT columns) {
     move_to(row, column);
     color(attr);
-    const GlyphTable& glyphs = cp437_utf8_glyphs();
     for (USHORT i = 0; i < length; ++i) {
-        const TextGlyph& g = glyphs[static_cast<unsigned char>(text[i])];
+        const TextGlyph& g = glyphs_[static_cast<unsigned char>(text[i])];
         held_.append(g.bytes, g.length);
     }
     column = static_cast<USHORT>(column + length);

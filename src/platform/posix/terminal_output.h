@@ -1,5 +1,5 @@
 #pragma once
-// What goes to the terminal: cells as UTF-8 glyphs of code page 437, colour
+// What goes to the terminal: cells as UTF-8 glyphs of the code page, colour
 // escapes sent only when the colour changes, cursor moves only where the
 // terminal's cursor is not already, and the wrap that terminals defer at
 // the last column. Held, and sent in large writes.
@@ -9,11 +9,14 @@
 
 #include "platform/os2types.h"
 #include "platform/posix/signals.h"
+#include "text/code_page_text.h"
 
 class TerminalOutput {
 public:
-    /// With `colors` false no colour is ever sent (NO_COLOR).
-    TerminalOutput(SignalView& view, bool colors) : view_(view), colors_(colors) {}
+    /// With `colors` false no colour is ever sent (NO_COLOR); the cells are
+    /// the glyphs of `page`.
+    TerminalOutput(SignalView& view, bool colors, const CodePage& page)
+        : view_(view), colors_(colors), glyphs_(code_page_utf8_glyphs(page)) {}
 
     /// `length` characters from (row, column) on, all in `attr`, within one
     /// row of a screen `columns` wide.
@@ -64,6 +67,7 @@ private:
 
     SignalView& view_;
     const bool colors_;
+    const GlyphTable glyphs_;
     bool failed_ = false;
     int write_error_ = 0;
     sig_atomic_t resumes_seen_ = 0;

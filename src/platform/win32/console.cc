@@ -11,9 +11,10 @@ namespace {
 
 class ConsoleDevice : public VideoDevice {
 public:
-    ConsoleDevice(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info, bool colors)
-        : screen_(calls, info),
-          keys_(calls),
+    ConsoleDevice(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info, const CodePage& page,
+                  bool colors)
+        : screen_(calls, info, page),
+          keys_(calls, page),
           read_mode_(calls),
           own_colors_(colors ? -1 : info.wAttributes & 0xFF) {}
 
@@ -94,11 +95,11 @@ private:
 
 std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,
                                                  const CONSOLE_SCREEN_BUFFER_INFO& info,
-                                                 bool colors) {
-    return std::make_unique<ConsoleDevice>(calls, info, colors);
+                                                 const CodePage& page, bool colors) {
+    return std::make_unique<ConsoleDevice>(calls, info, page, colors);
 }
 
-VideoDevice* open_console_device(bool colors) {
+VideoDevice* open_console_device(bool colors, const CodePage& page) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -111,5 +112,5 @@ VideoDevice* open_console_device(bool colors) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     restore_input_mode_on_control_events(in);
     // Live, with their handles, for the rest of the run.
-    return new ConsoleDevice(make_console_calls(out, in), info, colors);
+    return new ConsoleDevice(make_console_calls(out, in), info, page, colors);
 }

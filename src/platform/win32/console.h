@@ -5,6 +5,7 @@
 
 #include "platform/video.h"
 #include "platform/win32/windows_api.h"
+#include "text/code_pages.h"
 
 /// The console calls the device makes, so that a test can play the console.
 class ConsoleCalls {
@@ -35,16 +36,17 @@ public:
 ConsoleCalls* make_console_calls(HANDLE out, HANDLE in);
 
 /// A device on the console that `calls` reach (not owned), whose screen
-/// buffer `info` describes: the screen is its window. With `colors` false,
-/// every cell gets the console's own attribute (info.wAttributes).
+/// buffer `info` describes: the screen is its window, its cells the glyphs
+/// of `page`, its keys read in `page`. With `colors` false, every cell gets
+/// the console's own attribute (info.wAttributes).
 std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,
                                                  const CONSOLE_SCREEN_BUFFER_INFO& info,
-                                                 bool colors = true);
+                                                 const CodePage& page, bool colors = true);
 
 /// The console that standard output writes to, as a VideoDevice: its window
 /// is the screen, and the keyboard is read through CONIN$ whatever standard
 /// input is. nullptr when standard output is no console (redirected, or none
 /// attached). From then on Ctrl-C, Ctrl-Break and a closed window leave the
 /// console's input mode as it was found. With `colors` false, the cells keep
-/// the console's own colours.
-VideoDevice* open_console_device(bool colors);
+/// the console's own colours; the cells and keys are in `page`.
+VideoDevice* open_console_device(bool colors, const CodePage& page);

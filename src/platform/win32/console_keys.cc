@@ -27,16 +27,16 @@ bool is_modifier(WORD key) {
     }
 }
 
-// The key as KbdCharIn reports it: its character in code page 437, or for a
-// key with none 0 (0xE0 for the cursor block's keys) with its scan code.
-void describe_key(const KEY_EVENT_RECORD& event, KBDKEYINFO* key) {
+// The key as KbdCharIn reports it: its character in `page`, or for a key
+// with none 0 (0xE0 for the cursor block's keys) with its scan code.
+void describe_key(const KEY_EVENT_RECORD& event, const CodePage& page, KBDKEYINFO* key) {
     *key = KBDKEYINFO{};
     const wchar_t ch = event.uChar.UnicodeChar;
     key->chScan = static_cast<BYTE>(event.wVirtualScanCode);
     if (ch == 0)
         key->chChar = (event.dwControlKeyState & ENHANCED_KEY) ? 0xE0 : 0;
     else
-        key->chChar = static_cast<BYTE>(wide_to_cp437(&ch, 1)[0]);
+        key->chChar = static_cast<BYTE>(wide_to_code_page(page, &ch, 1)[0]);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ bool ConsoleKeys::read(KBDKEYINFO* key) {
             continue;
         }
         skip_low_surrogate_ = is_high_surrogate(ch);
-        describe_key(event, key);
+        describe_key(event, page_, key);
         repeated_ = *key;
         repeats_left_ = event.wRepeatCount > 1 ? event.wRepeatCount - 1 : 0;
         return true;

@@ -4,10 +4,12 @@
 
 #include "platform/video.h"
 #include "platform/win32/console.h"
+#include "text/code_pages.h"
 
 class ConsoleKeys {
 public:
-    explicit ConsoleKeys(ConsoleCalls* calls) : calls_(calls) {}
+    /// Characters are reported in `page`.
+    ConsoleKeys(ConsoleCalls* calls, const CodePage& page) : calls_(calls), page_(page) {}
     /// The next keystroke as KbdCharIn reports it, waiting for it; the
     /// modifier keys alone and keys let go are none. False when the read failed.
     bool read(KBDKEYINFO* key);
@@ -16,6 +18,7 @@ public:
 
 private:
     ConsoleCalls* calls_;
+    const CodePage& page_;
     int repeats_left_ = 0;  // one record held several strokes of the key
     KBDKEYINFO repeated_{};
     bool skip_low_surrogate_ = false;

@@ -1,7 +1,7 @@
 #include "platform/win32/screen_copy.h"
 
 #include "platform/video.h"
-#include "text/cp437.h"
+#include "text/code_pages.h"
 
 namespace {
 
@@ -10,15 +10,20 @@ namespace {
 constexpr int kMaxCellsPerCall = 8000;
 constexpr WORD kBlankAttribute = 7;
 
-CHAR_INFO cell_of(BYTE ch, BYTE attr) {
+CHAR_INFO cell_of(const CodePage& page, BYTE ch, BYTE attr) {
     CHAR_INFO cell;
-    cell.Char.UnicodeChar = static_cast<WCHAR>(cp437_glyph(ch));
+    cell.Char.UnicodeChar = static_cast<WCHAR>(code_page_glyph(page, ch));
     cell.Attributes = attr;
     return cell;
 }
 
 // A cell of the console's blank, as a fresh window shows it.
-CHAR_INFO blank_cell() { return cell_of(' ', kBlankAttribute); }
+CHAR_INFO blank_cell() {
+    CHAR_INFO cell;
+    cell.Char.UnicodeChar = L' ';
+    cell.Attributes = kBlankAttribute;
+    return cell;
+}
 
 // Rows of `columns` cells that one call carries: as many as fit, at least one.
 int rows_per_call(int columns) {
@@ -27,8 +32,9 @@ int rows_per_call(int columns) {
 
 }  // namespace
 
-ScreenCopy::ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info)
-    : calls_(calls) {
+ScreenCopy::ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info,
+                       const CodePage& page)
+    : calls_(calls), page_(page) {
     take_window(info);
 }
 
@@ -81,7 +87,7 @@ void ScreenCopy::write(USHORT row, USHORT column, const char* text, USHORT lengt
         row, column, length, columns_, rows_, [&](USHORT r, USHORT c, USHORT offset, USHORT n) {
             Line& line = screen_line(r);
             for (USHORT i = 0; i < n; ++i)
-                line.cells[c + i] = cell_of(static_cast<BYTE>(text[offset + i]), attr);
+                line.cells[c + i] = cell_of(page_, static_cast<BYTE>(text[offset + i]), attr);
             line.dirty = true;
         });
 }
@@ -89,7 +95,7 @@ void ScreenCopy::write(USHORT row, USHORT column, const char* text, USHORT lengt
 void ScreenCopy::scroll_up(USHORT top, USHORT left, USHORT bottom, USHORT right, USHORT lines,
                            BYTE fill_char, BYTE fill_attr) {
     take_screen();
-    const CHAR_INFO blank = cell_of(fill_char, fill_attr);
+    const CHAR_INFO blank = cell_of(page_, fill_char, fill_attr);
     if (top == 0 && left == 0 && bottom == rows_ - 1 && right == columns_ - 1 && lines < rows_) {
         for (USHORT i = 0; i < lines; ++i) advance(blank);
         return;

@@ -7,12 +7,14 @@
 
 #include "platform/os2types.h"
 #include "platform/win32/console.h"
+#include "text/code_pages.h"
 
 class ScreenCopy {
 public:
     /// The screen is the window of the buffer that `info` describes, moved
-    /// to where the cursor is when the cursor is outside it.
-    ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info);
+    /// to where the cursor is when the cursor is outside it; its bytes show
+    /// the glyphs of `page`.
+    ScreenCopy(ConsoleCalls* calls, const CONSOLE_SCREEN_BUFFER_INFO& info, const CodePage& page);
 
     USHORT columns() const { return columns_; }
     USHORT rows() const { return rows_; }
@@ -61,6 +63,7 @@ private:
     void write_rows(std::size_t first, std::size_t last);
 
     ConsoleCalls* calls_;
+    const CodePage& page_;
     int buffer_width_ = 0;
     int buffer_height_ = 0;
     USHORT columns_ = kDefaultColumns;

@@ -1,10 +1,10 @@
-// UTF-16, the text of the Win32 API, and code page 437, the program's.
+// UTF-16, the text of the Win32 API, and the code page in force, the program's.
 #include "platform/win32/text.h"
 
 #include "platform/win32/windows_api.h"
-#include "text/cp437.h"
-#include "text/utf8.h"
+#include "text/code_page_text.h"
 #include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -39,17 +39,18 @@ void append_wide(std::wstring& out, char32_t cp) {
 
 }  // namespace
 
-std::string wide_to_cp437(const wchar_t* text, std::size_t length) {
+std::string wide_to_code_page(const CodePage& page, const wchar_t* text, std::size_t length) {
     // Through UTF-8, so that both sides of the program share one table; a
     // lone half of a pair names no character.
-    return utf8_to_cp437(to_utf8(text, length, [](std::string& out, wchar_t) { out += '?'; }));
+    return utf8_to_code_page(page,
+                             to_utf8(text, length, [](std::string& out, wchar_t) { out += '?'; }));
 }
 
-std::string wide_to_cp437(const std::wstring& text) {
-    return wide_to_cp437(text.data(), text.size());
+std::string wide_to_code_page(const CodePage& page, const std::wstring& text) {
+    return wide_to_code_page(page, text.data(), text.size());
 }
 
-std::wstring cp437_to_wide(const std::string& text) {
+std::wstring code_page_to_wide(const CodePage& page, const std::string& text) {
     std::wstring out;
     out.reserve(text.size());
     for (const char ch : text) {
@@ -57,7 +58,7 @@ std::wstring cp437_to_wide(const std::string& text) {
         if (byte >= 0x20 && byte < 0x80)
             out += static_cast<wchar_t>(byte);
         else
-            out += static_cast<wchar_t>(cp437_glyph(byte));
+            out += static_cast<wchar_t>(code_page_glyph(page, byte));
     }
     return out;
 }
@@ -89,7 +90,7 @@ std::wstring real_to_wide(const std::string& text) {
     return out;
 }
 
-std::wstring wide_of(const RealText& text) {
+std::wstring wide_of(const CodePage& page, const RealText& text) {
     std::wstring out;
     std::string exact;  // a run of exact characters: a lone half spans three
     for (const RealChar& c : text) {
@@ -99,12 +100,14 @@ std::wstring wide_of(const RealText& text) {
         }
         out += real_to_wide(exact);
         exact.clear();
-        out += cp437_to_wide(std::string(1, c.shown));
+        out += code_page_to_wide(page, std::string(1, c.shown));
     }
     return out + real_to_wide(exact);
 }
 
-RealText real_name(const std::wstring& name) { return real_text_of(wide_to_real(name), true); }
+RealText real_name(const CodePage& page, const std::wstring& name) {
+    return real_text_of(page, wide_to_real(name), true);
+}
 
 RealText fold_case(RealText text) {
     for (RealChar& c : text) {

@@ -1,21 +1,21 @@
 #pragma once
-// UTF-16, the text of the Win32 API, in code page 437 and back, and as the
-// real text that the platform keeps behind what it converted.
+// UTF-16, the text of the Win32 API, in the code page in force and back,
+// and as the real text that the platform keeps behind what it converted.
 
 #include <cstddef>
 #include <string>
 
 #include "text/real_text.h"
 
-/// UTF-16 text (a name, a path, a label, a key) in code page 437, as
-/// utf8_to_cp437 has it: '?' for a character code page 437 lacks and for a
+/// UTF-16 text (a name, a path, a label, a key) in `page`, as
+/// utf8_to_code_page has it: '?' for a character the page lacks and for a
 /// lone half of a surrogate pair.
-std::string wide_to_cp437(const wchar_t* text, std::size_t length);
-std::string wide_to_cp437(const std::wstring& text);
+std::string wide_to_code_page(const CodePage& page, const wchar_t* text, std::size_t length);
+std::string wide_to_code_page(const CodePage& page, const std::wstring& text);
 
-/// Code-page-437 text of a path as UTF-16: ASCII as it is, and every byte
-/// that a Windows name cannot hold as such (0x01-0x1F, 0x80-0xFF) as its glyph.
-std::wstring cp437_to_wide(const std::string& text);
+/// Text of a path in `page` as UTF-16: ASCII as it is, and every byte that a
+/// Windows name cannot hold as such (0x01-0x1F, 0x80-0xFF) as its glyph.
+std::wstring code_page_to_wide(const CodePage& page, const std::string& text);
 
 /// UTF-16 text as real text: UTF-8, a lone half of a surrogate pair as the
 /// three bytes UTF-8 would give its code point, so that every name comes
@@ -28,11 +28,11 @@ std::string wide_to_real(const std::wstring& text);
 std::wstring real_to_wide(const std::string& text);
 
 /// A path for the Win32 API: each exact character as its real text, every
-/// other as cp437_to_wide has its byte.
-std::wstring wide_of(const RealText& text);
+/// other as code_page_to_wide has its byte in `page`.
+std::wstring wide_of(const CodePage& page, const RealText& text);
 
-/// The name `name` as real text, every character exact.
-RealText real_name(const std::wstring& name);
+/// The name `name` as real text in `page`, every character exact.
+RealText real_name(const CodePage& page, const std::wstring& name);
 
 /// `text` with the real text of each exact character in upper case, locale
 /// aside: compared so, an exact character names its letter in either case,

@@ -88,7 +88,7 @@ void run_script(int argc, char** argv, Console& console) {
             char* args[] = {name, &option[0], nullptr};
             // Options only: the disk is the platform's, and nothing is searched.
             const std::unique_ptr<Disk> disk = make_native_disk();
-            FileSystem files(*disk);
+            FileSystem files(*disk, code_page_437());
             parse_command_line(2, args, console, files);
         } else if (command == "pid") {
             std::FILE* f = std::fopen(arg, "w");
@@ -109,7 +109,7 @@ void run_script(int argc, char** argv, Console& console) {
 
 int main(int argc, char** argv) {
     guard_standard_streams();
-    NativeScreen screen(ColorWhen::unasked);
+    NativeScreen screen(ColorWhen::unasked, code_page_437(), false);
     Console console(screen);
     int status = 0;
     try {

@@ -222,6 +222,64 @@ TEST_F(WineTerminal, RedirectedOutputIsInTheConsolesOutputCodePage) {
     }
 }
 
+// A console whose code page chcp set to 866 or 850: that is the page in
+// force, so its cells show the names' own letters, and a redirected listing
+// holds the names' bytes in it, with the frame's bytes of every page.
+TEST_F(WineTerminal, ConsolesCodePageIsThePageInForce) {
+    dir.make_file("ОТЧЁТ.ДОК", 1, 2020, 1, 1, 12, 0, 0);
+    dir.make_file("readme.txt", 2, 2020, 1, 1, 12, 0, 0);
+    dir.make_file("ÁPICE.TXT", 3, 2020, 1, 1, 12, 0, 0);
+    dir.make_file("søn.txt", 4, 2020, 1, 1, 12, 0, 0);
+    std::string qv = "Z:" + qv_exe();
+    for (char& c : qv)
+        if (c == '/') c = '\\';
+    struct Case {
+        std::string page;
+        std::string cells;                    // the row of the four entries on the screen
+        std::vector<std::string> redirected;  // the names in the text, as bytes
+    } cases[] = {
+        {"866",
+         "?PICE    TXT      3│readme   txt      2│s?n      txt      4│ОТЧЁТ    ДОК      1",
+         {"\x8E\x92\x97\xF0\x92    \x84\x8E\x8A      1 ", "s?n      txt      4 ",
+          "?PICE    TXT      3 "}},
+        {"850",
+         "?????    ???      1│readme   txt      2│søn      txt      4│ÁPICE    TXT      3",
+         {"?????    ???      1 ", "s\x9Bn      txt      4 ", "\xB5PICE    TXT      3 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code page " + c.page);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        tmux.write_script(
+            "run",
+            {wine_run(), "cmd", "/c", "chcp " + c.page + " > nul & " + qv + " /4 " + dir.dos()},
+            "LC_ALL=C.UTF-8; export LC_ALL");
+        tmux.run("printf '\\033[H\\033[2J'; ./run; echo status=$?");
+        ASSERT_TRUE(shows("status=0"));
+        const TmuxScreen s = tmux.capture();
+        std::size_t row = 0;
+        while (row < s.text.size() && s.text[row].find("readme") == std::string::npos) ++row;
+        ASSERT_TRUE(row > 0 && row + 1 < s.text.size()) << s.joined();
+        EXPECT_EQ(c.cells, s.text[row]);
+        EXPECT_EQ("───────────────────┬───────────────────┬───────────────────┬───────────────────",
+                  s.text[row - 1]);
+        EXPECT_EQ("───────────────────┴───────────────────┴───────────────────┴───────────────────",
+                  s.text[row + 1]);
+
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        const std::string out = "out" + c.page + ".txt";
+        tmux.write_script("run",
+                          {wine_run(), "cmd", "/c",
+                           "chcp " + c.page + " > nul & " + qv + " /1 " + dir.dos() + " > " + out},
+                          "LC_ALL=C.UTF-8; export LC_ALL");
+        tmux.run("./run; echo status=$?");
+        ASSERT_TRUE(shows("status=0"));
+        const std::string text = tmux.read_file(out);
+        EXPECT_NE(std::string::npos, text.find("\r\n" + std::string(45, '\xC4') + "\r\n")) << text;
+        for (const std::string& name : c.redirected)
+            EXPECT_NE(std::string::npos, text.find("\r\n" + name)) << name << "\n" << text;
+    }
+}
+
 TEST_F(WineTerminal, ControlCAtAPauseLeavesTheConsoleUsable) {
     for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
     start_qv({"/1", dir.dos()});

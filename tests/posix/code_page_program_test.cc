@@ -1,0 +1,191 @@
+// The real program in the code page in force, chosen by the option, the
+// variable and the locale: on real directories, as plain text and on a
+// real terminal (tmux, whose own locale stays UTF-8: only qv's is set).
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs_support.h"
+#include "tmux.h"
+
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+const char kRuleTop[] =
+    "───────────────────┬───────────────────┬───────────────────┬───────────────────";
+const char kRuleBottom[] =
+    "───────────────────┴───────────────────┴───────────────────┴───────────────────";
+const char kCyrillic[] = "readme   txt      0│ОТЧЁТ    ДОК      0│                   │";
+const char kQuestionMarks[] = "?????    ???      0│readme   txt      0│                   │";
+const char kTryHelp[] = "Try 'qv --help' for more information.\n";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A directory with ОТЧЁТ.ДОК and readme.txt.
+class CodePageProgram : public ::testing::Test {
+protected:
+    CodePageProgram() {
+        make_file(dir.at("ОТЧЁТ.ДОК"));
+        make_file(dir.at("readme.txt"));
+    }
+
+    // qv with `args` in the directory, in a new session: every variable that
+    // chooses the page empty (the test's own do not choose) but those of
+    // `environment`.
+    ProcessResult run(const Environment& environment, const std::vector<std::string>& args) {
+        Launch launch;
+        launch.err = Stderr::Capture;
+        launch.directory = dir.path();
+        launch.environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}, {"QV_CODEPAGE", ""}};
+        launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
+        std::vector<std::string> argv = {QV_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, launch);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CodePageProgram, OptionOverVariableOverLocale) {
+    struct Case {
+        Environment environment;
+        std::vector<std::string> options;
+        const char* row;
+    } cases[] = {
+        {{{"LANG", "ru_RU.UTF-8"}}, {}, kCyrillic},
+        {{{"LANG", "C"}}, {}, kQuestionMarks},
+        {{}, {}, kQuestionMarks},
+        {{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, {}, kQuestionMarks},
+        {{{"LC_CTYPE", "ru_RU.UTF-8"}, {"LANG", "C"}}, {}, kCyrillic},
+        {{{"LANG", "ru_RU.KOI8-R"}}, {}, kQuestionMarks},  // its names are not UTF-8
+        {{{"LANG", "uk_UA.UTF-8"}}, {}, kCyrillic},        // 1125
+        {{{"LANG", "de_DE.UTF-8"}}, {}, kQuestionMarks},   // 850
+        {{{"QV_CODEPAGE", "437"}, {"LANG", "ru_RU.UTF-8"}}, {}, kQuestionMarks},
+        {{{"QV_CODEPAGE", "cp866"}, {"LANG", "C"}}, {}, kCyrillic},
+        {{{"QV_CODEPAGE", "auto"}, {"LANG", "ru_RU.UTF-8"}}, {}, kCyrillic},
+        {{{"QV_CODEPAGE", "437"}}, {"--codepage=866"}, kCyrillic},
+        {{{"QV_CODEPAGE", "ibm866"}, {"LANG", "C"}}, {"--codepage=auto"}, kCyrillic},
+        {{{"LANG", "ru_RU.UTF-8"}}, {"--cod=437"}, kQuestionMarks},
+        {{{"LANG", "ru_RU.UTF-8"}}, {"--codepage=437", "--codepage=866"}, kCyrillic},
+        // The variable is not read once the option has chosen.
+        {{{"QV_CODEPAGE", "874"}}, {"--codepage=866"}, kCyrillic},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& v : c.environment) trace += v.first + "=" + v.second + " ";
+        for (const std::string& o : c.options) trace += o + " ";
+        SCOPED_TRACE(trace);
+        std::vector<std::string> args = c.options;
+        args.push_back("/4");
+        const ProcessResult r = run(c.environment, args);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ("", r.errors);
+        const std::vector<std::string> lines = lines_of(r.output);
+        ASSERT_EQ(5u, lines.size()) << r.output;
+        EXPECT_EQ(kRuleTop, lines[1]);
+        EXPECT_EQ(c.row, lines[2]);
+        EXPECT_EQ(kRuleBottom, lines[3]);
+    }
+}
+
+TEST_F(CodePageProgram, PageNotOfferedEndsTheRunAndListsNothing) {
+    const std::string pages =
+        "  - '437', '720', '737', '775', '850', '852', '855', '857', '858', '860',\n"
+        "    '861', '862', '863', '865', '866', '869', '1125'\n"
+        "  - 'cpN' or 'ibmN' for each N above ('cp866', 'IBM866')\n"
+        "  - 'auto'\n";
+    struct Case {
+        Environment environment;
+        std::vector<std::string> args;
+        std::string errors;
+    } cases[] = {
+        {{},
+         {"--codepage=864"},
+         "qv: invalid argument '864' for '--codepage'\nValid arguments are:\n" + pages + kTryHelp},
+        {{{"LANG", "ru_RU.UTF-8"}},
+         {"/C", "--cod=cp874"},
+         "qv: invalid argument 'cp874' for '--codepage'\nValid arguments are:\n" + pages +
+             kTryHelp},
+        {{{"QV_CODEPAGE", "874"}},
+         {},
+         "qv: invalid value '874' for 'QV_CODEPAGE'\nValid values are:\n" + pages + kTryHelp},
+        {{{"QV_CODEPAGE", "1252"}},
+         {"--codepage=auto", "/?"},
+         "qv: invalid value '1252' for 'QV_CODEPAGE'\nValid values are:\n" + pages + kTryHelp},
+        {{},
+         {"--codepage"},
+         std::string("qv: option '--codepage' requires an argument\n") + kTryHelp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? c.environment[0].second : c.args[0]);
+        const ProcessResult r = run(c.environment, c.args);
+        EXPECT_EQ(1, r.status);
+        // Option C cleared first: its two line ends, and nothing listed.
+        EXPECT_EQ(c.args.size() > 1 && c.args[0] == "/C" ? "\n\n" : "", r.output);
+        EXPECT_EQ(c.errors, r.errors);
+    }
+}
+
+// "--c" and "--co" are still --color: colours into the pipe, or none.
+TEST_F(CodePageProgram, ShortenedColorIsStillColor) {
+    const ProcessResult always = run({}, {"--c"});
+    EXPECT_EQ(0, always.status);
+    EXPECT_NE(std::string::npos, always.output.find("\x1b[0;96;40mVol:")) << always.output;
+    const ProcessResult never = run({}, {"--co=never"});
+    EXPECT_EQ(0, never.status);
+    EXPECT_EQ(std::string::npos, never.output.find('\x1b')) << never.output;
+}
+
+// Typed in small letters, the name finds the file in capitals: in 866 they
+// are one letter's two cases; in 437 they are no characters of the page.
+TEST_F(CodePageProgram, NameInSmallLettersFindsTheCapitals) {
+    const ProcessResult found = run({{"LANG", "ru_RU.UTF-8"}}, {"отчёт.док"});
+    EXPECT_EQ(0, found.status);
+    const std::vector<std::string> lines = lines_of(found.output);
+    ASSERT_EQ(5u, lines.size()) << found.output;
+    EXPECT_EQ("Vol: ", lines[0].substr(0, 5));
+    EXPECT_EQ("\\отчёт.док", lines[0].substr(lines[0].size() - std::string("\\отчёт.док").size()));
+    EXPECT_EQ("ОТЧЁТ    ДОК      0│                   │                   │", lines[2]);
+    const ProcessResult not_found = run({{"LANG", "C"}}, {"отчёт.док"});
+    EXPECT_EQ(1, not_found.status);
+    EXPECT_NE(std::string::npos, not_found.output.find("ERROR_NO_MORE_FILES")) << not_found.output;
+}
+
+// On a real terminal, the listing in the page that qv's locale gives; tmux
+// itself reads the pane as UTF-8 whatever qv's locale.
+TEST_F(CodePageProgram, OnATerminalInThePageOfTheLocale) {
+    struct Case {
+        const char* lang;
+        const char* row;
+    } cases[] = {
+        {"ru_RU.UTF-8", kCyrillic},
+        {"C", kQuestionMarks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TmuxSession tmux;
+        ASSERT_TRUE(tmux.started()) << tmux.error();
+        tmux.write_script("run", {QV_BINARY, "/4", "C:" + dir.path()},
+                          std::string("LANG=") + c.lang + "; export LANG");
+        tmux.run("./run; echo status=$?");
+        ASSERT_TRUE(screen_shows(tmux, "status=0", 30000));
+        const TmuxScreen s = tmux.capture();
+        std::size_t row = 0;
+        while (row < s.text.size() && s.text[row].find("readme") == std::string::npos) ++row;
+        ASSERT_TRUE(row > 0 && row + 1 < s.text.size()) << s.joined();
+        EXPECT_EQ(kRuleTop, s.text[row - 1]);
+        EXPECT_EQ(c.row, s.text[row]);
+        EXPECT_EQ(kRuleBottom, s.text[row + 1]);
+    }
+}
+
+}  // namespace
