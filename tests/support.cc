@@ -10,6 +10,22 @@
 #include "display/display.h"
 #include "text/real_text.h"
 
+namespace {
+
+// The tests run at code page 437 in the C.UTF-8 locale unless a test asks
+// for another: the locale a developer works in must not change what they expect.
+const bool kPlainLocale = [] {
+#ifdef _WIN32
+    _putenv("QV_CODEPAGE=");
+#else
+    for (const char* name : {"QV_CODEPAGE", "LC_ALL", "LC_CTYPE"}) unsetenv(name);
+    setenv("LANG", "C.UTF-8", 1);
+#endif
+    return true;
+}();
+
+}  // namespace
+
 // A scratch file of a random name in the temporary folder: std::tmpfile
 // names its files from a counter on some C runtimes (the Windows one), so
 // that tests run side by side take each other's.

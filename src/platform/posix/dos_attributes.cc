@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/posix/label.h"
-#include "text/cp437.h"
+#include "text/ascii.h"
 
 namespace {
 

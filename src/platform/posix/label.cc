@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text/cp437.h"
+#include "text/ascii.h"
 
 namespace {
 

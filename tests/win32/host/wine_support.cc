@@ -18,6 +18,17 @@
 
 namespace {
 
+// qv.exe chooses its code page from QV_CODEPAGE and wine takes its own from
+// the locale: the tests set them where they mean to.
+const bool kPlainLocale = [] {
+    unsetenv("QV_CODEPAGE");
+    return true;
+}();
+
+}  // namespace
+
+namespace {
+
 std::string from_environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
