@@ -92,7 +92,7 @@ protected:
 const char kPortNotes[] =
     "\n"
     "This port also reads:\n"
-    "  --              every later argument is the filespec\n"
+    "  --              every later argument is a filespec\n"
     "  --help          this text\n"
     "  --version       the version\n"
     "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"

@@ -336,7 +336,7 @@ void print_port_notes() {
     std::fputs(
         "\n"
         "This port also reads:\n"
-        "  --              every later argument is the filespec\n"
+        "  --              every later argument is a filespec\n"
         "  --help          this text\n"
         "  --version       the version\n"
         "  --color[=WHEN]  colours: always (in a file or pipe too), auto (on a\n"

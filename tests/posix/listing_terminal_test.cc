@@ -140,12 +140,24 @@ protected:
     }
 
     // Files F001.TXT and on of 1, 2, ... bytes in `sub`, a directory in
-    // dir that the caller made ("" for dir itself).
-    void make_numbered_files(int count, const std::string& sub = "") {
+    // dir that the caller made ("" for dir itself); `letter` in place of F.
+    void make_numbered_files(int count, const std::string& sub = "", char letter = 'F') {
         for (int i = 1; i <= count; ++i) {
             char name[16];
-            std::snprintf(name, sizeof name, "F%03d.TXT", i);
+            std::snprintf(name, sizeof name, "%c%03d.TXT", letter, i);
             dir.make_file(sub.empty() ? name : sub + "/" + name, i, 2020, 1, 1, 12, 0, 0);
+        }
+    }
+
+    // A new directory `sub` in dir, of `count` empty files F001.TXT and on:
+    // its summary's figures but the free one are all short.
+    void make_empty_files(int count, const std::string& sub) {
+        ASSERT_EQ(0, mkdir((dir.path + "/" + sub).c_str(), 0755));
+        for (int i = 1; i <= count; ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "/F%03d.TXT", i);
+            ::make_file(dir.path + "/" + sub + name);
+            dir.set_time(sub + name, 2020, 1, 1, 12, 0, 0);
         }
     }
 
@@ -186,17 +198,17 @@ protected:
         return ::testing::AssertionFailure() << "more than 500 pages";
     }
 
-    // Whether each of F001.TXT ... is on one of `pages`, whole, and the
-    // header `header` on the first.
+    // Whether each of F001.TXT ... (`letter` in place of F) is on one of
+    // `pages`, whole, and the header `header` on the first.
     void expect_every_entry_seen(const std::vector<TmuxScreen>& pages, int columns, int count,
-                                 const std::string& header) const {
+                                 const std::string& header, char letter = 'F') const {
         ASSERT_FALSE(pages.empty());
         std::vector<std::string> texts;
         for (const TmuxScreen& s : pages) texts.push_back(page_text(s, columns));
         EXPECT_NE(std::string::npos, texts[0].find(header)) << pages[0].joined();
         for (int i = 1; i <= count; ++i) {
             char name[16];
-            std::snprintf(name, sizeof name, "F%03d     TXT", i);
+            std::snprintf(name, sizeof name, "%c%03d     TXT", letter, i);
             const bool seen = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
                 return t.find(name) != std::string::npos;
             });
@@ -762,6 +774,104 @@ TEST_F(ListingOnTerminal, ShorterWhileStoppedShowsThePagesEnd) {
     expect_every_entry_seen(pages, 80, 94, dir.header());
     // Each later page as long as the window.
     for (std::size_t p = 2; p + 1 < pages.size(); ++p) EXPECT_EQ(kPrompt, pages[p].text[11]);
+}
+
+// Two directories of 30 rows each: the pause counts on from the one to the
+// other, so that every row of both is seen at a pause or at the end, and
+// the shell's words stand on a clean line after the last summary.
+TEST_F(ListingOnTerminal, TwoListingsLoseNoRowAcrossThePauses) {
+    ASSERT_EQ(0, mkdir((dir.path + "/one").c_str(), 0755));
+    ASSERT_EQ(0, mkdir((dir.path + "/two").c_str(), 0755));
+    make_numbered_files(30, "one", 'A');
+    make_numbered_files(30, "two", 'B');
+    for (const int columns : {80, 40}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        ASSERT_TRUE(resized(columns, 25));
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        run_qv_at_shell({"/1", dir.argument() + "/one", dir.argument() + "/two"});
+        std::vector<TmuxScreen> pages;
+        ASSERT_TRUE(read_every_page(columns, &pages));
+        EXPECT_GE(pages.size(), 3u);  // a pause in each listing, and the end
+        expect_every_entry_seen(pages, columns, 30, dir.header("one/*.*"), 'A');
+        // The second header on whichever page it came.
+        expect_every_entry_seen(pages, columns, 30, "", 'B');
+        const std::string second = dir.header("two/*.*");
+        EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const TmuxScreen& s) {
+            return page_text(s, columns).find(second) != std::string::npos;
+        })) << second;
+        ASSERT_TRUE(shows("status=0\n$\n"));
+        const TmuxScreen end = tmux.capture();
+        const auto status = std::find(end.text.begin(), end.text.end(), "status=0");
+        ASSERT_NE(end.text.end(), status) << end.joined();
+        ASSERT_NE(end.text.begin(), status) << end.joined();
+        const std::string& above = *(status - 1);
+        EXPECT_EQ("Free", above.substr(above.size() - std::min<std::size_t>(4, above.size())))
+            << end.joined();
+        EXPECT_EQ("$", *(status + 1)) << end.joined();
+        const std::string text = page_text(end, columns);
+        EXPECT_NE(std::string::npos, text.find("30 Files,  465 Used,  ")) << end.joined();
+        EXPECT_EQ(std::string::npos, text.find("any key")) << end.joined();
+    }
+}
+
+// The line end that puts the shell on a line of its own is no line of the
+// listing: where the last screenful is one line short of full, the run
+// ends after the summary without a pause. Where the listing's own count
+// makes its last pause at the summary, the key takes the prompt off again.
+// Either way the shell's first words stand alone below the summary.
+TEST_F(ListingOnTerminal, TheShellFollowsTheSummaryOnALineOfItsOwn) {
+    struct Case {
+        std::vector<std::string> options;
+        int columns, rows, files;
+        std::size_t pauses;
+        bool pause_at_summary;  // the last pause
+    } cases[] = {
+        // Four columns: the 3 lines of the header, 18 rows, the rule and
+        // the summary make 23 of 24 lines.
+        {{}, 80, 24, 70, 0, false},
+        // One column: 3 + 19 + 2 = 24 of 25.
+        {{"/1"}, 80, 25, 19, 0, false},
+        // Two columns at 60: the top rule, each full row and the bottom
+        // rule take two lines. A pause after row 8 (4 + 16 = 20), and from
+        // then on one each 9 rows, before the row that would not fit, the
+        // last before row 144: it and 6 rows, the half row, the rule and
+        // the summary make 1 + 2 + 12 + 1 + 2 + 1 = 19 of 20.
+        {{"/2"}, 60, 20, 301, 16, false},
+        // 3 + 20 + 2 = 25 of 25: the summary's row end pauses.
+        {{"/1"}, 80, 25, 20, 1, true},
+    };
+    for (const Case& c : cases) {
+        const std::string sub = "n" + std::to_string(c.files);
+        SCOPED_TRACE(sub + " at " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        ASSERT_NO_FATAL_FAILURE(make_empty_files(c.files, sub));
+        // The counts above are for a header of one line.
+        ASSERT_LT(cells(dir.header(sub + "/*.*")), static_cast<std::size_t>(c.columns));
+        ASSERT_TRUE(resized(c.columns, c.rows));
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        std::vector<std::string> args = c.options;
+        args.push_back(dir.argument() + "/" + sub);
+        run_qv_at_shell(args);
+        std::vector<TmuxScreen> pages;
+        ASSERT_TRUE(read_every_page(c.columns, &pages));
+        EXPECT_EQ(c.pauses, pages.size() - 1);
+        if (pages.size() > 1) {
+            const std::string last = page_text(pages[pages.size() - 2], c.columns);
+            EXPECT_EQ(c.pause_at_summary, last.find(" Free" + kPrompt) != std::string::npos)
+                << pages[pages.size() - 2].joined();
+        }
+        ASSERT_TRUE(shows("status=0\n$\n"));
+        const TmuxScreen end = tmux.capture();
+        const auto status = std::find(end.text.begin(), end.text.end(), "status=0");
+        ASSERT_NE(end.text.end(), status) << end.joined();
+        ASSERT_NE(end.text.begin(), status) << end.joined();
+        const std::string& summary = *(status - 1);
+        EXPECT_EQ(0u, summary.find(std::to_string(c.files) + " Files,  0 Used,  0 Alloc,  "))
+            << end.joined();
+        EXPECT_EQ(" Free",
+                  summary.substr(summary.size() - std::min<std::size_t>(5, summary.size())));
+        EXPECT_EQ("$", *(status + 1)) << end.joined();
+        EXPECT_EQ(std::string::npos, end.joined().find("any key")) << end.joined();
+    }
 }
 
 }  // namespace

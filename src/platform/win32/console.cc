@@ -110,7 +110,7 @@ VideoDevice* open_console_device(bool colors, const CodePage& page) {
     // The keyboard, also when standard input is redirected.
     HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    restore_input_mode_on_control_events(in);
+    restore_console_on_control_events(in, out);
     // Live, with their handles, for the rest of the run.
     return new ConsoleDevice(make_console_calls(out, in), info, page, colors);
 }

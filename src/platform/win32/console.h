@@ -47,6 +47,7 @@ std::unique_ptr<VideoDevice> make_console_device(ConsoleCalls* calls,
 /// is the screen, and the keyboard is read through CONIN$ whatever standard
 /// input is. nullptr when standard output is no console (redirected, or none
 /// attached). From then on Ctrl-C, Ctrl-Break and a closed window leave the
-/// console's input mode as it was found. With `colors` false, the cells keep
+/// console's input mode as it was found, and Ctrl-C and Ctrl-Break the
+/// shell's prompt on a line of its own. With `colors` false, the cells keep
 /// the console's own colours; the cells and keys are in `page`.
 VideoDevice* open_console_device(bool colors, const CodePage& page);

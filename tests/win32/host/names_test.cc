@@ -2,8 +2,8 @@
 // side, where names that differ only in case can stand side by side: the
 // entry named exactly alone, else every case-blind match; the dot names
 // when asked for; the DOS forms of a name; wine's own Z:\dev, Z:\proc and
-// Z:\sys, and a folder below a parent that may not be listed; and a sparse
-// file's real allocation.
+// Z:\sys, and a folder below a parent that may not be listed; a sparse
+// file's real allocation; and several filespecs as cmd hands them over.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -200,6 +200,59 @@ TEST(WineNames, FolderBelowAParentThatMayNotBeListedLists) {
     }
     chmod(parent.c_str(), 0755);
     std::filesystem::remove_all(parent, ignored);
+}
+
+// Several filespecs, as typed at cmd, which hands the patterns over as
+// they are: the names of one folder in one listing, its header the
+// include list; folders named each in a listing of their own, in order.
+TEST(WineNames, SeveralFilespecsTypedAtCmd) {
+    ASSERT_FALSE(qv_exe().empty()) << "QV_EXE is not set: run the tests through ctest";
+    DriveCFolder dir;
+    dir.make_dir("a", 2021, 6, 15, 13, 45, 30);
+    dir.make_dir("b", 2021, 6, 15, 13, 45, 30);
+    const struct {
+        const char* name;
+        unsigned long long size;
+    } files[] = {
+        {"one.c", 1},     {"two.c", 2},       {"one.h", 4},
+        {"notes.txt", 8}, {"a/in_a.txt", 16}, {"b/in_b.txt", 32},
+    };
+    for (const auto& f : files) dir.make_file(f.name, f.size, 2021, 6, 15, 13, 45, 30);
+    std::string qv = "Z:" + qv_exe();
+    for (char& c : qv)
+        if (c == '/') c = '\\';
+    struct Case {
+        std::string typed;               // after qv.exe, at cmd in the folder
+        std::vector<std::string> shown;  // in this order
+        std::size_t listings;
+    } cases[] = {
+        {"/1 *.c *.h",
+         {"Filespec: " + dir.dos() + "\\*.c;*.h\r\n", "\r\none      c        1 ",
+          "\r\none      h        4 ", "\r\ntwo      c        2 ", "\r\n3 Files,  7 Used,  "},
+         1},
+        {"/1 " + dir.dos() + "\\a " + dir.dos() + "\\b",
+         {"Filespec: " + dir.dos() + "\\a\\*.*\r\n", "\r\n1 Files,  16 Used,  ",
+          "Filespec: " + dir.dos() + "\\b\\*.*\r\n", "\r\n1 Files,  32 Used,  "},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Launch launch;
+        launch.err = Stderr::Null;
+        const ProcessResult run = run_program(
+            {wine_run(), "cmd", "/c", "cd /d " + dir.dos() + " & " + qv + " " + c.typed}, launch);
+        EXPECT_EQ(0, run.status) << run.output;
+        std::size_t at = 0;
+        for (const std::string& text : c.shown) {
+            at = run.output.find(text, at);
+            ASSERT_NE(std::string::npos, at) << text << " not in order in\n" << run.output;
+        }
+        std::size_t listings = 0;
+        for (at = run.output.find("Vol:"); at != std::string::npos;
+             at = run.output.find("Vol:", at + 1))
+            ++listings;
+        EXPECT_EQ(c.listings, listings) << run.output;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // qv.exe under wine on a real terminal (tmux at 80x25): wine's console
 // draws the cells with their attributes (7 in the terminal's own colour),
 // the pause waits for one keystroke, and Ctrl-C at a pause leaves the
-// console usable.
+// console usable and the shell's prompt on a line of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,16 +54,19 @@ protected:
         return screen_shows(tmux, text, kTimeoutMs);
     }
 
-    // Waits until the shell's prompt ends the last line on the screen.
-    ::testing::AssertionResult shell_prompt_back() {
+    // Waits until the shell's prompt ends the last line on the screen; that
+    // line's number in *row.
+    ::testing::AssertionResult shell_prompt_back(std::size_t* row) {
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             const TmuxScreen s = tmux.capture();
             std::size_t last = s.text.size();
             while (last > 0 && s.text[last - 1].empty()) --last;
-            // After "<Press any key to continue>", where the program left the cursor.
-            if (last > 0 && s.text[last - 1].back() == '$') return ::testing::AssertionSuccess();
+            if (last > 0 && s.text[last - 1].back() == '$') {
+                *row = last - 1;
+                return ::testing::AssertionSuccess();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return ::testing::AssertionFailure() << "no prompt; the screen:\n"
@@ -280,14 +283,20 @@ TEST_F(WineTerminal, ConsolesCodePageIsThePageInForce) {
     }
 }
 
-TEST_F(WineTerminal, ControlCAtAPauseLeavesTheConsoleUsable) {
+TEST_F(WineTerminal, ControlCAtAPauseEndsItsLineAndLeavesTheConsoleUsable) {
     for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
     start_qv({"/1", dir.dos()});
     ASSERT_TRUE(shows(kPrompt));
     tmux.keys("C-c");
+    // The shell's prompt on a line of its own, below the pause's, which stays whole.
+    std::size_t prompt_row = 0;
+    ASSERT_TRUE(shell_prompt_back(&prompt_row));
+    const TmuxScreen back = tmux.capture();
+    EXPECT_EQ("$", back.text[prompt_row]) << back.joined();
+    ASSERT_GT(prompt_row, 0u);
+    EXPECT_EQ(kPrompt, back.text[prompt_row - 1]) << back.joined();
     // The program ends as Windows ends it on Ctrl-C: STATUS_CONTROL_C_EXIT,
     // of which wine passes the low byte on.
-    ASSERT_TRUE(shell_prompt_back());
     tmux.run("echo status=$?");
     ASSERT_TRUE(shows("status=58"));
     const TmuxScreen s = tmux.capture();
