@@ -104,9 +104,7 @@ RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) 
     reset_run_records();
 }
 
-RunStateTest::~RunStateTest() {
-    reset_run_records();
-}
+RunStateTest::~RunStateTest() { reset_run_records(); }
 
 const char kUsage[] =
     "QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"
@@ -138,4 +136,11 @@ std::string marked(const RealText& text) {
     }
     if (in_exact) out += "]";
     return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }

@@ -38,6 +38,9 @@ std::string colors(const std::string& runs);
 /// `text` as its real text, with each run of exact characters in brackets.
 std::string marked(const RealText& text);
 
+/// The lines of `text`, each without its line end.
+std::vector<std::string> lines_of(const std::string& text);
+
 /// The usage text of /?, as the program must write it, byte for byte.
 extern const char kUsage[];
 

@@ -63,3 +63,29 @@ inline bool well_formed_full_path(const std::string& path) {
     for (char c : path) separators += c == '\\';
     return separators <= 4;
 }
+
+/// True for the two bytes the console acts on.
+inline bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+
+/// The length of the strict UTF-8 sequence at text[i] (no overlong form, no
+/// surrogate, nothing past U+10FFFF) and its code point; 0 when there is
+/// none. The targets' own, so that no model calls the decoder it checks.
+inline std::size_t decode_at(const std::string& text, std::size_t i, char32_t* cp) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC0 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF8 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    *cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        *cp = *cp << 6 | (next & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (*cp < least[length] || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return 0;
+    return length;
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs_support.h"
+#include "support.h"
 #include "tmux.h"
 
 namespace {
@@ -22,13 +23,6 @@ const char kRuleBottom[] =
 const char kCyrillic[] = "readme   txt      0│ОТЧЁТ    ДОК      0│                   │";
 const char kQuestionMarks[] = "?????    ???      0│readme   txt      0│                   │";
 const char kTryHelp[] = "Try 'qv --help' for more information.\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // A directory with ОТЧЁТ.ДОК and readme.txt.
 class CodePageProgram : public ::testing::Test {

@@ -14,13 +14,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 const char kRule1[] = "─────────────────────────────────────────────";
 
 TEST(ListingWithoutTerminal, PlainTextOnStandardOutput) {

@@ -16,16 +16,10 @@
 #include <vector>
 
 #include "fs_support.h"
+#include "support.h"
 #include "time_and_space.h"
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Whether each of `wanted` matches a line of `lines` (fnmatch, '*' for
 // what varies, '\' a character as any other), one after the other.
