@@ -10,7 +10,7 @@
 
 #include "display/display.h"
 #include "platform/filesys.h"
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 #include "platform/video.h"
 
 /// The screen of a run of the program: the platform's console, opened when

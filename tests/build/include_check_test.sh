@@ -36,7 +36,7 @@ cases=(
     'text/utf8.cc|#include "platform/os2types.h"|text/utf8.cc:1: text includes platform/os2types.h, of os2types, a room beside it'
     'platform/os2types.h|#include "text/utf8.h"|platform/os2types.h:1: os2types includes text/utf8.h, of text, a room beside it'
     'platform/filesys.cc|#include "platform/posix/terminal.h"|platform/filesys.cc:1: services includes platform/posix/terminal.h, of posix, a room above it'
-    'platform/memory/screen.cc|#include "core/records.h"|'
+    'platform/memory_screen.cc|#include "core/records.h"|'
     'platform/posix/process.cc|#include "platform/win32/windows_api.h"|platform/posix/process.cc:1: posix includes platform/win32/windows_api.h, of win32, a room beside it'
     'exit/exit.cc|#include "catalog/catalog.h"|exit/exit.cc:1: exit includes catalog/catalog.h, of catalog, a room above it'
     'catalog/scan.cc|#include "display/display.h"|catalog/scan.cc:1: catalog includes display/display.h, of display, a room beside it'

@@ -5,7 +5,7 @@
 
 #include <deque>
 
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 #include "text/cp437.h"
 
 class ScriptedScreen : public MemoryScreen {

@@ -16,7 +16,7 @@
 #include "display/display.h"
 #include "doubles/memory_disk.h"
 #include "fuzz_support.h"
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 #include "text/cp437.h"
 
 namespace {

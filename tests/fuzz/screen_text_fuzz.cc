@@ -8,7 +8,7 @@
 
 #include "display/display.h"
 #include "fuzz_support.h"
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 
 namespace {
 

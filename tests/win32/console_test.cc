@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 #include "support.h"
 #include "text/cp437.h"
 

@@ -1,4 +1,4 @@
-#include "platform/memory/screen.h"
+#include "platform/memory_screen.h"
 
 #include <algorithm>
 #include <cerrno>
