@@ -145,7 +145,7 @@ bool list_gathered(RunState& run, const Item& item, bool* output) {
     reset_catalog();
     std::set<std::string> stored;
     std::vector<std::string> names;
-    std::vector<std::string> failures;  // each "argument: what", in order
+    std::vector<std::pair<const Argument*, USHORT>> failures;  // in order
     bool ended = false;
     for (const Argument& argument : item.arguments) {
         const std::size_t stored_before = stored.size();
@@ -155,16 +155,14 @@ bool list_gathered(RunState& run, const Item& item, bool* output) {
             continue;
         }
         note_failure(run, rc);
-        failures.push_back(utf8_to_code_page(run.files.code_page(), argument.given) + ": " + os_error_text(rc));
+        failures.emplace_back(&argument, rc);
         // A full table, or a search that failed after it found entries, ends
         // the listing: it would be incomplete.
         ended = rc == TABLE_FULL || stored.size() > stored_before;
         if (ended) break;
     }
-    for (const std::string& line : failures) {
-        show_message(run.console, line.c_str());
-        *output = true;
-    }
+    for (const auto& [argument, rc] : failures)
+        say(run, argument->given, os_error_text(rc), output);
     if (names.empty() || ended) return failures.empty();
     const std::string filespec = gathered_filespec(shown_form(item.directory_path), names);
     std::memcpy(catalog.filespec, filespec.c_str(), filespec.size() + 1);
