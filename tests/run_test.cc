@@ -89,8 +89,8 @@ TEST_F(RunTest, AnyFailureStillEndsTheRunOnTheScreen) {
     EXPECT_NO_THROW(status = run({"/C", "C:\\WORK"}, exhausted));
     EXPECT_EQ(1, status);
     EXPECT_EQ("qv: out of memory\n", errors.text());  // in the program's words, not the library's
-    EXPECT_EQ(1, screen.finishes());     // the terminal is left as it was found
-    EXPECT_EQ("\n\n", messages.text());  // and what was written went out
+    EXPECT_EQ(1, screen.finishes());                  // the terminal is left as it was found
+    EXPECT_EQ("\n\n", messages.text());               // and what was written went out
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "exit/exit.h"
 #include "display/display.h"
+#include "exit/exit.h"
 #include "platform/filesys.h"
 #include "platform/os2types.h"
 #include "platform/video.h"

@@ -230,7 +230,8 @@ void act_on_long_option(const std::string& arg) {
     }
     const char* name = kLongOptions[static_cast<int>(read.option)].text;
     const bool takes_value = read.option == LongOption::color ||
-                             read.option == LongOption::codepage || read.option == LongOption::limit;
+                             read.option == LongOption::codepage ||
+                             read.option == LongOption::limit;
     if (!takes_value && read.has_value) {
         std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
         end_with_usage_error();
