@@ -214,8 +214,7 @@ TEST(Names, EverySpellingReachesADirectoryNamedOutsideTheCodePage) {
 // Takes the identity of the user nobody where the tests run as root: 0, or
 // 255 when that identity cannot be taken.
 int become_nobody() {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         return 255;
     return 0;
 }
@@ -358,9 +357,8 @@ TEST(Names, DotNamesWhenAskedFor) {
 // Runs qv in `dir` as the user nobody (when the tests run as root); status
 // 255 when that identity cannot be taken.
 ProcessResult run_as_nobody(const std::string& dir, const std::vector<std::string>& args) {
-    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir, [] {
-        return become_nobody();
-    });
+    return run_in_new_session(QV_BINARY, args, Stdout::Capture, dir,
+                              [] { return become_nobody(); });
 }
 
 // A directory the user may search but not read: what is named in it is

@@ -13,19 +13,26 @@ TEST(Cp437, Utf8ToCodePage) {
         const char* cp437;
     } cases[] = {
         {"README.TXT", "README.TXT"},
-        {"caf\xC3\xA9", "caf\x82"},                  // é
-        {"\xC3\xBC" "ber", "\x81" "ber"},            // ü
-        {"\xE2\x98\xBA", "\x01"},                    // ☺ comes back as its byte
-        {"\xE2\x94\x80\xE2\x94\x82", "\xC4\xB3"},    // ─│
-        {"\xD0\x96\xD0\xB8", "??"},                  // Cyrillic: not in the code page
-        {"\xE6\x97\xA5", "?"},                       // CJK
-        {"a\xFF" "b", "a?b"},                        // not UTF-8
-        {"\xC3", "?"},                               // cut short
-        {"\xC0\xAF", "??"},                          // overlong '/'
-        {"\xF0\x9F\x98\x80", "?"},                   // outside the BMP
-        {"\xC2\xA0", "\xFF"},                        // no-break space
-        {"a\nb\rc\td\x1b", "a?b?c\td\x1b"},           // only the bytes the console acts on change
-        {"a\xE2\x97\x99" "b\xE2\x99\xAA", "a?b?"},       // and their glyphs, ◙ and ♪
+        {"caf\xC3\xA9", "caf\x82"},  // é
+        {"\xC3\xBC"
+         "ber",
+         "\x81"
+         "ber"},                                   // ü
+        {"\xE2\x98\xBA", "\x01"},                  // ☺ comes back as its byte
+        {"\xE2\x94\x80\xE2\x94\x82", "\xC4\xB3"},  // ─│
+        {"\xD0\x96\xD0\xB8", "??"},                // Cyrillic: not in the code page
+        {"\xE6\x97\xA5", "?"},                     // CJK
+        {"a\xFF"
+         "b",
+         "a?b"},                             // not UTF-8
+        {"\xC3", "?"},                       // cut short
+        {"\xC0\xAF", "??"},                  // overlong '/'
+        {"\xF0\x9F\x98\x80", "?"},           // outside the BMP
+        {"\xC2\xA0", "\xFF"},                // no-break space
+        {"a\nb\rc\td\x1b", "a?b?c\td\x1b"},  // only the bytes the console acts on change
+        {"a\xE2\x97\x99"
+         "b\xE2\x99\xAA",
+         "a?b?"},  // and their glyphs, ◙ and ♪
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.cp437, utf8_to_code_page(code_page_437(), c.utf8)) << c.utf8;
