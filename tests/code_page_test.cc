@@ -33,7 +33,6 @@ Listed list(int page_number, Disk& disk, std::vector<std::string> args) {
     const CodePage* page = find_code_page(page_number);
     EXPECT_NE(nullptr, page) << page_number;
     if (!page) return Listed{};
-    reset_run_records();
     ScriptedScreen screen(80, 25);
     FileSystem files(disk, *page);
     RunState run(screen, files);
@@ -46,7 +45,6 @@ Listed list(int page_number, Disk& disk, std::vector<std::string> args) {
     for (USHORT r = 1; r <= 4; ++r)
         listed.rows.push_back(code_page_to_utf8(*page, screen.row_text(r)));
     listed.first_row_bytes = screen.row_text(3);
-    reset_run_records();
     return listed;
 }
 

@@ -52,29 +52,24 @@ class CommandLineTest : public RunStateTest {
 protected:
     CommandLineTest() { drives.current[3] = {"WORK", "SRC"}; }
 
-    // Parses `args` (program name added) over `files` (the fake drives
-    // unless told); the status if the parse ended the program.
-    int parse(std::vector<std::string> args, FileSystem* files = nullptr,
+    // Reads `args` over `files` (the fake drives unless told) and starts
+    // the run on them, into `options` and `catalog`; the status if the
+    // start ended the run, else -1.
+    int parse(const std::vector<std::string>& args, FileSystem* files = nullptr,
               std::vector<std::string>* kept = nullptr) {
-        args.insert(args.begin(), "qv");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
         FileSystem& over = files ? *files : drive_files;
-        return exit_status_of([&] {
-            const std::vector<std::string> filespecs =
-                parse_command_line(static_cast<int>(args.size()), argv.data(), console, over);
-            if (kept) *kept = filespecs;
-        });
+        Environment env;
+        env.slash_starts_paths = over.paths_begin_with_slash();
+        const CommandLine line = read_command_line(args, env);
+        options = line.options;
+        catalog = Catalog{};
+        if (kept) *kept = line.filespecs;
+        return start_run(line, console, over, &catalog);
     }
 
-    // The colours that `args` (program name added) ask for.
-    static ColorWhen colors_asked(std::vector<std::string> args) {
-        args.insert(args.begin(), "qv");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        return ask_for_colors(static_cast<int>(args.size()), argv.data());
+    // The colours that `args` ask for.
+    static ColorWhen colors_asked(const std::vector<std::string>& args) {
+        return read_command_line(args, Environment{}).colors;
     }
 
     std::string options_text() const {
@@ -87,6 +82,79 @@ protected:
     FileSystem drive_files{drives, code_page_437()};
     CapturedMessages messages;
 };
+
+// The command line as a value: what the run is to do, option C's clears
+// before it, the filespecs, the colours and the page, from the arguments
+// and the environment alone.
+TEST(ReadCommandLine, TheValueOfTheArguments) {
+    using Action = CommandLine::Action;
+    const ColorWhen kUnasked = ColorWhen::unasked;
+    struct Case {
+        std::vector<std::string> args;
+        const char* variable;  // QV_CODEPAGE, or null
+        Action action;
+        unsigned clears;
+        std::vector<std::string> filespecs;
+        ColorWhen colors;
+        int page;
+        bool page_asked;
+    } cases[] = {
+        {{}, nullptr, Action::list, 0, {}, kUnasked, 852, false},  // the environment's page
+        {{"/C", "a", "/c", "b"}, nullptr, Action::list, 2, {"a", "b"}, kUnasked, 852, false},
+        {{"/C?", "a"}, nullptr, Action::usage, 1, {}, kUnasked, 852, false},
+        {{"/?C"}, nullptr, Action::usage, 0, {}, kUnasked, 852, false},
+        {{"/C", "--help", "/C"}, nullptr, Action::help, 1, {}, kUnasked, 852, false},
+        // The colours and the page are taken after the action too.
+        {{"--version", "--color=never", "--cod=866"},
+         nullptr,
+         Action::version,
+         0,
+         {},
+         ColorWhen::never,
+         866,
+         true},
+        {{"/C", "--bogus"}, nullptr, Action::fail, 1, {}, kUnasked, 852, false},
+        {{"--bogus", "/C"}, nullptr, Action::fail, 0, {}, kUnasked, 852, false},
+        {{"--codepage=866", "x"}, nullptr, Action::list, 0, {"x"}, kUnasked, 866, true},
+        {{"--codepage=866", "--codepage=auto"}, "850", Action::list, 0, {}, kUnasked, 850, true},
+        {{"x"}, "cp737", Action::list, 0, {"x"}, kUnasked, 737, true},
+        {{"--codepage=866", "--", "--codepage=850", "/C"},
+         nullptr,
+         Action::list,
+         0,
+         {"--codepage=850", "/C"},
+         kUnasked,
+         866,
+         true},
+        {{"--color", "--", "--color=never"},
+         nullptr,
+         Action::list,
+         0,
+         {"--color=never"},
+         ColorWhen::always,
+         852,
+         false},
+        // A wrong variable stops the run before any letter acts.
+        {{"/C", "x"}, "xyz", Action::fail, 0, {}, kUnasked, 0, false},
+        {{"--codepage=437"}, "xyz", Action::list, 0, {}, kUnasked, 437, true},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined + (c.variable ? c.variable : "-"));
+        Environment env;
+        env.codepage = c.variable;
+        env.native_page = 852;
+        const CommandLine line = read_command_line(c.args, env);
+        EXPECT_EQ(static_cast<int>(c.action), static_cast<int>(line.action));
+        EXPECT_EQ(c.clears, line.clears);
+        EXPECT_EQ(c.filespecs, line.filespecs);
+        EXPECT_EQ(static_cast<int>(c.colors), static_cast<int>(line.colors));
+        EXPECT_EQ(c.page, line.code_page.page);
+        EXPECT_EQ(c.page_asked, line.code_page.asked);
+        EXPECT_EQ(c.action == Action::fail, !line.error.empty());
+    }
+}
 
 // What --help writes after the usage text.
 const char kPortNotes[] =
@@ -136,7 +204,6 @@ TEST_F(CommandLineTest, OptionLetters) {
         {{"/1-K"}, "KB1 F"},      {{"/d/n"}, "BB4ND"},
     };
     for (const Case& c : cases) {
-        reset_run_records();
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(-1, parse(c.args)) << joined;
@@ -149,12 +216,7 @@ TEST_F(CommandLineTest, OptionLetters) {
 // options among them applying to all; the run resolves each itself.
 TEST_F(CommandLineTest, EveryFilespecArgumentIsKept) {
     std::vector<std::string> kept;
-    std::vector<std::string> args = {"qv", "A:\\", "/2", "B:\\", "--", "/K"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    EXPECT_EQ(-1, exit_status_of([&] {
-        kept = parse_command_line(static_cast<int>(argv.size()), argv.data(), console, drive_files);
-    }));
+    EXPECT_EQ(-1, parse({"A:\\", "/2", "B:\\", "--", "/K"}, nullptr, &kept));
     EXPECT_EQ((std::vector<std::string>{"A:\\", "B:\\", "/K"}), kept);
     EXPECT_EQ('\0', catalog.filespec[0]);  // the run resolves each
     EXPECT_EQ(2, options.columns);
@@ -285,7 +347,6 @@ TEST_F(CommandLineTest, ArgumentRules) {
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined + "/ root entry " + std::to_string(c.root_entry) +
                      (c.side == kPosix ? " / POSIX" : " / Windows"));
-        reset_run_records();
         MemoryDisk disk;
         disk.current_dir = "WORK\\SRC";
         disk.slash_paths = c.side == kPosix;
@@ -425,7 +486,6 @@ TEST_F(CommandLineTest, LongOptions) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        reset_run_records();
         CapturedMessages output;
         CapturedMessages errors(error_stream);
         EXPECT_EQ(c.status, parse(c.args));
@@ -466,7 +526,6 @@ TEST_F(CommandLineTest, ColorsAsked) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
-        reset_run_records();
         EXPECT_EQ(-1, parse(c.args));
         EXPECT_EQ(static_cast<int>(c.asked), static_cast<int>(colors_asked(c.args)));
     }
@@ -492,7 +551,7 @@ TEST_F(CommandLineTest, ResolutionsAndAQueryBetweenThemKeepTheirRealTexts) {
     EXPECT_EQ("C:\\tmp\\\xD0\xB6", real_form(first));
     EXPECT_EQ("C:\\tmp\\\xD1\x8F", real_form(second));
     EXPECT_EQ(NO_ERROR, DosQFileMode(files, first, &attribute));
-    set_filespec(first);
+    set_filespec(catalog, shown_form(first), first);
     EXPECT_EQ("C:\\tmp\\\xD0\xB6", real_form(catalog.real_filespec));
 }
 
@@ -509,7 +568,6 @@ TEST_F(CommandLineTest, LimitSetsTheEntriesAListingHolds) {
         {{"--limit=4294967295"}, 4294967295u},
     };
     for (const Case& c : cases) {
-        reset_run_records();
         EXPECT_EQ(-1, parse(c.args));
         EXPECT_EQ(c.limit, options.entry_limit) << c.args.size();
     }
@@ -666,7 +724,7 @@ TEST_F(FullPathTest, EverySpellingOfADirectoryNamedOutsideTheCodePage) {
         EXPECT_EQ(c.filespec, shown_form(resolved));
         EXPECT_EQ(c.real, marked(resolved));
         // What the scan appends goes to both forms of the filespec.
-        reset_run_records();
+        catalog = Catalog{};
         std::strcpy(catalog.filespec, c.filespec);
         catalog.real_filespec = resolved;
         append_to_filespec(catalog, "\\*.*");

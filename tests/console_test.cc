@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display/display.h"
+#include "doubles/console_probe.h"
 #include "exit/exit.h"
 #include "platform/memory_screen.h"
 #include "support.h"
@@ -259,7 +260,7 @@ protected:
     // time; the 1-based calls after which a pause came.
     std::vector<int> pauses_over(int count) {
         std::vector<int> pauses;
-        console.page_row = 3;
+        ConsoleProbe::set_page_row(console, 3);
         for (int i = 1; i <= count; ++i) {
             console.write_text(
                 ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
@@ -274,28 +275,28 @@ protected:
 TEST_F(PagingTest, PausesWhenTheScreenIsFull) {
     for (int i = 0; i < 5; ++i) screen.push_key('x');
     screen.set_cursor(2, 0);
-    console.query_screen_mode();
-    EXPECT_EQ(25, console.screen_rows);
+    ConsoleProbe::query_screen_mode(console);
+    EXPECT_EQ(25, ConsoleProbe::screen_rows(console));
     EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
-    EXPECT_EQ(5, console.page_row);
-    EXPECT_EQ(1, console.current_column);
+    EXPECT_EQ(5, ConsoleProbe::page_row(console));
+    EXPECT_EQ(1, console.current_column());
     EXPECT_EQ(2, screen.keys_read());  // one key a pause
 }
 
 TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
     screen.push_key('x');
     screen.set_cursor(2, 0);
-    console.query_screen_mode();
-    console.page_row = 3;
+    ConsoleProbe::query_screen_mode(console);
+    ConsoleProbe::set_page_row(console, 3);
     for (int i = 1; i <= 21; ++i) {
         console.write_text("row");
         console.end_row(true);
     }
-    console.current_column = 4;
+    for (int i = 1; i < 4; ++i) console.next_column();
     console.write_text("row 22");
     console.end_row(true);  // the pause
-    EXPECT_EQ(1, console.page_row);
-    EXPECT_EQ(1, console.current_column);
+    EXPECT_EQ(1, ConsoleProbe::page_row(console));
+    EXPECT_EQ(1, console.current_column());
     EXPECT_EQ("<Press any key to continue>", screen.row_text(24));
     EXPECT_EQ("row 22", screen.row_text(23));
     EXPECT_EQ(24, screen.cursor_row());
@@ -315,8 +316,8 @@ TEST_F(PagingTest, UnknownOrNoScreenRowsCountAs25) {
         else
             screen.report_mode(0, 0);
         for (int i = 0; i < 3; ++i) screen.push_key('x');
-        console.query_screen_mode();
-        EXPECT_EQ(25, console.screen_rows);
+        ConsoleProbe::query_screen_mode(console);
+        EXPECT_EQ(25, ConsoleProbe::screen_rows(console));
         EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(50));
     }
 }
@@ -326,10 +327,10 @@ TEST_F(PagingTest, UnknownOrNoScreenRowsCountAs25) {
 TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
     for (int i = 0; i < 3; ++i) screen.push_key('x');
     screen.set_cursor(2, 0);
-    console.query_screen_mode();
+    ConsoleProbe::query_screen_mode(console);
     screen.resize_at_next_key(80, 15);
     EXPECT_EQ((std::vector<int>{22, 36, 50}), pauses_over(50));
-    EXPECT_EQ(15, console.screen_rows);
+    EXPECT_EQ(15, ConsoleProbe::screen_rows(console));
     // The prompt on the bottom row of the smaller window.
     EXPECT_EQ("<Press any key to continue>", screen.row_text(14));
     EXPECT_EQ("line 50 of the listing, longer than the prompt", screen.row_text(13));
@@ -338,10 +339,10 @@ TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
 TEST_F(PagingTest, FailedKeyReadEndsThePauseAtOnce) {
     screen.push_read_failure();
     screen.push_key('x');
-    console.query_screen_mode();
+    ConsoleProbe::query_screen_mode(console);
     EXPECT_EQ((std::vector<int>{22}), pauses_over(22));
     EXPECT_EQ(1, screen.keys_read());  // the failure alone: no second try
-    EXPECT_EQ(1, console.page_row);
+    EXPECT_EQ(1, ConsoleProbe::page_row(console));
 }
 
 TEST_F(PagingTest, ReadKeyReportsAFailedRead) {
@@ -355,7 +356,7 @@ TEST_F(PagingTest, ReadKeyReportsAFailedRead) {
 TEST_F(PagingTest, ArrowKeyEndsOnePauseOnly) {
     screen.push_key(0xE0, 0x48);  // Up: one keystroke in two parts
     screen.push_key('x');
-    console.query_screen_mode();
+    ConsoleProbe::query_screen_mode(console);
     EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(46));
     EXPECT_EQ(2, screen.keys_read());
 }
@@ -381,8 +382,8 @@ TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewlineAndGoesAfterTheKey) 
         screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
         screen.push_key('x');
         screen.set_cursor(c.row, 0);
-        console.query_screen_mode();
-        console.page_row = 24;
+        ConsoleProbe::query_screen_mode(console);
+        ConsoleProbe::set_page_row(console, 24);
         const std::string text =
             ("  1 Files  2,048 Bytes Free" + std::string(80, '.')).substr(0, c.width);
         console.write_text(text.c_str());
@@ -393,7 +394,7 @@ TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewlineAndGoesAfterTheKey) 
         EXPECT_EQ("", screen.row_text(c.text_row + 1));  // nothing of the prompt left
         EXPECT_EQ(c.cursor_row, screen.cursor_row());
         EXPECT_EQ(c.cursor_column, screen.cursor_column());
-        EXPECT_EQ(1, console.page_row);
+        EXPECT_EQ(1, ConsoleProbe::page_row(console));
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include "text/code_page_text.h"
 
-ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_ENTRIES) {
-    saved_entries_ = catalog.entries;
-    catalog.entries = table.data();
+ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows) {
     std::strcpy(catalog.filespec, "C:\\PROJ\\*.*");
     catalog.drive_number = 3;
     // 12,345,344 bytes free in units of 2,048 bytes.
@@ -14,13 +12,8 @@ ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows), table(MAX_
     disk.units_available = 6028;
 }
 
-ListingFixture::~ListingFixture() {
-    catalog.entries = saved_entries_;  // the table dies with the fixture
-}
-
 void ListingFixture::set_entries(const std::vector<DirEntry>& entries) {
-    std::copy(entries.begin(), entries.end(), table.begin());
-    catalog.entry_count = static_cast<std::uint16_t>(entries.size());
+    catalog.entries = entries;
 }
 
 void ListingFixture::set_example_catalogue() {

@@ -39,7 +39,6 @@ struct Row {
 class ListingFixture : public RunStateTest {
 protected:
     explicit ListingFixture(USHORT rows = 25);
-    ~ListingFixture() override;
 
     /// Puts `entries` in the table; the totals are the caller's to set.
     void set_entries(const std::vector<DirEntry>& entries);
@@ -53,8 +52,4 @@ protected:
 
     MemoryDisk disk;
     FileSystem files{disk, code_page_437()};
-    std::vector<DirEntry> table;
-
-private:
-    DirEntry* saved_entries_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/display.h"
+#include "doubles/console_probe.h"
 #include "listing_support.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_P(ExampleListing, HeaderRowsColoursAndSummary) {
     set_example_catalogue();
     options.columns = ex.columns;
     options.size_unit = ex.size_unit;
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
 
     EXPECT_EQ("", text_of(screen, 0));  // left by the header's leading newline
     expect_rows(screen, 1, {kHeader});
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 TEST_F(ListingTest, EmptyCatalogue) {
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     expect_rows(screen, 1,
                 {kHeader,
                  {kTop4, "white*79"},
@@ -118,7 +119,7 @@ TEST_F(ListingTest, EmptyCatalogue) {
 TEST_F(ListingTest, QueriesThatFailLeaveNoLabelAndNoFreeSpace) {
     disk.label_failure = ERROR_INVALID_DRIVE;
     disk.allocation_failure = ERROR_INVALID_DRIVE;
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     expect_rows(screen, 1, {{"Vol:    Filespec: C:\\PROJ\\*.*", "light_cyan*29"}});
     expect_rows(screen, 4, {{"0 Files,  0 Used,  0 Alloc,  0 Free", "light_cyan*35"}});
 }
@@ -142,7 +143,7 @@ TEST_P(LastRow, FillsAllButTheLastColumn) {
     }
     set_entries(entries);
     options.columns = c.columns;
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     expect_rows(screen, 4, {c.last_row});
     EXPECT_EQ(c.columns == 4 ? kBottom4 : kBottom6, text_of(screen, 5));  // no blank row
 }
@@ -228,13 +229,13 @@ TEST_F(ListingTest, SizeCellsKeepTheirWidth) {
                 }
             }
             set_entries(entries);
-            show_listing(on_shown, files);
+            show_listing(on_shown, files, options, catalog);
             expect_rows(shown, 3, rows);
             const std::size_t width = columns == 1 ? 44 : 79;
             for (std::size_t r = 0; r < rows.size(); ++r)
                 EXPECT_EQ(width, shown.row_text(3 + static_cast<int>(r)).size()) << "row " << r;
             // One screen line each, as the pause counts them: 22 rows fill the page.
-            EXPECT_EQ(3 + static_cast<int>(rows.size()) + 2, on_shown.page_row);
+            EXPECT_EQ(3 + static_cast<int>(rows.size()) + 2, ConsoleProbe::page_row(on_shown));
         }
     }
 }
@@ -253,7 +254,7 @@ TEST_F(ListingTest, NameColours) {
         make_entry("GO.BAT", 5, 0, 0, 0),
     });
     options.columns = 1;
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     expect_rows(
         screen, 3,
         {
@@ -292,7 +293,7 @@ TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) 
     catalog.total_alloc = 12288;
     catalog.newest_date = newest;
     options.newest_only = 'N';
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     expect_rows(screen, 3,
                 {{"B        TXT      2│D             <dir>│                   │",
                   "bright_white*12 yellow*7 white light_magenta*19 white white*19 white"},
@@ -311,13 +312,13 @@ TEST_F(TallListingTest, SummaryFiguresPassFourGigabytes) {
     disk.bytes_per_sector = 512;
     disk.sectors_per_unit = 64;
     disk.units_available = 163840;
-    set_entries({make_entry("DISK.IMG", 5000000000u, 0, 0, 0)});
+    std::vector<DirEntry> entries(2000, make_entry("X", 0, 0, 0, 0));
+    entries[0] = make_entry("DISK.IMG", 5000000000u, 0, 0, 0);
+    set_entries(entries);
     catalog.total_size = 5000000000u;
     catalog.total_alloc = 5000003584u;
-    for (int i = 1; i < 2000; ++i) table[i] = make_entry("X", 0, 0, 0, 0);
-    catalog.entry_count = 2000;
     options.columns = 6;  // 334 rows of names, whatever the sizes
-    show_listing(console, files);
+    show_listing(console, files, options, catalog);
     EXPECT_EQ(338, screen.cursor_row());
     EXPECT_EQ("2,000 Files,  5,000,000,000 Used,  5,000,003,584 Alloc,  5,368,709,120 Free",
               text_of(screen, 338));
@@ -385,7 +386,7 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
     for (int i = 0; i < c.entries; ++i) entries.push_back(make_entry("F.TXT", 1, 0, 0, 0));
     set_entries(entries);
     options.columns = c.columns;
-    show_listing(on_shown, files);
+    show_listing(on_shown, files, options, catalog);
     ASSERT_EQ(1u, shown.prompts.size());
     EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
     EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);

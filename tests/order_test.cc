@@ -16,7 +16,7 @@ protected:
     std::string names(int count) const {
         std::string out;
         for (int i = 0; i < count; ++i) {
-            std::string base(table[i].name, 8), ext(table[i].ext, 3);
+            std::string base(catalog.entries[i].name, 8), ext(catalog.entries[i].ext, 3);
             base.erase(base.find_last_not_of(' ') + 1);
             ext.erase(ext.find_last_not_of(' ') + 1);
             if (!out.empty()) out += ' ';
@@ -40,8 +40,21 @@ TEST_F(OrderTest, ByNameInByteOrder) {
         make_entry("A", 0, 0, 0, 0),
         make_entry("C", 0, 0, 0, 0),
     });
-    sort_entries();
+    sort_entries(options, &catalog);
     EXPECT_EQ("A A1 AB AB.ZIP ABC.BAT B C X.C X.H ab \x80X", names(11));
+}
+
+// Names cut to one key by the split tie by name: the newer comes first,
+// from either order.
+TEST_F(OrderTest, NamesThatTieListTheNewerFirst) {
+    const DirEntry older = make_entry("LONGFILE.NAM", 1, 0, pack_date(1990, 1, 1), 0);
+    const DirEntry newer = make_entry("LONGFILE.NAM", 2, 0, pack_date(1991, 1, 1), 0);
+    for (const auto& given : {std::vector<DirEntry>{older, newer}, {newer, older}}) {
+        set_entries(given);
+        sort_entries(options, &catalog);
+        EXPECT_EQ(2u, catalog.entries[0].file_size);
+        EXPECT_EQ(1u, catalog.entries[1].file_size);
+    }
 }
 
 TEST_F(OrderTest, ByDateNewestFirstAtTwoSecondSteps) {
@@ -56,7 +69,7 @@ TEST_F(OrderTest, ByDateNewestFirstAtTwoSecondSteps) {
         make_entry("NEW", 0, 0, pack_date(2107, 12, 31), 0),
         make_entry("EPOCH", 0, 0, 0, 0),
     });
-    sort_entries();
+    sort_entries(options, &catalog);
     EXPECT_EQ("NEW NOON DIR ALPHA ZETA ZERO OLD EPOCH", names(8));
 }
 
@@ -64,11 +77,10 @@ TEST_F(OrderTest, NoneOrOneEntryIsLeftAlone) {
     for (char key : {'F', 'D'}) {
         options.sort_key = key;
         for (std::uint16_t count : {0, 1}) {
-            table[0] = make_entry("Z", 0, 0, 0, 0);
-            table[1] = make_entry("A", 0, 0, pack_date(2000, 1, 1), 0);
-            catalog.entry_count = count;
-            sort_entries();
-            EXPECT_EQ("Z A", names(2)) << key << count;
+            set_entries({make_entry("Z", 0, 0, 0, 0)});
+            catalog.entries.resize(count);
+            sort_entries(options, &catalog);
+            EXPECT_EQ(count == 0 ? "" : "Z", names(count)) << key << count;
         }
     }
 }
@@ -102,12 +114,12 @@ TEST_F(OrderTest, FullTableWithManyTiesSortsTheSameFromAnyStart) {
         for (int round = 0; round < 2; ++round) {
             std::shuffle(entries.begin(), entries.end(), random);
             set_entries(entries);
-            sort_entries();
+            sort_entries(options, &catalog);
             std::vector<std::string> result;
             for (int i = 0; i < 2000; ++i) {
                 if (i > 0) {
-                    const DirEntry& a = table[i - 1];
-                    const DirEntry& b = table[i];
+                    const DirEntry& a = catalog.entries[i - 1];
+                    const DirEntry& b = catalog.entries[i];
                     if (key == 'F') {
                         // std::string compares bytes as unsigned values.
                         ASSERT_LE(name_key(a), name_key(b)) << i;
@@ -118,7 +130,7 @@ TEST_F(OrderTest, FullTableWithManyTiesSortsTheSameFromAnyStart) {
                         }
                     }
                 }
-                result.push_back(name_key(table[i]) + date_key(table[i]));
+                result.push_back(name_key(catalog.entries[i]) + date_key(catalog.entries[i]));
             }
             if (round == 0) {
                 first_result = result;

@@ -49,7 +49,7 @@ TEST_P(PagingAtAnySize, EveryLineIsSeenBeforeItScrollsAway) {
     filespec += "*.*";
     std::snprintf(catalog.filespec, sizeof catalog.filespec, "%s", filespec.c_str());
     options.columns = c.listing_columns;
-    show_listing(on_shown, files);
+    show_listing(on_shown, files, options, catalog);
     shown.pages.push_back(shown.shown());
 
     EXPECT_EQ(std::vector<std::string>{}, shown.lost_unseen);

@@ -20,13 +20,19 @@ const USHORT kJan2020 = pack_date(2020, 1, 15);
 
 class ScanTest : public RunStateTest {
 protected:
-    // Scans `filespec` (as typed); the status if the scan ended the program, else -1.
+    // Scans `filespec` (as typed) over `on` (the disk in memory unless
+    // told) into a new `catalog`, as `options` ask; where it fails, the
+    // status the run ends with after it names the failure, else -1.
     int scan(const char* filespec) { return scan(typed_text_of(code_page_437(), filespec)); }
-    int scan(const RealText& filespec) {
-        const std::string shown = shown_form(filespec);
-        std::strcpy(catalog.filespec, shown.c_str());
-        catalog.real_filespec = filespec;
-        return exit_status_of([&] { scan_directory(files); });
+    int scan(const char* filespec, FileSystem& on) {
+        return scan(typed_text_of(code_page_437(), filespec), on);
+    }
+    int scan(const RealText& filespec) { return scan(filespec, files); }
+    int scan(const RealText& filespec, FileSystem& on) {
+        catalog = Catalog{};
+        set_filespec(catalog, shown_form(filespec), filespec);
+        const USHORT rc = read_directory(on, options, &catalog);
+        return rc == NO_ERROR ? -1 : exit_status_of([&] { report_os_error(rc); });
     }
 
     // The walks and reads the scan made, each ended by '|' (the lookups left out).
@@ -39,9 +45,9 @@ protected:
     }
 
     // The stored records' 11-byte keys, in table order, each ended by '|'.
-    static std::string keys() {
+    std::string keys() const {
         std::string out;
-        for (std::uint32_t i = 0; i < catalog.entry_count; ++i)
+        for (std::uint32_t i = 0; i < catalog.entry_count(); ++i)
             out += std::string(catalog.entries[i].name, 11) + "|";
         return out;
     }
@@ -60,10 +66,11 @@ TEST_F(ScanTest, NameSplit) {
         {"ABCDEFGHIJ", "ABCDEFGHIJ "},     {"LONGFILENAME.TXT", "LONGFILENAM"},
         {"SHORT.TEXTFILE", "SHORT   TEX"}, {"A.BCD.E", "A       ECD"},
         {"lower.c", "lower   c  "},        {"ABCDEFGH.XYZ", "ABCDEFGHXYZ"},
+        {"ABCDEFGHIJK.L", "ABCDEFGHIJK"},  // the dot is the 12th: the L is never read
     };
     for (const Case& c : cases) disk.add("C:\\T", Entry{c.found, 0x20, kJan2020, 0, 1, 1});
     ASSERT_EQ(-1, scan("C:\\T\\*.*"));
-    ASSERT_EQ(std::size(cases), catalog.entry_count);
+    ASSERT_EQ(std::size(cases), catalog.entry_count());
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].key, std::string(catalog.entries[i].name, 11)) << cases[i].found;
 }
@@ -73,7 +80,7 @@ TEST_F(ScanTest, RecordCarriesSizeAttributesDateAndTime) {
     disk.add("C:\\T", Entry{"BIG.DAT", 0x21, pack_date(2107, 12, 31), pack_time(23, 59, 58),
                             five_gib, five_gib + 4096});
     ASSERT_EQ(-1, scan("C:\\T\\*.*"));
-    ASSERT_EQ(1, catalog.entry_count);
+    ASSERT_EQ(1, catalog.entry_count());
     const DirEntry& e = catalog.entries[0];
     EXPECT_EQ(five_gib, std::uint64_t{e.file_size});
     EXPECT_EQ(0x21u, std::uint32_t{e.attributes});
@@ -99,7 +106,7 @@ TEST_F(ScanTest, DotNamesAndFilteredEntriesArePassedOver) {
         {'S', "SUB        |", 0, 0},
     };
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         options.show_filter = c.filter;
         ASSERT_EQ(-1, scan("C:\\T\\*.*")) << c.filter;
         EXPECT_EQ(c.keys, keys()) << c.filter;
@@ -160,7 +167,7 @@ TEST_F(ScanTest, NamesTheLastSegmentLists) {
          4096},  // üBER finds Über
     };
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         const std::string filespec = std::string("C:\\T\\") + c.last;
         ASSERT_EQ(-1, scan(filespec.c_str())) << c.last << messages.text();
         EXPECT_EQ(c.total, catalog.total_size) << c.last;
@@ -171,7 +178,7 @@ TEST_F(ScanTest, DirectoryWithOnlyItsDotEntriesGivesAnEmptyCatalogue) {
     disk.add_directory("C:\\", "EMPTY");
     EXPECT_EQ(-1, scan("C:\\EMPTY"));
     EXPECT_STREQ("C:\\EMPTY\\*.*", catalog.filespec);
-    EXPECT_EQ(0, catalog.entry_count);
+    EXPECT_EQ(0, catalog.entry_count());
     EXPECT_EQ(0u, catalog.total_size);
     EXPECT_EQ("", messages.text());
 }
@@ -187,20 +194,20 @@ TEST_F(ScanTest, TableHoldsExactly2000AndTheNextEndsTheRun) {
     }
     options.show_filter = 'F';
     ASSERT_EQ(-1, scan("C:\\T\\*.*"));
-    EXPECT_EQ(2000, catalog.entry_count);
+    EXPECT_EQ(2000, catalog.entry_count());
     EXPECT_EQ(2000u, catalog.total_size);
     EXPECT_EQ("F1999      ", std::string(catalog.entries[1999].name, 11));
     EXPECT_EQ("", messages.text());
 
-    // The table is one block, kept from one scan to the next.
-    const DirEntry* table = catalog.entries;
+    // The table is one block, made whole at the start and never grown past the limit.
+    EXPECT_EQ(2000u, catalog.entries.capacity());
     disk.add("C:\\T", Entry{"ONEMORE", 0x20});
-    reset_run_records();
+    options = RunOptions{};
     options.show_filter = 'F';
     EXPECT_EQ(1, scan("C:\\T\\*.*"));
     EXPECT_EQ("Undefined Error 1000", messages.text());
-    EXPECT_EQ(2000, catalog.entry_count);
-    EXPECT_EQ(table, catalog.entries);
+    EXPECT_EQ(2000, catalog.entry_count());
+    EXPECT_EQ(2000u, catalog.entries.capacity());
 }
 
 TEST_F(ScanTest, TheRunEndsAtThe2001stEntryWithoutReadingTheRest) {
@@ -219,7 +226,7 @@ TEST_F(ScanTest, TotalsLeaveOutDirectoriesAndTakeInHiddenAndSystemFiles) {
     disk.add("C:\\T", Entry{"SUBDIR", 0x10, 0, 0, 1u << 20, 1u << 20});
     disk.add("C:\\T", Entry{"HIDDIR", 0x12, 0, 0, 4096, 4096});
     ASSERT_EQ(-1, scan("C:\\T\\*.*"));
-    EXPECT_EQ(6, catalog.entry_count);
+    EXPECT_EQ(6, catalog.entry_count());
     EXPECT_EQ(five_gib + 1011, catalog.total_size);  // 5 GiB adds 5 GiB, not 1 GiB
     EXPECT_EQ(five_gib + 8704, catalog.total_alloc);
 }
@@ -249,7 +256,7 @@ TEST_F(ScanTest, NewestDate) {
     EXPECT_STREQ("20211105", catalog.newest_key);
 
     options.newest_only = ' ';
-    reset_run_records();
+    options = RunOptions{};
     ASSERT_EQ(-1, scan("C:\\T\\*.*"));
     EXPECT_EQ(0, catalog.newest_date);
     EXPECT_EQ(std::string(9, '\0'), std::string(catalog.newest_key, 9));
@@ -314,17 +321,11 @@ TEST_F(ScanTest, FilespecCompletion) {
         {"C:\\NONE", "start C:\\|read C:\\|", "C:\\NONE", 1, "ERROR_NO_MORE_FILES", ""},
     };
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         disk.calls.clear();
         CapturedMessages captured;
         FileSystem fresh(disk, code_page_437());  // handles counted from 1
-        EXPECT_EQ(c.status, exit_status_of([&] {
-                      const RealText typed = typed_text_of(code_page_437(), c.filespec);
-                      std::strcpy(catalog.filespec, c.filespec);
-                      catalog.real_filespec = typed;
-                      scan_directory(fresh);
-                  }))
-            << c.filespec;
+        EXPECT_EQ(c.status, scan(c.filespec, fresh)) << c.filespec;
         EXPECT_EQ(c.walks, walks_and_reads()) << c.filespec;
         // Every search is closed: no handle the scan was given is still open.
         for (HDIR h = 1; h <= 3; ++h)
@@ -351,7 +352,7 @@ TEST_F(ScanTest, QuestionMarksThatStandForMissingCharactersAreNoWildcards) {
         {"C:\\????", "C:\\????", "????       |"},  // typed: a wildcard
     };
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         RealText filespec;
         ASSERT_TRUE(resolve_full_path(files, real_text_of(code_page_437(), c.argument, false),
                                       FULL_PATH_CAPACITY, &filespec));
@@ -376,56 +377,48 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
         {"an entry read", {Call::next_entry, 4, 31}, "Undefined Error 31"},
     };
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         MemoryDisk failing = disk;
         failing.failures = {c.failure};
         FileSystem failing_files(failing, code_page_437());
         CapturedMessages captured;
-        std::strcpy(catalog.filespec, "C:\\WORK");
-        catalog.real_filespec = typed_text_of(code_page_437(), "C:\\WORK");
-        EXPECT_EQ(1, exit_status_of([&] { scan_directory(failing_files); })) << c.what;
+        EXPECT_EQ(1, scan("C:\\WORK", failing_files)) << c.what;
         EXPECT_EQ(c.message, captured.text()) << c.what;
     }
 }
 
-// A disk that notes whether the entry table was there when each search began.
+// A disk that notes whether the entry table of `watched` was there when
+// each search began.
 class TableWatchingDisk : public MemoryDisk {
 public:
+    explicit TableWatchingDisk(const Catalog& catalog) : watched(catalog) {}
+    const Catalog& watched;
     std::vector<bool> table_at_search;
     USHORT open_start(const PathRoot& root, const std::string& root_text,
                       const std::vector<std::string>& names, std::size_t* inside,
                       std::unique_ptr<Directory>* start) override {
-        table_at_search.push_back(catalog.entries != nullptr);
+        table_at_search.push_back(watched.entries.capacity() != 0);
         return MemoryDisk::open_start(root, root_text, names, inside, start);
     }
 };
 
 TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
-    // The table of an earlier scan in this process is put aside, so that
-    // this scan has to obtain one.
-    DirEntry* const earlier = catalog.entries;
     struct Case {
         const char* what;
         int start_fails_at;
         int status;
     } cases[] = {{"search that succeeds", 0, -1}, {"first search that fails", 1, 1}};
     for (const Case& c : cases) {
-        TableWatchingDisk watching;
+        TableWatchingDisk watching(catalog);
         watching.add("C:\\", Entry{"WORK", 0x10});
         watching.add("C:\\WORK", Entry{"A"});
         watching.failures = {{MemoryDisk::Call::open_start, c.start_fails_at, 26}};
         FileSystem watched(watching, code_page_437());
-        catalog.entries = nullptr;
-        std::strcpy(catalog.filespec, "C:\\WORK\\*.*");
-        catalog.real_filespec = typed_text_of(code_page_437(), catalog.filespec);
-        EXPECT_EQ(c.status, exit_status_of([&] { scan_directory(watched); })) << c.what;
+        EXPECT_EQ(c.status, scan("C:\\WORK\\*.*", watched)) << c.what;
         ASSERT_FALSE(watching.table_at_search.empty()) << c.what;
         EXPECT_TRUE(watching.table_at_search[0]) << c.what;
-        EXPECT_NE(nullptr, catalog.entries) << c.what;
-        delete[] catalog.entries;
-        catalog.entries = nullptr;
+        EXPECT_NE(0u, catalog.entries.capacity()) << c.what;
     }
-    catalog.entries = earlier;
 }
 
 // The search's rules, run over the disk in memory: a directory by its exact
@@ -455,7 +448,7 @@ TEST_F(ScanTest, TheSearchWalksByExactNameThenByTheNameShown) {
     };
     disk.add("C:\\", Entry{"A.TXT", 0x20, 0, 0, 64, 64});
     for (const Case& c : cases) {
-        reset_run_records();
+        options = RunOptions{};
         CapturedMessages captured;
         EXPECT_EQ(c.status, scan(c.filespec)) << c.filespec;
         EXPECT_EQ(c.message, captured.text()) << c.filespec;

@@ -78,11 +78,11 @@ TEST(FileSystemQueries, LabelCutToElevenAndTheCurrentDirectoryInCodePage437) {
         FileSystem files(disk, code_page_437());
         FSINFO info;
         std::memset(&info, 'x', sizeof info);
-        EXPECT_EQ(NO_ERROR, files.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
+        EXPECT_EQ(NO_ERROR, files.query_fs_info(3, "", FSIL_VOLSER, &info, sizeof info));
         EXPECT_EQ(shown, info.szVolLabel);
         EXPECT_EQ(shown.size(), size_t{info.cch});
-        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_fs_info(3, FSIL_VOLSER, &info, 16));
-        EXPECT_EQ(ERROR_INVALID_PARAMETER, files.query_fs_info(3, 7, &info, sizeof info));
+        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_fs_info(3, "", FSIL_VOLSER, &info, 16));
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, files.query_fs_info(3, "", 7, &info, sizeof info));
     }
 
     MemoryDisk disk;

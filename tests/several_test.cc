@@ -184,6 +184,34 @@ TEST_F(SeveralTest, ManyNamesCutTheHeaderNotTheTable) {
     EXPECT_NE(std::string::npos, text.find("300 Files,  300 Used,  300 Alloc")) << text;
 }
 
+// A header of 259 characters is whole; one more, and the last name gives
+// way to ";...".
+TEST_F(SeveralTest, TheHeaderHoldsExactly259Characters) {
+    const std::string prefix = "C:\\tmp\\ck\\a.txt;";  // 16 characters
+    struct Case {
+        std::size_t length;  // of the second name
+        std::string filespec;
+    } cases[] = {
+        {243, prefix + std::string(243, 'n')},
+        {244, "C:\\tmp\\ck\\a.txt;..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string name(c.length, 'n');
+        disk.add("C:\\tmp\\ck", Entry{name, 0x20, kDay, 0, 1, 1});
+        std::string text;
+        EXPECT_EQ(0, run({"/6", "a.txt", name}, &text));
+        const std::size_t start = text.find("Filespec: ");
+        const std::size_t rule = text.find("\xE2\x94\x80");
+        ASSERT_NE(std::string::npos, start);
+        ASSERT_NE(std::string::npos, rule);
+        std::string filespec = text.substr(start + 10, rule - start - 10);
+        filespec.erase(std::remove(filespec.begin(), filespec.end(), '\n'), filespec.end());
+        EXPECT_EQ(c.filespec, filespec);
+        EXPECT_NE(std::string::npos, text.find("2 Files,  11 Used")) << text;
+    }
+}
+
 // More entries than the limit: the design's error, a hint on standard
 // error after it, status 1; --limit=N lifts it, 0 lifts it all.
 TEST_F(SeveralTest, TheLimitOfAListing) {
@@ -216,7 +244,6 @@ TEST_F(SeveralTest, TheLimitOfAListing) {
          "1 Files,  1 Used"},
     };
     for (const Case& c : cases) {
-        reset_run_records();
         CapturedMessages said;
         CapturedMessages hint(error_stream);
         std::string text;

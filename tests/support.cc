@@ -100,11 +100,7 @@ int exit_status_of(const std::function<void()>& body) {
     return -1;
 }
 
-RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) {
-    reset_run_records();
-}
-
-RunStateTest::~RunStateTest() { reset_run_records(); }
+RunStateTest::RunStateTest(USHORT columns, USHORT rows) : screen(columns, rows) {}
 
 const char kUsage[] =
     "QV (Quervan) Utility - Version 1.4 - 1/18/91\n\n"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "display/display.h"
 #include "doubles/scripted_screen.h"
 #include "text/real_text.h"
@@ -47,12 +48,13 @@ extern const char kUsage[];
 /// Runs `body`; the status it ended the program with, or -1 when it returned.
 int exit_status_of(const std::function<void()>& body);
 
-/// The program-start state of the run records, and a console at program
+/// The run's records as a run starts with them, and a console at program
 /// start on an in-memory screen.
 class RunStateTest : public ::testing::Test {
 protected:
     explicit RunStateTest(USHORT columns = 80, USHORT rows = 25);
-    ~RunStateTest() override;
     ScriptedScreen screen;
     Console console{screen};
+    RunOptions options;
+    Catalog catalog;
 };

@@ -11,27 +11,23 @@
 /// an operating-system code).
 constexpr USHORT TABLE_FULL = 1000;
 
-/// Obtains the entry table, if there is none yet: MAX_ENTRIES records, or
-/// as many as a smaller limit in force lets through.
-void obtain_table();
+/// Reads the entries that catalog->real_filespec matches, searched over
+/// `files` and filtered as `options` say, into *catalog, completing its
+/// filespec and noting the volume searched; room for the whole table is
+/// made before the first search. 0, the code of the search that failed, or
+/// TABLE_FULL past the limit in force.
+USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog);
 
-/// Reads the entries that match catalog.real_filespec, searched over
-/// `files`, into the catalogue, completing the filespec: 0, the code of
-/// the search that failed, or TABLE_FULL past the limit in force.
-USHORT read_directory(FileSystem& files);
-
-/// The same, ending the program through report_os_error where it fails.
-void scan_directory(FileSystem& files);
-
-/// Adds the entries that match `filespec` (never completed) to the
-/// catalogue, each real name once: the names in `stored` are passed over,
-/// and the names stored go into it. 0, the code of the search that failed,
-/// or TABLE_FULL.
-USHORT add_matches(FileSystem& files, const RealText& filespec, std::set<std::string>* stored);
+/// Adds the entries that `filespec` (never completed) matches to *catalog,
+/// each real name once: the names in `stored` are passed over, and the
+/// names stored go into it. 0, the code of the search that failed, or
+/// TABLE_FULL.
+USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
+                   std::set<std::string>* stored, Catalog* catalog);
 
 /// Splits a found name into entry->name and entry->ext, space-filled: at
 /// most its first 12 characters are read, and each '.' moves to the extension.
 void split_name(const char* found_name, DirEntry* entry);
 
-/// Sorts catalog.entries in place by options.sort_key.
-void sort_entries();
+/// Sorts catalog->entries in place by options.sort_key.
+void sort_entries(const RunOptions& options, Catalog* catalog);

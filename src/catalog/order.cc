@@ -54,10 +54,10 @@ struct Newest {
 
 }  // namespace
 
-void sort_entries() {
-    if (catalog.entry_count < 2) return;
-    DirEntry* const first = catalog.entries;
-    DirEntry* const last = first + catalog.entry_count;
+void sort_entries(const RunOptions& options, Catalog* catalog) {
+    if (catalog->entries.size() < 2) return;
+    const auto first = catalog->entries.begin();
+    const auto last = catalog->entries.end();
     if (options.sort_key == 'D')
         std::sort(first, last, Newest{});
     else

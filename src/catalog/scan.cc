@@ -1,4 +1,5 @@
 // The scan of one directory into the catalogue.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -6,12 +7,11 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "exit/exit.h"
 #include "platform/filesys.h"
 
 namespace {
 
-char last_filespec_char() {
+char last_filespec_char(const Catalog& catalog) {
     const size_t length = std::strlen(catalog.filespec);
     return length ? catalog.filespec[length - 1] : '\0';
 }
@@ -26,21 +26,21 @@ bool is_dot_entry(const char* name) {
 // wildcard is never completed: whatever directory the file system happens
 // to deliver first, the matching directories are listed as entries. So the
 // search is opened twice at most: the completed filespec ends in "*.*".
-USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found) {
+USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* catalog) {
     for (;;) {
         *dir = HDIR_CREATE;
-        if (last_filespec_char() == '\\') append_to_filespec(catalog, "*.*");
+        if (last_filespec_char(*catalog) == '\\') append_to_filespec(*catalog, "*.*");
         USHORT count = 1;
         // Hidden, system and directory entries besides files.
-        USHORT rc = DosFindFirst(files, catalog.real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
+        USHORT rc = DosFindFirst(files, catalog->real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
                                  sizeof *found, &count, 0);
         if (rc != NO_ERROR) return rc;
         if (!(found->attrFile & ATTR_DIRECTORY) || is_dot_entry(found->achName) ||
-            last_segment_holds_wildcard(catalog.real_filespec))
+            last_segment_holds_wildcard(catalog->real_filespec))
             return NO_ERROR;
         rc = DosFindClose(files, *dir);
         if (rc != NO_ERROR) return rc;
-        append_to_filespec(catalog, "\\*.*");
+        append_to_filespec(*catalog, "\\*.*");
     }
 }
 
@@ -56,7 +56,7 @@ bool passes_dot_rule(const char* name, bool dot_names_asked) {
     return name[0] != '.' || (dot_names_asked && !is_dot_entry(name));
 }
 
-bool passes_filter(const FILEFINDBUF& found) {
+bool passes_filter(const RunOptions& options, const FILEFINDBUF& found) {
     const bool is_dir = (found.attrFile & ATTR_DIRECTORY) != 0;
     if (options.show_filter == 'F') return !is_dir;
     if (options.show_filter == 'S') return is_dir;
@@ -83,61 +83,57 @@ void split_name(const char* found_name, DirEntry* entry) {
 
 namespace {
 
-void note_newest(std::uint16_t date) {
+void note_newest(std::uint16_t date, Catalog* catalog) {
     char key[16];
     std::snprintf(key, sizeof key, "%04u%02u%02u", date_year(date), date_month(date),
                   date_day(date));
-    if (std::memcmp(key, catalog.newest_key, sizeof catalog.newest_key) > 0) {
-        std::memcpy(catalog.newest_key, key, sizeof catalog.newest_key);
-        catalog.newest_date = date;
+    if (std::memcmp(key, catalog->newest_key, sizeof catalog->newest_key) > 0) {
+        std::memcpy(catalog->newest_key, key, sizeof catalog->newest_key);
+        catalog->newest_date = date;
     }
 }
 
-// The table takes twice as many entries, up to the limit in force.
-void grow_table() {
-    const std::uint32_t limit =
-        options.entry_limit != 0 ? options.entry_limit : std::numeric_limits<std::uint32_t>::max();
-    const std::uint32_t size = catalog.table_size <= limit / 2 ? catalog.table_size * 2 : limit;
-    DirEntry* const table = new DirEntry[size];
-    std::memcpy(table, catalog.entries, std::size_t{catalog.entry_count} * sizeof(DirEntry));
-    delete[] catalog.entries;
-    catalog.entries = table;
-    catalog.table_size = size;
+// The limit in force; 0 means none.
+std::uint32_t table_limit(const RunOptions& options) {
+    return options.entry_limit != 0 ? options.entry_limit
+                                    : std::numeric_limits<std::uint32_t>::max();
 }
 
-USHORT store(const FILEFINDBUF& found) {
-    const std::uint32_t limit = options.entry_limit;
-    if ((limit != 0 && catalog.entry_count >= limit) ||
-        catalog.entry_count == std::numeric_limits<std::uint32_t>::max())
-        return TABLE_FULL;
-    if (catalog.entry_count == catalog.table_size) grow_table();
-    ++catalog.entry_count;
-    DirEntry& entry = catalog.current_entry;
+USHORT store(const RunOptions& options, const FILEFINDBUF& found, Catalog* catalog) {
+    if (catalog->entries.size() >= table_limit(options)) return TABLE_FULL;
+    DirEntry& entry = catalog->current_entry;
     split_name(found.achName, &entry);
     entry.file_size = found.cbFile;
     entry.attributes = found.attrFile;
     entry.write_date = found.fdateLastWrite;
     entry.write_time = found.ftimeLastWrite;
     if (!(found.attrFile & ATTR_DIRECTORY)) {
-        catalog.total_size += found.cbFile;
-        catalog.total_alloc += found.cbFileAlloc;
+        catalog->total_size += found.cbFile;
+        catalog->total_alloc += found.cbFileAlloc;
     }
-    if (options.newest_only == 'N') note_newest(entry.write_date);
-    catalog.entries[catalog.entry_count - 1] = entry;
+    if (options.newest_only == 'N') note_newest(entry.write_date, catalog);
+    // Past the table made at first, it takes twice as many, up to the limit.
+    if (catalog->entries.size() == catalog->entries.capacity()) {
+        const std::uint64_t doubled = std::uint64_t{catalog->entries.capacity()} * 2;
+        catalog->entries.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(doubled, table_limit(options))));
+    }
+    catalog->entries.push_back(entry);
     return NO_ERROR;
 }
 
 // Stores the rest of the search `dir`, whose first match is in *found, as
 // the dot rule of `filespec` and the show filter let through; names in
 // `stored` (where given) are passed over, and the names stored go into it.
-USHORT store_matches(FileSystem& files, HDIR dir, FILEFINDBUF* found, const RealText& filespec,
-                     std::set<std::string>* stored) {
+USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
+                     const RealText& filespec, std::set<std::string>* stored, Catalog* catalog) {
     const bool dot_names_asked = asks_for_dot_names(filespec);
+    catalog->volume = files.searched_volume(dir);
     USHORT rc = NO_ERROR;
     for (;;) {
-        if (passes_dot_rule(found->achName, dot_names_asked) && passes_filter(*found) &&
+        if (passes_dot_rule(found->achName, dot_names_asked) && passes_filter(options, *found) &&
             (!stored || stored->insert(files.found_real_name(dir)).second)) {
-            rc = store(*found);
+            rc = store(options, *found, catalog);
             if (rc != NO_ERROR) break;
         }
         USHORT count = 1;
@@ -153,39 +149,33 @@ USHORT store_matches(FileSystem& files, HDIR dir, FILEFINDBUF* found, const Real
     return rc != NO_ERROR ? rc : closed;
 }
 
+// Room for the whole table, in one block before the first entry: all of it
+// unless a smaller limit is in force; a larger one lets it grow.
+void make_table(const RunOptions& options, Catalog* catalog) {
+    if (catalog->entries.capacity() != 0) return;
+    const std::uint32_t limit = options.entry_limit;
+    catalog->entries.reserve(limit != 0 && limit < MAX_ENTRIES ? limit : MAX_ENTRIES);
+}
+
 }  // namespace
 
-void obtain_table() {
-    if (catalog.entries) return;
-    // One block for the whole table, before the first entry: all of it
-    // unless a smaller limit is in force; a larger one lets it grow.
-    const std::uint32_t limit = options.entry_limit;
-    catalog.table_size = limit != 0 && limit < MAX_ENTRIES ? limit : MAX_ENTRIES;
-    catalog.entries = new DirEntry[catalog.table_size];
-}
-
-USHORT read_directory(FileSystem& files) {
-    obtain_table();
-    catalog.entry_count = 0;
+USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog) {
+    make_table(options, catalog);
     FILEFINDBUF found;
     HDIR dir = HDIR_CREATE;
-    const USHORT rc = open_search(files, &dir, &found);
+    const USHORT rc = open_search(files, &dir, &found, catalog);
     if (rc != NO_ERROR) return rc;
-    return store_matches(files, dir, &found, catalog.real_filespec, nullptr);
+    return store_matches(files, options, dir, &found, catalog->real_filespec, nullptr, catalog);
 }
 
-void scan_directory(FileSystem& files) {
-    const USHORT rc = read_directory(files);
-    if (rc != NO_ERROR) report_os_error(rc);
-}
-
-USHORT add_matches(FileSystem& files, const RealText& filespec, std::set<std::string>* stored) {
-    obtain_table();
+USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
+                   std::set<std::string>* stored, Catalog* catalog) {
+    make_table(options, catalog);
     FILEFINDBUF found;
     HDIR dir = HDIR_CREATE;
     USHORT count = 1;
     const USHORT rc =
         DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found, sizeof found, &count, 0);
     if (rc != NO_ERROR) return rc;
-    return store_matches(files, dir, &found, filespec, stored);
+    return store_matches(files, options, dir, &found, filespec, stored, catalog);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The command and the run sequence: options, the full filespec and the
-// usage text. The end of the program is exit/exit.h.
+// The command and the run sequence: the command line read into what the
+// run is to do, the full filespec and the usage text. The end of the
+// program is exit/exit.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "display/display.h"
 #include "exit/exit.h"
 #include "platform/filesys.h"
@@ -29,39 +31,59 @@ int qv_main(int argc, char** argv);
 /// standard error (tests redirect it).
 extern std::FILE* error_stream;
 
-/// The colours that the command line asks for: the last --color before
-/// "--" with a value it knows, or unasked. Read before any option acts,
-/// since option C clears the screen, which must be opened as asked.
-ColorWhen ask_for_colors(int argc, char** argv);
+/// What the command line reads of the environment and the platform.
+struct Environment {
+    const char* codepage = nullptr;  ///< QV_CODEPAGE; null where it is not set
+    int native_page = 437;           ///< the page of the locale (POSIX) or the console (Windows)
+    bool slash_starts_paths = true;  ///< paths are written from '/' on (POSIX)
+};
 
-/// The code page in force, chosen in the same pass as the colours: from the
-/// value of the last --codepage before "--" that names a page or "auto",
-/// else as without it (choose_native_code_page). A wrong QV_CODEPAGE ends
-/// the program with status 1 after its message on error_stream; a wrong
-/// --codepage is left to parse_command_line, as a wrong --color is.
-CodePageChoice ask_for_code_page(int argc, char** argv);
+/// What the command line asks the run to do.
+struct CommandLine {
+    enum class Action {
+        list,     ///< list the filespecs (none: the current directory)
+        usage,    ///< /?: the usage text, status 0
+        help,     ///< --help: the usage text and the port's own notes, status 0
+        version,  ///< --version, status 0
+        fail,     ///< `error` on standard error, status 1
+    };
+    Action action = Action::list;
+    /// Option C's clears of the screen, each with two line ends on standard
+    /// output: made in turn before the action, as the letters come first.
+    unsigned clears = 0;
+    RunOptions options;
+    /// The last --color before "--" with a value it knows.
+    ColorWhen colors = ColorWhen::unasked;
+    /// The page in force: the last --codepage before "--" that names one,
+    /// else QV_CODEPAGE, else the environment's.
+    CodePageChoice code_page;
+    /// The filespec arguments as given (UTF-8), in order.
+    std::vector<std::string> filespecs;
+    /// For `fail`: what standard error gets, each line ended.
+    std::string error;
+    /// Lines for standard error that do not stop the run, each ended.
+    std::vector<std::string> warnings;
+};
 
-/// Reads the options into `options` (option C clears `console`) and
-/// returns the filespec arguments as given, in order; with at most one,
-/// resolves it over `files` into the catalogue (resolve_filespec). Where
-/// paths begin with '/', an argument beginning with '/' is a filespec
-/// unless it is made only of option letters ("/1", "/DN", "/?"); every
-/// argument after "--" is one. Ends the program after the usage text (/?
-/// or --help) and the version (--version) with status 0, and with status 1
-/// after "Invalid path\n", or a long option it does not know (or a wrong
-/// value of --color, --codepage or --limit) on error_stream.
-std::vector<std::string> parse_command_line(int argc, char** argv, Console& console,
-                                            FileSystem& files);
+/// Reads the arguments after the program's name. Each option letter acts
+/// in turn (/C? clears before the usage text, /?C does not clear); the
+/// first of /?, --help, --version or a wrong long option decides the
+/// action, and nothing after it is read but the colours and the code page
+/// asked for. An argument is a filespec after "--", where it does not
+/// begin with '/' or '-', and, where '/' starts paths, where it begins
+/// with '/' and is not made only of option letters ("/1", "/DN", "/?").
+CommandLine read_command_line(const std::vector<std::string>& arguments, const Environment& env);
+
+/// The start of the run on `line`: option C's clears of `console`, the
+/// warnings, then the usage text, the help, the version or the error, each
+/// of which ends the run; with at most one filespec, resolves it into
+/// *catalog ("Invalid path\n" and status 1 where it names no path).
+/// -1 where the run goes on to list, else the status it ends with.
+int start_run(const CommandLine& line, Console& console, FileSystem& files, Catalog* catalog);
 
 /// Resolves a filespec argument (UTF-8) into *resolved; false where it
 /// names no path (resolve_full_path).
 bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved);
-/// Puts the resolved path into catalog.filespec, catalog.real_filespec and
-/// catalog.drive_number.
-void set_filespec(const RealText& resolved);
-/// Resolves `argument` into the catalogue; ends the program with status 1
-/// after "Invalid path\n" where it names no path.
-void resolve_filespec(FileSystem& files, const std::string& argument);
 
 /// Writes the usage text to message_stream.
 void print_usage();
@@ -76,6 +98,3 @@ void print_port_notes();
 /// characters.
 bool resolve_full_path(FileSystem& files, const RealText& source, std::size_t capacity,
                        RealText* resolved);
-
-/// The drive number of a full filespec: its first character, upper-cased, less 64.
-std::uint16_t drive_number(const char* filespec);

@@ -1,4 +1,4 @@
-// The command line and the usage text.
+// The command line, read once into what the run is to do, and the usage text.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,11 +7,9 @@
 #include "cli/cli.h"
 #include "cli/version.h"
 #include "core/records.h"
-#include "display/display.h"
-#include "platform/filesys.h"
-#include "platform/native.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "text/ascii.h"
 #include "text/code_page_choice.h"
 #include "text/message_value.h"
 #include "text/real_text.h"
@@ -19,49 +17,6 @@
 std::FILE* error_stream = stderr;
 
 namespace {
-
-// Each option character acts at once, so /C? clears first and /?C does not.
-void act_on_option(char letter, Console& console) {
-    switch (upper_ascii(letter)) {
-        case '1':
-            options.columns = 1;
-            break;
-        case '2':
-            options.columns = 2;
-            break;
-        case '4':
-            options.columns = 4;
-            break;
-        case '6':
-            options.columns = 6;
-            break;
-        case 'D':
-            options.sort_key = 'D';
-            break;
-        case 'F':
-            options.show_filter = 'F';
-            break;
-        case 'S':
-            options.show_filter = 'S';
-            break;
-        case 'K':
-            options.size_unit = 'K';
-            break;
-        case 'N':
-            options.newest_only = 'N';
-            break;
-        case 'C':
-            console.clear_screen();
-            std::fputs("\n\n", message_stream);
-            std::fflush(message_stream);
-            break;
-        case '?':
-            print_usage();
-            end_program(0);
-        default:
-            break;  // unknown letters, 3 and 5 are ignored
-    }
-}
 
 // Whether `arg` is made only of option letters, each cluster of them after
 // a '/' or '-' ("/1/D", "-DN"): options, whatever may exist on the disk.
@@ -79,14 +34,6 @@ bool only_option_letters(const std::string& arg) {
         }
     }
     return !arg.empty() && !cluster_open;
-}
-
-// Where paths begin with '/', whether an argument beginning with '/' is
-// one: every one but those made only of option letters ("/1", "/DN",
-// "/?"), so that a mistyped path is said, not read as letters. Elsewhere
-// '/' always starts options.
-bool slash_argument_is_path(FileSystem& files, const std::string& arg) {
-    return files.paths_begin_with_slash() && !only_option_letters(arg);
 }
 
 // The long options, as GNU programs read them: a name may be shortened to
@@ -144,10 +91,7 @@ Match match_word(const std::string& text, const Word (&words)[N], int* meaning) 
     return found ? Match::found : Match::none;
 }
 
-[[noreturn]] void end_with_usage_error() {
-    std::fputs("Try 'qv --help' for more information.\n", error_stream);
-    end_program(1);
-}
+const char kTryHelp[] = "Try 'qv --help' for more information.\n";
 
 // A long option read from "--name" or "--name=value".
 struct LongArgument {
@@ -168,9 +112,8 @@ LongArgument read_long_argument(const std::string& arg) {
     return read;
 }
 
-// The value of --color in `read`, or where it is wrong, with a message when
-// `report` is set, nothing.
-bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
+// The value of --color in `read`; where it is wrong, the message in *error.
+bool color_value(const LongArgument& read, ColorWhen* when, std::string* error) {
     if (!read.has_value) {
         *when = ColorWhen::always;
         return true;
@@ -181,27 +124,19 @@ bool color_value(const LongArgument& read, bool report, ColorWhen* when) {
         *when = static_cast<ColorWhen>(meaning);
         return true;
     }
-    if (report) {
-        std::fprintf(error_stream, "qv: %s argument '%s' for '--color'\n",
-                     match == Match::ambiguous ? "ambiguous" : "invalid",
-                     value_in_message(read.value).c_str());
-        std::fputs(
-            "Valid arguments are:\n"
-            "  - 'always', 'yes', 'force'\n"
-            "  - 'never', 'no', 'none'\n"
-            "  - 'auto', 'tty', 'if-tty'\n",
-            error_stream);
-    }
+    *error = std::string("qv: ") + (match == Match::ambiguous ? "ambiguous" : "invalid") +
+             " argument '" + value_in_message(read.value) +
+             "' for '--color'\n"
+             "Valid arguments are:\n"
+             "  - 'always', 'yes', 'force'\n"
+             "  - 'never', 'no', 'none'\n"
+             "  - 'auto', 'tty', 'if-tty'\n";
     return false;
 }
 
 // The value of --limit in `read`: a count of entries in decimal, 0 for
-// none; where it is wrong, a message.
-bool limit_value(const LongArgument& read, std::uint32_t* limit) {
-    if (!read.has_value) {
-        std::fputs("qv: option '--limit' requires an argument\n", error_stream);
-        return false;
-    }
+// none; where it is wrong, the message in *error.
+bool limit_value(const LongArgument& read, std::uint32_t* limit, std::string* error) {
     std::uint64_t value = 0;
     bool valid = !read.value.empty() && read.value.size() <= 10;
     for (const char c : read.value) {
@@ -209,63 +144,101 @@ bool limit_value(const LongArgument& read, std::uint32_t* limit) {
         if (valid) value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (!valid || value > 0xFFFFFFFFu) {
-        std::fprintf(error_stream, "qv: invalid argument '%s' for '--limit'\n",
-                     value_in_message(read.value).c_str());
-        std::fputs("Valid arguments are a count of entries, 0 for no limit.\n", error_stream);
+        *error = "qv: invalid argument '" + value_in_message(read.value) +
+                 "' for '--limit'\n"
+                 "Valid arguments are a count of entries, 0 for no limit.\n";
         return false;
     }
     *limit = static_cast<std::uint32_t>(value);
     return true;
 }
 
-// Acts on one long option at once, as on '?': the help and the version end
-// the program, and so does an option that is not known.
-void act_on_long_option(const std::string& arg) {
-    const LongArgument read = read_long_argument(arg);
+// Reads one long option into *line: its setting, or the action it asks
+// for (the help, the version, or the error of one not known or with a
+// wrong value). True where the reading goes on after it.
+bool read_long_option(const LongArgument& read, const std::string& arg, CommandLine* line) {
     if (read.match != Match::found) {
         // Names of different first letters, --color and --codepage apart
         // from their third: never ambiguous.
-        std::fprintf(error_stream, "qv: unrecognized option '%s'\n", value_in_message(arg).c_str());
-        end_with_usage_error();
+        line->error = "qv: unrecognized option '" + value_in_message(arg) + "'\n";
+        return false;
     }
-    const char* name = kLongOptions[static_cast<int>(read.option)].text;
+    const std::string name = kLongOptions[static_cast<int>(read.option)].text;
     const bool takes_value = read.option == LongOption::color ||
                              read.option == LongOption::codepage ||
                              read.option == LongOption::limit;
     if (!takes_value && read.has_value) {
-        std::fprintf(error_stream, "qv: option '--%s' doesn't allow an argument\n", name);
-        end_with_usage_error();
+        line->error = "qv: option '--" + name + "' doesn't allow an argument\n";
+        return false;
     }
-    if (read.option == LongOption::codepage && !read.has_value) {
-        std::fprintf(error_stream, "qv: option '--%s' requires an argument\n", name);
-        end_with_usage_error();
+    if ((read.option == LongOption::codepage || read.option == LongOption::limit) &&
+        !read.has_value) {
+        line->error = "qv: option '--" + name + "' requires an argument\n";
+        return false;
     }
-    ColorWhen when = ColorWhen::unasked;
     switch (read.option) {
         case LongOption::help:
-            print_usage();
-            print_port_notes();
-            end_program(0);
+            line->action = CommandLine::Action::help;
+            return false;
         case LongOption::version:
-            std::fputs("qv " QV_VERSION "\n", message_stream);
-            end_program(0);
-        case LongOption::color:
-            // Taken before the console was used; only a wrong value is left.
-            if (!color_value(read, true, &when)) end_with_usage_error();
-            break;
+            line->action = CommandLine::Action::version;
+            return false;
+        case LongOption::color: {
+            ColorWhen when;
+            return color_value(read, &when, &line->error);
+        }
         case LongOption::codepage: {
-            // Taken before the console was used too; only a wrong value is left.
             const CodePageChoice chosen = read_code_page(read.value, "--codepage");
-            if (!chosen.error.empty()) {
-                std::fputs(chosen.error.c_str(), error_stream);
-                end_with_usage_error();
-            }
-            break;
+            line->error = chosen.error;
+            return chosen.error.empty();
         }
         case LongOption::limit:
-            if (!limit_value(read, &options.entry_limit)) end_with_usage_error();
-            break;
+            return limit_value(read, &line->options.entry_limit, &line->error);
     }
+    return true;
+}
+
+// Reads one option letter into *line; false for '?', which ends the reading.
+bool read_option_letter(char letter, CommandLine* line) {
+    RunOptions& options = line->options;
+    switch (upper_ascii(letter)) {
+        case '1':
+            options.columns = 1;
+            break;
+        case '2':
+            options.columns = 2;
+            break;
+        case '4':
+            options.columns = 4;
+            break;
+        case '6':
+            options.columns = 6;
+            break;
+        case 'D':
+            options.sort_key = 'D';
+            break;
+        case 'F':
+            options.show_filter = 'F';
+            break;
+        case 'S':
+            options.show_filter = 'S';
+            break;
+        case 'K':
+            options.size_unit = 'K';
+            break;
+        case 'N':
+            options.newest_only = 'N';
+            break;
+        case 'C':
+            ++line->clears;
+            break;
+        case '?':
+            line->action = CommandLine::Action::usage;
+            return false;
+        default:
+            break;  // unknown letters, 3 and 5 are ignored
+    }
+    return true;
 }
 
 bool is_long_option(const std::string& arg) {
@@ -274,39 +247,55 @@ bool is_long_option(const std::string& arg) {
 
 }  // namespace
 
-ColorWhen ask_for_colors(int argc, char** argv) {
-    ColorWhen asked = ColorWhen::unasked;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") break;
-        if (!is_long_option(arg)) continue;
-        const LongArgument read = read_long_argument(arg);
-        ColorWhen when;
-        if (read.match == Match::found && read.option == LongOption::color &&
-            color_value(read, false, &when))
-            asked = when;
+CommandLine read_command_line(const std::vector<std::string>& arguments, const Environment& env) {
+    CommandLine line;
+    const char* page_asked = nullptr;  // the last --codepage value that names a page, or auto
+    bool reading = true;               // no action has ended the reading yet
+    bool options_ended = false;
+    for (const std::string& arg : arguments) {
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (!options_ended && is_long_option(arg)) {
+            const LongArgument read = read_long_argument(arg);
+            // The colours and the page choose the screen that option C clears:
+            // taken wherever they stand before "--", also after the action.
+            ColorWhen when;
+            std::string ignored;
+            if (read.match == Match::found && read.option == LongOption::color &&
+                color_value(read, &when, &ignored))
+                line.colors = when;
+            if (read.match == Match::found && read.option == LongOption::codepage &&
+                read.has_value && read_code_page(read.value, "--codepage").error.empty())
+                page_asked = arg.c_str() + arg.find('=') + 1;
+            if (reading && !read_long_option(read, arg, &line)) {
+                reading = false;
+                if (!line.error.empty()) line.action = CommandLine::Action::fail;
+            }
+            continue;
+        }
+        if (!reading) continue;
+        const bool filespec =
+            options_ended || (arg[0] != '/' && arg[0] != '-') ||
+            (arg[0] == '/' && env.slash_starts_paths && !only_option_letters(arg));
+        if (filespec) {
+            line.filespecs.push_back(arg);
+            continue;
+        }
+        for (std::size_t k = 1; k < arg.size() && reading; ++k)
+            reading = read_option_letter(arg[k], &line);
     }
-    return asked;
-}
-
-CodePageChoice ask_for_code_page(int argc, char** argv) {
-    const char* asked = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") break;
-        if (!is_long_option(arg)) continue;
-        const LongArgument read = read_long_argument(arg);
-        if (read.match == Match::found && read.option == LongOption::codepage && read.has_value &&
-            read_code_page(read.value, "--codepage").error.empty())
-            asked = std::strchr(argv[i], '=') + 1;
+    line.code_page = choose_code_page(page_asked, env.codepage, env.native_page);
+    if (!line.code_page.error.empty()) {
+        // The variable's: it holds for every run, so nothing acts before it is mended.
+        line.action = CommandLine::Action::fail;
+        line.error = line.code_page.error;
+        line.clears = 0;
     }
-    CodePageChoice chosen = choose_native_code_page(asked);
-    if (!chosen.error.empty()) {
-        // The variable's: it holds for every run, so nothing runs before it is mended.
-        std::fputs(chosen.error.c_str(), error_stream);
-        end_with_usage_error();
-    }
-    return chosen;
+    if (line.action == CommandLine::Action::fail) line.error += kTryHelp;
+    if (line.action != CommandLine::Action::list) line.filespecs.clear();
+    return line;
 }
 
 void print_usage() {
@@ -356,38 +345,6 @@ void print_port_notes() {
     std::fputs("\n", message_stream);
 }
 
-std::uint16_t drive_number(const char* filespec) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
-}
-
-std::vector<std::string> parse_command_line(int argc, char** argv, Console& console,
-                                            FileSystem& files) {
-    std::vector<std::string> filespecs;  // as given, UTF-8
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        bool is_filespec = options_ended || (arg[0] != '/' && arg[0] != '-');
-        if (!options_ended) {
-            if (arg == "--") {
-                options_ended = true;
-                continue;
-            }
-            if (is_long_option(arg)) {
-                act_on_long_option(arg);
-                continue;
-            }
-            if (arg[0] == '/') is_filespec = slash_argument_is_path(files, arg);
-        }
-        if (is_filespec) {
-            filespecs.push_back(arg);
-        } else {
-            for (std::size_t k = 1; k < arg.size(); ++k) act_on_option(arg[k], console);
-        }
-    }
-    if (filespecs.size() <= 1) resolve_filespec(files, filespecs.empty() ? "" : filespecs[0]);
-    return filespecs;
-}
-
 bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved) {
     // Resolved over its real text: the filespec is its form in the code
     // page, as names and paths inside the program are, and the search
@@ -396,18 +353,36 @@ bool resolve_argument(FileSystem& files, const std::string& argument, RealText* 
                              FULL_PATH_CAPACITY, resolved);
 }
 
-void set_filespec(const RealText& resolved) {
-    const std::string shown = shown_form(resolved);
-    std::memcpy(catalog.filespec, shown.c_str(), shown.size() + 1);
-    catalog.real_filespec = resolved;
-    catalog.drive_number = drive_number(catalog.filespec);
-}
-
-void resolve_filespec(FileSystem& files, const std::string& argument) {
-    RealText resolved;
-    if (!resolve_argument(files, argument, &resolved)) {
-        std::fputs("Invalid path\n", message_stream);
-        end_program(1);
+int start_run(const CommandLine& line, Console& console, FileSystem& files, Catalog* catalog) {
+    for (unsigned i = 0; i < line.clears; ++i) {
+        console.clear_screen();
+        std::fputs("\n\n", message_stream);
+        std::fflush(message_stream);
     }
-    set_filespec(resolved);
+    for (const std::string& warning : line.warnings) std::fputs(warning.c_str(), error_stream);
+    switch (line.action) {
+        case CommandLine::Action::usage:
+            print_usage();
+            return 0;
+        case CommandLine::Action::help:
+            print_usage();
+            print_port_notes();
+            return 0;
+        case CommandLine::Action::version:
+            std::fputs("qv " QV_VERSION "\n", message_stream);
+            return 0;
+        case CommandLine::Action::fail:
+            std::fputs(line.error.c_str(), error_stream);
+            return 1;
+        case CommandLine::Action::list:
+            break;
+    }
+    if (line.filespecs.size() > 1) return -1;  // each resolved as its listing comes
+    RealText resolved;
+    if (!resolve_argument(files, line.filespecs.empty() ? "" : line.filespecs[0], &resolved)) {
+        std::fputs("Invalid path\n", message_stream);
+        return 1;
+    }
+    set_filespec(*catalog, shown_form(resolved), resolved);
+    return -1;
 }

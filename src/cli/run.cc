@@ -59,7 +59,7 @@ void report_end(const char* what, const char* reason) {
 // found, is not a success, and says why, as coreutils does: the reason is
 // known where the failing write is the last one made; where an earlier
 // write failed it is not.
-int leave(RunState& run, int status) {
+int finish_run(RunState& run, int status) {
     DeviceEnd end;
     const int finish = run_guarded([&] {
         const DeviceEnd finished = run.console.finish();
@@ -115,46 +115,63 @@ void leave_on_terminate() {
     std::_Exit(1);
 }
 
-int run_program(RunState& run, int argc, char** argv) {
+int run_program(RunState& run, const CommandLine& line) {
     run_in_progress = &run;
+    run.options = line.options;
     const int ended = run_guarded([&] {
-        const std::vector<std::string> filespecs =
-            parse_command_line(argc, argv, run.console, run.files);
-        if (filespecs.size() > 1) {
-            const int status = list_several(run, filespecs);
+        Catalog catalog;
+        const int started = start_run(line, run.console, run.files, &catalog);
+        if (started >= 0) end_program(started);
+        if (line.filespecs.size() > 1) {
+            const int status = list_several(run, line.filespecs);
             if (status != 0) end_program(status);
             return;
         }
-        const USHORT rc = read_directory(run.files);
+        const USHORT rc = read_directory(run.files, run.options, &catalog);
         if (rc != NO_ERROR) {
             if (rc == TABLE_FULL) {
-                run.limit_hint = options.entry_limit;
+                run.limit_hint = run.options.entry_limit;
                 run.hint_follows_message = true;
             }
             report_os_error(rc);
         }
-        sort_entries();
-        show_listing(run.console, run.files);
+        sort_entries(run.options, &catalog);
+        show_listing(run.console, run.files, run.options, catalog);
     });
-    const int status = leave(run, ended >= 0 ? ended : 0);
+    const int status = finish_run(run, ended >= 0 ? ended : 0);
     run_in_progress = nullptr;
     return status;
 }
 
+Environment native_environment(bool slash_starts_paths) {
+    Environment env;
+    env.codepage = std::getenv("QV_CODEPAGE");
+    env.native_page = native_code_page();
+    env.slash_starts_paths = slash_starts_paths;
+    return env;
+}
+
+int run_program(RunState& run, int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return run_program(
+        run, read_command_line(arguments, native_environment(run.files.paths_begin_with_slash())));
+}
+
 int qv_main(int argc, char** argv) {
+    const std::unique_ptr<Disk> disk = make_native_disk();
+    CommandLine line;
+    try {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        line = read_command_line(arguments, native_environment(disk->paths_begin_with_slash()));
+    } catch (const std::bad_alloc&) {
+        return report_failure("out of memory");
+    }
     // The colours and the code page asked for choose the screen, which
     // option C may clear before any other option has acted.
-    ColorWhen colors = ColorWhen::unasked;
-    CodePageChoice chosen;
-    const int asked = run_guarded([&] {
-        colors = ask_for_colors(argc, argv);
-        chosen = ask_for_code_page(argc, argv);
-    });
-    const CodePage* found = find_code_page(chosen.page);
+    const CodePage* found = find_code_page(line.code_page.page);
     const CodePage& page = found ? *found : code_page_437();
-    const std::unique_ptr<Disk> disk = make_native_disk();
     FileSystem files(*disk, page);
-    NativeScreen screen(colors, page, chosen.asked);
+    NativeScreen screen(line.colors, page, line.code_page.asked);
     RunState run(screen, files);
-    return asked >= 0 ? leave(run, asked) : run_program(run, argc, argv);
+    return run_program(run, line);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
+#include "core/records.h"
 #include "display/display.h"
 #include "platform/filesys.h"
 #include "platform/memory_screen.h"
@@ -57,13 +59,15 @@ private:
 };
 
 /// What a run of the program works with, made by qv_main and handed down:
-/// the screen, the console that paints on it, and the file system.
+/// the screen, the console that paints on it, the file system, and the
+/// options, read once from the command line.
 struct RunState {
     RunState(VideoDevice& run_screen, FileSystem& run_files)
         : screen(run_screen), files(run_files), console(run_screen) {}
     VideoDevice& screen;
     FileSystem& files;
     Console console;
+    RunOptions options;
     // A listing met more entries than the limit in force (this one): the
     // end of the run says how to lift it. 0: none did.
     std::uint32_t limit_hint = 0;
@@ -71,12 +75,21 @@ struct RunState {
     bool hint_follows_message = false;
 };
 
-/// Lists several filespec arguments (as given, UTF-8): the names and
-/// patterns of one directory gathered into one listing, then each
-/// directory named; an argument that names nothing is said in a line of
-/// the listing. The run's status: 1 where any argument failed, else 0.
+/// Lists several filespec arguments (as given, UTF-8) as run.options ask:
+/// the names and patterns of one directory gathered into one listing, then
+/// each directory named; an argument that names nothing is said in a line
+/// of the listing. The run's status: 1 where any argument failed, else 0.
 int list_several(RunState& run, const std::vector<std::string>& arguments);
 
-/// The run sequence on `run`, from the command line to the end of the
-/// program, which finishes the screen. Returns the exit status.
+/// The run sequence on `run` as `line` asks, from the command line's
+/// actions to the end of the program, which finishes the screen. Returns
+/// the exit status.
+int run_program(RunState& run, const CommandLine& line);
+
+/// The same for the arguments after argv[0], read with the environment's
+/// values on the platform of run.files.
 int run_program(RunState& run, int argc, char** argv);
+
+/// The environment's values that the command line reads, on a platform
+/// where paths are written from '/' on or not.
+Environment native_environment(bool slash_starts_paths);

@@ -24,9 +24,9 @@ struct Argument {
     RealText resolved;
 };
 
-// What the run lists or says, in its order.
-struct Item {
-    enum class Kind { gathered, directory, invalid } kind;
+// A listing of the run, or the message of an argument that names no path.
+struct Listing {
+    enum class Kind { gathered, directory, invalid_path } kind;
     std::string directory;    // gathered: the real text of its directory, the key
     RealText directory_path;  // gathered: the directory, up to its last separator
     std::vector<Argument> arguments;
@@ -54,25 +54,26 @@ bool names_directory(FileSystem& files, const RealText& path) {
 // The listings and messages of the run: the gathered directories (and the
 // arguments that name no path) in the order they are first named, then
 // each directory named, in the order given.
-std::vector<Item> plan_of(FileSystem& files, const std::vector<std::string>& given) {
-    std::vector<Item> gathered, directories;
+std::vector<Listing> group_arguments(FileSystem& files, const std::vector<std::string>& given) {
+    std::vector<Listing> gathered, directories;
     for (const std::string& text : given) {
         Argument argument{text, {}};
         if (!resolve_argument(files, text, &argument.resolved)) {
-            gathered.push_back(Item{Item::Kind::invalid, {}, {}, {argument}});
+            gathered.push_back(Listing{Listing::Kind::invalid_path, {}, {}, {argument}});
             continue;
         }
         if (names_directory(files, argument.resolved)) {
-            directories.push_back(Item{Item::Kind::directory, {}, {}, {argument}});
+            directories.push_back(Listing{Listing::Kind::directory, {}, {}, {argument}});
             continue;
         }
         const RealText directory = directory_part(argument.resolved);
         const std::string key = real_form(directory);
-        Item* group = nullptr;
-        for (Item& item : gathered)
-            if (item.kind == Item::Kind::gathered && item.directory == key) group = &item;
+        Listing* group = nullptr;
+        for (Listing& listing : gathered)
+            if (listing.kind == Listing::Kind::gathered && listing.directory == key)
+                group = &listing;
         if (!group) {
-            gathered.push_back(Item{Item::Kind::gathered, key, directory, {}});
+            gathered.push_back(Listing{Listing::Kind::gathered, key, directory, {}});
             group = &gathered.back();
         }
         group->arguments.push_back(std::move(argument));
@@ -106,7 +107,7 @@ std::string gathered_filespec(const std::string& directory, const std::vector<st
 }
 
 // What a failing argument says, as a line of the listing.
-void say(RunState& run, const std::string& given, const std::string& what, bool* output) {
+void show_failure(RunState& run, const std::string& given, const std::string& what, bool* output) {
     const std::string line = utf8_to_code_page(run.files.code_page(), given) + ": " + what;
     show_message(run.console, line.c_str());
     *output = true;
@@ -114,42 +115,42 @@ void say(RunState& run, const std::string& given, const std::string& what, bool*
 
 // Notes that the table was full, for the hint at the end of the run.
 void note_failure(RunState& run, USHORT rc) {
-    if (rc == TABLE_FULL) run.limit_hint = options.entry_limit;
+    if (rc == TABLE_FULL) run.limit_hint = run.options.entry_limit;
 }
 
 // Sorts and lists the catalogue after what the run wrote before it.
-void list_catalogue(RunState& run, bool* output) {
-    sort_entries();
-    show_listing(run.console, run.files, *output);
+void list_catalogue(RunState& run, Catalog* catalog, bool* output) {
+    sort_entries(run.options, catalog);
+    show_listing(run.console, run.files, run.options, *catalog, *output);
     *output = true;
 }
 
 // A directory named: listed as one filespec is. False where it failed.
 bool list_directory(RunState& run, const Argument& argument, bool* output) {
-    reset_catalog();
-    set_filespec(argument.resolved);
-    const USHORT rc = read_directory(run.files);
+    Catalog catalog;
+    set_filespec(catalog, shown_form(argument.resolved), argument.resolved);
+    const USHORT rc = read_directory(run.files, run.options, &catalog);
     if (rc != NO_ERROR) {
         note_failure(run, rc);
-        say(run, argument.given, os_error_text(rc), output);
+        show_failure(run, argument.given, os_error_text(rc), output);
         return false;
     }
-    list_catalogue(run, output);
+    list_catalogue(run, &catalog, output);
     return true;
 }
 
 // The names and patterns of one directory in one listing, each entry once.
 // False where any of them failed; a full table or a failed search ends
 // the listing, which is then not shown.
-bool list_gathered(RunState& run, const Item& item, bool* output) {
-    reset_catalog();
+bool list_gathered(RunState& run, const Listing& listing, bool* output) {
+    Catalog catalog;
     std::set<std::string> stored;
     std::vector<std::string> names;
     std::vector<std::pair<const Argument*, USHORT>> failures;  // in order
     bool ended = false;
-    for (const Argument& argument : item.arguments) {
+    for (const Argument& argument : listing.arguments) {
         const std::size_t stored_before = stored.size();
-        const USHORT rc = add_matches(run.files, argument.resolved, &stored);
+        const USHORT rc = add_matches(run.files, run.options, argument.resolved, &stored, &catalog);
         if (rc == NO_ERROR) {
             names.push_back(last_segment(argument.resolved));
             continue;
@@ -162,13 +163,11 @@ bool list_gathered(RunState& run, const Item& item, bool* output) {
         if (ended) break;
     }
     for (const auto& [argument, rc] : failures)
-        say(run, argument->given, os_error_text(rc), output);
+        show_failure(run, argument->given, os_error_text(rc), output);
     if (names.empty() || ended) return failures.empty();
-    const std::string filespec = gathered_filespec(shown_form(item.directory_path), names);
-    std::memcpy(catalog.filespec, filespec.c_str(), filespec.size() + 1);
-    catalog.real_filespec = item.directory_path;
-    catalog.drive_number = drive_number(catalog.filespec);
-    list_catalogue(run, output);
+    set_filespec(catalog, gathered_filespec(shown_form(listing.directory_path), names),
+                 listing.directory_path);
+    list_catalogue(run, &catalog, output);
     return failures.empty();
 }
 
@@ -177,17 +176,17 @@ bool list_gathered(RunState& run, const Item& item, bool* output) {
 int list_several(RunState& run, const std::vector<std::string>& arguments) {
     bool output = false;  // a listing or a message stands on the screen
     bool all_listed = true;
-    for (const Item& item : plan_of(run.files, arguments)) {
-        switch (item.kind) {
-            case Item::Kind::invalid:
-                say(run, item.arguments[0].given, "Invalid path", &output);
+    for (const Listing& listing : group_arguments(run.files, arguments)) {
+        switch (listing.kind) {
+            case Listing::Kind::invalid_path:
+                show_failure(run, listing.arguments[0].given, "Invalid path", &output);
                 all_listed = false;
                 break;
-            case Item::Kind::directory:
-                all_listed = list_directory(run, item.arguments[0], &output) && all_listed;
+            case Listing::Kind::directory:
+                all_listed = list_directory(run, listing.arguments[0], &output) && all_listed;
                 break;
-            case Item::Kind::gathered:
-                all_listed = list_gathered(run, item, &output) && all_listed;
+            case Listing::Kind::gathered:
+                all_listed = list_gathered(run, listing, &output) && all_listed;
                 break;
         }
     }

@@ -1,21 +1,20 @@
 #include "core/records.h"
 
+#include <algorithm>
 #include <cstring>
 
-RunOptions options;
-Catalog catalog;
+#include "text/ascii.h"
 
-void reset_run_records() {
-    options = RunOptions{};
-    reset_catalog();
+void set_filespec(Catalog& catalog, const std::string& shown, const RealText& real) {
+    const std::size_t n = std::min(shown.size(), sizeof catalog.filespec - 1);
+    std::memcpy(catalog.filespec, shown.data(), n);
+    catalog.filespec[n] = '\0';
+    catalog.real_filespec = real;
+    catalog.drive_number = drive_number(catalog.filespec);
 }
 
-void reset_catalog() {
-    DirEntry* const table = catalog.entries;
-    const std::uint32_t size = catalog.table_size;
-    catalog = Catalog{};
-    catalog.entries = table;
-    catalog.table_size = table ? size : 0;
+std::uint16_t drive_number(const char* filespec) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
 void append_to_filespec(Catalog& catalog, const char* tail) {

@@ -1,20 +1,26 @@
 #pragma once
-// The records of one run: what the user asked for, and what the scan found.
-// Each exists once, program-wide, for the whole run.
+// The records of one run: what the user asked for, and what a scan found.
+// The run reads its options once and hands them down; each scan builds a
+// catalogue that the listing then reads.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/os2types.h"
 #include "text/real_text.h"
 
+/// The entries a listing holds unless --limit says otherwise.
+constexpr std::uint32_t MAX_ENTRIES = 2000;
+
 struct RunOptions {
-    char size_unit = 'B';              // 'B' bytes, 'K' kilobytes
-    char show_filter = 'B';            // 'B' both, 'F' files only, 'S' subdirectories only
-    std::uint8_t columns = 4;          // 1, 2, 4 or 6
-    char newest_only = ' ';            // ' ' all entries, 'N' newest date only
-    char sort_key = 'F';               // 'F' by name, 'D' by date, newest first
-    std::uint32_t entry_limit = 2000;  // --limit: the entries a listing holds; 0: no limit
+    char size_unit = 'B';                     // 'B' bytes, 'K' kilobytes
+    char show_filter = 'B';                   // 'B' both, 'F' files only, 'S' subdirectories only
+    std::uint8_t columns = 4;                 // 1, 2, 4 or 6
+    char newest_only = ' ';                   // ' ' all entries, 'N' newest date only
+    char sort_key = 'F';                      // 'F' by name, 'D' by date, newest first
+    std::uint32_t entry_limit = MAX_ENTRIES;  // --limit: the entries a listing holds; 0: no limit
 };
 
 #pragma pack(push, 1)
@@ -36,8 +42,6 @@ constexpr std::uint32_t ATTR_SYSTEM = FILE_SYSTEM;
 constexpr std::uint32_t ATTR_DIRECTORY = FILE_DIRECTORY;
 constexpr std::uint32_t ATTR_ARCHIVE = FILE_ARCHIVED;
 
-/// The entries a listing holds unless --limit says otherwise.
-constexpr std::uint32_t MAX_ENTRIES = 2000;
 /// A full path of at most 259 characters and its terminating zero.
 constexpr std::size_t FULL_PATH_CAPACITY = 260;
 /// The filespec's buffer: a full path and the "\*.*" that the scan may append.
@@ -48,31 +52,34 @@ constexpr std::size_t FILESPEC_CAPACITY = FULL_PATH_CAPACITY + 4;
 __extension__ typedef unsigned __int128 ByteTotal;
 
 struct Catalog {
-    char filespec[FILESPEC_CAPACITY];  // in the code page in force, as the header shows it
-    RealText real_filespec;            // the same path with the real text behind it, searched
-    std::uint16_t drive_number;        // 1 = A, 2 = B, 3 = C ...
-    DirEntry* entries;                 // table_size records, obtained by the scan
-    std::uint32_t table_size;          // MAX_ENTRIES, or what the limit in force lets it grow to
-    std::uint32_t entry_count;
-    ByteTotal total_size;       // over stored entries that are not directories
-    ByteTotal total_alloc;      // likewise, allocated bytes
-    std::uint16_t newest_date;  // kept only under option N
-    char newest_key[9];         // "%04u%02u%02u" of newest_date, NUL-terminated
-    DirEntry current_entry;     // work record of the scan, then of the listing
+    char filespec[FILESPEC_CAPACITY] = {};  // in the code page in force, as the header shows it
+    RealText real_filespec;                 // the same path with the real text behind it, searched
+    std::uint16_t drive_number = 0;         // 1 = A, 2 = B, 3 = C ...
+    // The volume of the directory the scan read, where the label and the
+    // free space are asked (empty: the drive's).
+    std::string volume;
+    // The stored entries, in the order of the search until they are sorted;
+    // room for the whole table is made before the first is read.
+    std::vector<DirEntry> entries;
+    ByteTotal total_size = 0;       // over stored entries that are not directories
+    ByteTotal total_alloc = 0;      // likewise, allocated bytes
+    std::uint16_t newest_date = 0;  // kept only under option N
+    char newest_key[9] = {};        // "%04u%02u%02u" of newest_date, NUL-terminated
+    DirEntry current_entry = {};    // the scan's work record
+
+    std::uint32_t entry_count() const { return static_cast<std::uint32_t>(entries.size()); }
 };
 
-extern RunOptions options;
-extern Catalog catalog;
+/// Sets the filespec to `shown` (in the code page; cut to what the buffer
+/// holds) and `real`, the path searched, and the drive number from its
+/// first character.
+void set_filespec(Catalog& catalog, const std::string& shown, const RealText& real);
+
+/// The drive number of a full filespec: its first character, upper-cased, less 64.
+std::uint16_t drive_number(const char* filespec);
 
 /// Appends the ASCII `tail` ("*.*" or "\\*.*") to the filespec in both its forms.
 void append_to_filespec(Catalog& catalog, const char* tail);
-
-/// Puts both records back to their values at program start (the entry
-/// table is kept: it is obtained once and never released).
-void reset_run_records();
-/// Puts the catalogue back to its values at program start for the next
-/// listing, the entry table kept.
-void reset_catalog();
 
 // Packed date and time, decoded.
 constexpr unsigned date_year(std::uint16_t d) { return (d >> 9) + 1980u; }

@@ -12,6 +12,10 @@ namespace {
 const char kPrompt[] = "<Press any key to continue>";
 constexpr USHORT kPromptLength = sizeof kPrompt - 1;
 
+// The lines a listing writes before its first row: the empty line, the
+// header and the top rule.
+constexpr std::uint16_t kHeaderLines = 3;
+
 }  // namespace
 
 void Console::start() {
@@ -56,7 +60,7 @@ void Console::follow_screen_size() {
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
     if (VioGetMode(&mode, *device_) != 0 || mode.col == 0 || mode.row == 0) return;
-    screen_rows = mode.row;
+    screen_rows_ = mode.row;
     if (mode.col == state_.columns && mode.row == state_.rows) return;
     state_.columns = mode.col;
     state_.rows = mode.row;
@@ -72,14 +76,20 @@ std::uint16_t Console::prompt_lines_beyond() const {
     const unsigned column = state_.column;
     unsigned beyond = (column + kPromptLength - 1) / state_.columns;
     if (column > 0 && beyond > 0) --beyond;
-    const unsigned most = screen_rows > 1 ? (screen_rows - 1u) / 2 : 0;
+    const unsigned most = screen_rows_ > 1 ? (screen_rows_ - 1u) / 2 : 0;
     return static_cast<std::uint16_t>(beyond < most ? beyond : most);
 }
 
 // Whether the screen is full: one more line of text, and its pause, would
-// scroll a line of this screenful away unseen.
-bool Console::screen_full() const {
-    return !device_->endless() && page_row + prompt_lines_beyond() >= screen_rows;
+// scroll a line of this screenful away unseen. The one place a pause is decided.
+bool Console::pause_due() const {
+    return !device_->endless() && page_row_ + prompt_lines_beyond() >= screen_rows_;
+}
+
+// A line of the listing ended: counted, and the pause where it is due.
+void Console::count_line(bool may_cover) {
+    ++page_row_;
+    if (pause_due()) pause(may_cover);
 }
 
 void Console::begin_line(std::uint16_t start) {
@@ -96,12 +106,12 @@ void Console::begin_line(std::uint16_t start) {
 void Console::pause(bool may_cover) {
     take_position();
     const bool cover = may_cover && prompt_lines_beyond() == 0;
-    put_own_text(kPrompt);
+    put_text(kPrompt, false);
     read_key();
     follow_screen_size();
     take_position();
     if (cover) {
-        put_own_text("\r");
+        put_text("\r", false);
     } else {
         // From the cursor back over the prompt: where it began, also after
         // a resize has moved the terminal's lines.
@@ -112,13 +122,13 @@ void Console::pause(bool may_cover) {
         state_.row = start_row;
         state_.column = start_column;
         const std::string blanks(end - start, ' ');
-        put_own_text(blanks.c_str());
+        put_text(blanks.c_str(), false);
         state_.row = start_row;
         state_.column = start_column;
         state_.wrapped = false;
         place_cursor();
     }
-    page_row = 1;
+    page_row_ = 1;
     line_ends_ahead_ = 0;
     next_line_counted_ = false;
     begin_line(1);
@@ -130,14 +140,14 @@ void Console::pause(bool may_cover) {
 // that it is seen whole; or, for a line that began the screenful and is
 // longer than a screen, here.
 void Console::line_goes_on() {
-    ++page_row;
-    if (!screen_full()) return;
+    ++page_row_;
+    if (!pause_due()) return;
     if (line_.start < 2) {
         pause(false);
         return;
     }
     const LineInProgress held = line_;
-    const std::uint16_t taken = static_cast<std::uint16_t>(page_row - held.start);
+    const std::uint16_t taken = static_cast<std::uint16_t>(page_row_ - held.start);
     const USHORT first = state_.row > taken ? static_cast<USHORT>(state_.row - taken) : 0;
     const BYTE blank[2] = {' ', state_.color};
     VioScrollUp(first, 0, state_.row, state_.columns - 1,
@@ -151,7 +161,7 @@ void Console::line_goes_on() {
         std::size_t end = i;
         while (end < held.chars.size() && held.attrs[end] == held.attrs[i]) ++end;
         state_.color = static_cast<BYTE>(held.attrs[i]);
-        put_listing_text(held.chars.substr(i, end - i).c_str());
+        put_text(held.chars.substr(i, end - i).c_str(), true);
         i = end;
     }
     state_.color = color;
@@ -182,9 +192,10 @@ bool Console::act_on_control(char c) {
     return c == '\n';
 }
 
-// The console's own text, which no pause counts: the prompt, its erasure,
-// and the newline of a row end.
-void Console::put_own_text(const char* text) {
+// Text at the write position. The listing's text (`counted`) has its
+// lines counted for the pause, which comes where a line needs it; the
+// console's own (the prompt, its erasure, the newline of a row end) none.
+void Console::put_text(const char* text, bool counted) {
     if (*text == '\0') return;
     take_position();
     place_cursor();
@@ -192,49 +203,25 @@ void Console::put_own_text(const char* text) {
     while (*p) {
         std::size_t run = std::strcspn(p, "\n\r");
         while (run > 0) {
-            state_.wrapped = false;
-            const std::size_t n = paint_run(p, run);
-            p += n;
-            run -= n;
-        }
-        if (*p) act_on_control(*p++);
-        place_cursor();
-    }
-}
-
-// The listing's text: its lines are counted for the pause, which comes
-// where a line needs it. Before the mode query there are no pages to count.
-void Console::put_listing_text(const char* text) {
-    if (screen_rows == 0) {
-        put_own_text(text);
-        return;
-    }
-    if (*text == '\0') return;
-    take_position();
-    place_cursor();
-    const char* p = text;
-    while (*p) {
-        std::size_t run = std::strcspn(p, "\n\r");
-        while (run > 0) {
-            // A character after a filled row: the line goes on there.
+            // A character after a filled row: the listing's line goes on there.
             while (state_.wrapped) {
                 state_.wrapped = false;
-                line_goes_on();
+                if (counted) line_goes_on();
             }
             const BYTE color = state_.color;
             const std::size_t n = paint_run(p, run);
-            line_.chars.append(p, n);
-            line_.attrs.append(n, static_cast<char>(color));
+            if (counted) {
+                line_.chars.append(p, n);
+                line_.attrs.append(n, static_cast<char>(color));
+            }
             p += n;
             run -= n;
         }
-        if (*p && act_on_control(*p++)) {
-            if (line_ends_ahead_ > 0) {
+        if (*p && act_on_control(*p++) && counted) {
+            if (line_ends_ahead_ > 0)
                 --line_ends_ahead_;
-            } else {
-                ++page_row;
-                if (screen_full()) pause(true);
-            }
+            else
+                count_line(true);
             begin_line(0);
         }
         place_cursor();
@@ -243,7 +230,8 @@ void Console::put_listing_text(const char* text) {
 
 void Console::set_text_color(Color color) { state_.color = static_cast<BYTE>(color); }
 
-void Console::write_text(const char* text) { put_listing_text(text); }
+// Before the mode query there are no pages to count.
+void Console::write_text(const char* text) { put_text(text, screen_rows_ != 0); }
 
 void Console::clear_screen() {
     start();
@@ -271,17 +259,27 @@ void Console::query_screen_mode() {
     // A screen of unknown or no rows counts as 25: a pause at every row end
     // would show one line at a time.
     const bool known = VioGetMode(&mode, *device_) == 0 && mode.row > 0;
-    screen_rows = known ? mode.row : kDefaultRows;
-    line_ends_ahead_ = 3;
+    screen_rows_ = known ? mode.row : kDefaultRows;
+    line_ends_ahead_ = kHeaderLines;
     begin_line(0);
 }
 
+void Console::begin_listing(bool after_other_output) {
+    if (after_other_output) {
+        // Its line ends are counted as they come, after what the run wrote before.
+        continue_output();
+        return;
+    }
+    query_screen_mode();
+    page_row_ = kHeaderLines;
+}
+
 void Console::continue_output() {
-    if (screen_rows == 0) {
+    if (screen_rows_ == 0) {
         // The run's first output: on a line of its own, as a listing's
         // header is, below the line it found the cursor on.
         query_screen_mode();
-        page_row = 0;
+        page_row_ = 0;
         line_ends_ahead_ = 0;
         next_line_counted_ = false;
         write_text("\n");
@@ -290,28 +288,23 @@ void Console::continue_output() {
     take_position();
     line_ends_ahead_ = 0;
     if (state_.column != 0 || state_.wrapped) {
-        put_own_text("\n");
+        put_text("\n", false);
         // Where the row end before did not count the line it leads to, it is counted now.
-        if (!next_line_counted_) {
-            ++page_row;
-            if (screen_full()) pause(true);
-        }
+        if (!next_line_counted_) count_line(true);
     }
     next_line_counted_ = false;
     begin_line(0);
 }
 
 void Console::end_row(bool newline_first) {
-    if (newline_first) put_own_text("\n");
-    current_column = 1;
-    ++page_row;
+    if (newline_first) put_text("\n", false);
+    current_column_ = 1;
     line_ends_ahead_ = 0;
     next_line_counted_ = !newline_first;
-    begin_line(page_row);
-    if (!screen_full()) return;
+    begin_line(static_cast<std::uint16_t>(page_row_ + 1));
     // At the start of a line the next line covers a prompt of one row; after
     // the last text (the summary) nothing would.
-    pause(newline_first);
+    count_line(newline_first);
 }
 
 void Console::expect_rows(std::size_t rows) { device_->expect_rows(rows); }
@@ -319,6 +312,6 @@ void Console::expect_rows(std::size_t rows) { device_->expect_rows(rows); }
 DeviceEnd Console::finish() {
     // The shell's prompt starts a line of its own; that line end never
     // pauses: nothing of the listing follows it.
-    if (state_.position_known && state_.column != 0) put_own_text("\n");
+    if (state_.position_known && state_.column != 0) put_text("\n", false);
     return device_->finish();
 }

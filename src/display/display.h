@@ -33,7 +33,8 @@ enum class Color : std::uint8_t {
 
 /// The console that the listing is painted through: a write position and
 /// colour of its own on the device it paints on, the line ends of the
-/// listing, and the pause when the screen is full. One for the whole run.
+/// listing, and the pause when the screen is full. It alone counts the
+/// lines of a screenful and decides a pause. One for the whole run.
 class Console {
 public:
     /// A console at program start on `device` (not owned), which outlives it.
@@ -48,28 +49,34 @@ public:
     void clear_screen();
     /// Waits for one keystroke; -1 when the read failed.
     int read_key();
-    /// The mode query: screen_rows takes the row count (0 when the query fails).
-    void query_screen_mode();
+    /// A listing begins: its header's lines (the empty line, the header and
+    /// the top rule) are written next. First in the run, the screen's rows
+    /// are asked and the header's lines stand counted; `after_other_output`
+    /// (a listing or message of the run stands before it) ends the line in
+    /// progress and counts every line as it comes.
+    void begin_listing(bool after_other_output);
     /// The run's output goes on after what it wrote: the line in progress
     /// is ended, and every line end that follows is counted as it comes.
     /// Before any output, the mode query first, and a line end as the
     /// listing's header begins with.
     void continue_output();
     /// Ends a line of the listing (with a newline first when `newline_first`),
-    /// counts it and pauses with "<Press any key to continue>" when the screen is full.
+    /// counts it and pauses with "<Press any key to continue>" when the
+    /// screen is full; the next cell is the row's first again.
     void end_row(bool newline_first);
+    /// The 1-based cell of the row that the listing writes next.
+    std::uint16_t current_column() const { return current_column_; }
+    /// The listing's next cell is the next one of the row.
+    void next_column() { ++current_column_; }
     /// What is painted next fills about `rows` rows (VideoDevice::expect_rows).
     void expect_rows(std::size_t rows);
     /// The end of the run on the screen: an open line is ended, pending output
     /// goes out and the terminal is left as it was found.
     DeviceEnd finish();
 
-    // Paging state, shared with the listing.
-    std::uint16_t current_column = 1;  // 1-based cell the listing writes next
-    std::uint16_t page_row = 0;        // lines the current screenful holds
-    std::uint16_t screen_rows = 0;     // text rows, from the mode query
-
 private:
+    friend struct ConsoleProbe;  // the tests' view of the paging state
+
     // The console's own state: the screen's size, the write position, the colour.
     struct State {
         bool started = false;         // screen size known
@@ -90,7 +97,7 @@ private:
     struct LineInProgress {
         std::string chars;
         std::string attrs;
-        // page_row when it began; 0 before the listing's first row end (the
+        // page_row_ when it began; 0 before the listing's first row end (the
         // header and the top rule, which are never moved to another page).
         std::uint16_t start = 0;
     };
@@ -99,39 +106,45 @@ private:
     void take_position();
     void newline();
     void place_cursor();
+    void query_screen_mode();
     void follow_screen_size();
     std::uint16_t prompt_lines_beyond() const;
-    bool screen_full() const;
+    bool pause_due() const;
+    void count_line(bool may_cover);
     void begin_line(std::uint16_t start);
     void pause(bool may_cover);
     void line_goes_on();
     std::size_t paint_run(const char* text, std::size_t length);
     bool act_on_control(char c);
-    void put_listing_text(const char* text);
-    void put_own_text(const char* text);
+    void put_text(const char* text, bool counted);
 
     VideoDevice* device_;  // never null
     State state_;
     LineInProgress line_;
-    // The line ends of the header that the listing counted ahead, in its
-    // page_row of 3: the empty line, the header and the top rule. A pause
+    std::uint16_t current_column_ = 1;  // 1-based cell the listing writes next
+    std::uint16_t page_row_ = 0;        // lines the current screenful holds
+    std::uint16_t screen_rows_ = 0;     // text rows, from the mode query; 0 before it
+    // The header's line ends, counted ahead when the listing began. A pause
     // among them counts those that follow as they come.
     std::uint16_t line_ends_ahead_ = 0;
     // A row end with no newline first counted the line that comes after it
-    // (where a pause left page_row at the line it stands on, it did not).
+    // (where a pause left page_row_ at the line it stands on, it did not).
     bool next_line_counted_ = false;
 };
 
-/// Paints the listing of the catalogue on `console`, then the summary line;
-/// the label and the free space come from `files`. `after_other_output`:
-/// a listing or message of the run stands before it, whose line it ends.
-void show_listing(Console& console, FileSystem& files, bool after_other_output = false);
+/// Paints the listing of `catalog` on `console` as `options` ask, then the
+/// summary line; the label and the free space come from `files`, for the
+/// volume the catalogue was read from. `after_other_output`: a listing or
+/// message of the run stands before it, whose line it ends.
+void show_listing(Console& console, FileSystem& files, const RunOptions& options,
+                  const Catalog& catalog, bool after_other_output = false);
 /// A message of the run as a line of the listing, after what stands before
-/// it: `text` (code page 437) in white, counted for the pause.
+/// it: `text` (in the code page) in white, counted for the pause.
 void show_message(Console& console, const char* text);
-/// The summary line: entries, bytes used, allocated and free on the drive,
-/// in light cyan, ended by end_row(false). The last step of show_listing.
-void show_summary(Console& console, FileSystem& files);
+/// The summary line of `catalog`: entries, bytes used, allocated and free
+/// on its volume (asked now, after every pause), in light cyan, ended by
+/// end_row(false). The last step of show_listing.
+void show_summary(Console& console, FileSystem& files, const Catalog& catalog);
 /// `value` in decimal with commas between groups of three digits, in a
 /// static buffer that the next call overwrites.
 const char* format_thousands(ByteTotal value);

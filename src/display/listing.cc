@@ -55,18 +55,19 @@ Color name_color(const DirEntry& e) {
     return color;
 }
 
-void write_rule(Console& console, const char* rule_segment, const char* junction) {
+void write_rule(Console& console, int columns, const char* rule_segment, const char* junction) {
     console.write_text(rule_segment);
-    for (int i = 1; i < options.columns; ++i) {
+    for (int i = 1; i < columns; ++i) {
         console.write_text(junction);
         console.write_text(rule_segment);
     }
 }
 
-void write_header(Console& console, FileSystem& files, const char* rule_segment) {
+void write_header(Console& console, FileSystem& files, const RunOptions& options,
+                  const Catalog& catalog, const char* rule_segment) {
     FSINFO info;
     std::memset(info.szVolLabel, 0, sizeof info.szVolLabel);  // a failed query: no label
-    DosQFSInfo(files, catalog.drive_number, FSIL_VOLSER, &info, sizeof info);
+    DosQFSInfo(files, catalog.drive_number, catalog.volume, FSIL_VOLSER, &info, sizeof info);
     info.szVolLabel[sizeof info.szVolLabel - 1] = '\0';
 
     char text[FILESPEC_CAPACITY + 16];
@@ -76,11 +77,11 @@ void write_header(Console& console, FileSystem& files, const char* rule_segment)
     std::snprintf(text, sizeof text, "Filespec: %s\n", catalog.filespec);
     console.write_text(text);
     console.set_text_color(Color::white);
-    write_rule(console, rule_segment, kTopJunction);
+    write_rule(console, options.columns, rule_segment, kTopJunction);
     console.write_text("\n");
 }
 
-void write_size_cell(Console& console, const DirEntry& e) {
+void write_size_cell(Console& console, char size_unit, const DirEntry& e) {
     if (e.attributes & ATTR_DIRECTORY) {
         console.write_text("  <dir>");  // in the name colour
         return;
@@ -88,7 +89,7 @@ void write_size_cell(Console& console, const DirEntry& e) {
     char text[32];
     const std::uint64_t size = e.file_size;
     console.set_text_color(Color::yellow);
-    if (options.size_unit == 'B' && size <= 9999999) {
+    if (size_unit == 'B' && size <= 9999999) {
         *put_decimal(text, size, 7, ' ') = '\0';
     } else {
         // Every cell keeps its seven characters, so that the row never passes
@@ -144,7 +145,7 @@ void write_attribute_cell(Console& console, const DirEntry& e) {
 
 // One entry's cells, then the separator or the row end. No colour is put
 // back before the row end: a pause shows its prompt in the last cell's colour.
-void write_entry(Console& console, const DirEntry& e) {
+void write_entry(Console& console, const RunOptions& options, const DirEntry& e) {
     char text[16];
     console.set_text_color(name_color(e));
     // "%-8.8s %-3.3s": name and ext have no terminator, so the widths stop them.
@@ -152,15 +153,15 @@ void write_entry(Console& console, const DirEntry& e) {
     *at++ = ' ';
     *put_field(at, e.ext, 3) = '\0';
     console.write_text(text);
-    if (options.columns != 6) write_size_cell(console, e);
+    if (options.columns != 6) write_size_cell(console, options.size_unit, e);
     console.set_text_color(Color::white);
     if (options.columns <= 2) write_date_and_time(console, e);
     if (options.columns == 1) write_attribute_cell(console, e);
 
-    if (console.current_column == options.columns) {
+    if (console.current_column() == options.columns) {
         console.end_row(true);
     } else {
-        ++console.current_column;
+        console.next_column();
         console.set_text_color(Color::white);
         console.write_text(kSeparator);
     }
@@ -168,14 +169,9 @@ void write_entry(Console& console, const DirEntry& e) {
 
 }  // namespace
 
-void show_listing(Console& console, FileSystem& files, bool after_other_output) {
-    if (after_other_output) {
-        // Its line ends are counted as they come, after what the run wrote before.
-        console.continue_output();
-    } else {
-        console.query_screen_mode();
-        console.page_row = 3;  // the empty line, the header and the top rule
-    }
+void show_listing(Console& console, FileSystem& files, const RunOptions& options,
+                  const Catalog& catalog, bool after_other_output) {
+    console.begin_listing(after_other_output);
     const std::uint16_t width = column_width[options.columns];
     char rule_segment[46];
     std::memset(rule_segment, kRule, width);
@@ -186,31 +182,29 @@ void show_listing(Console& console, FileSystem& files, bool after_other_output) 
 
     // Room on a screen kept in memory: the empty line, the header, a row
     // for every `columns` entries, the rules and the summary.
-    console.expect_rows(6u + (std::size_t{catalog.entry_count} + options.columns - 1u) /
+    console.expect_rows(6u + (std::size_t{catalog.entry_count()} + options.columns - 1u) /
                                  options.columns);
-    write_header(console, files, rule_segment);
+    write_header(console, files, options, catalog, rule_segment);
 
-    for (std::uint32_t i = 0; i < catalog.entry_count; ++i) {
-        catalog.current_entry = catalog.entries[i];
-        const DirEntry& e = catalog.current_entry;
+    for (const DirEntry& e : catalog.entries) {
         if (options.newest_only == 'N' && e.write_date != catalog.newest_date) continue;
-        write_entry(console, e);
+        write_entry(console, options, e);
     }
 
     console.set_text_color(Color::white);
-    if (console.current_column != 1) {
+    if (console.current_column() != 1) {
         // The missing columns but the last get a blank cell and a separator.
-        while (console.current_column < options.columns) {
+        while (console.current_column() < options.columns) {
             console.write_text(blank_cell);
             console.write_text(kSeparator);
-            ++console.current_column;
+            console.next_column();
         }
         console.end_row(true);
     }
-    write_rule(console, rule_segment, kBottomJunction);
+    write_rule(console, options.columns, rule_segment, kBottomJunction);
     console.end_row(true);
 
-    show_summary(console, files);
+    show_summary(console, files, catalog);
 }
 
 void show_message(Console& console, const char* text) {

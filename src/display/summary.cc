@@ -7,10 +7,10 @@
 
 namespace {
 
-// 2^128 - 1 (39 digits and 12 commas) and its terminator.
+// format_thousands' text, which each call overwrites, as the figures are
+// formatted one after the other: 2^128 - 1 (39 digits and 12 commas) and
+// its terminator.
 char grouped[52];
-
-std::uint64_t free_bytes;
 
 void write_figure(Console& console, const char* format, ByteTotal value) {
     char text[sizeof grouped + 16];
@@ -35,15 +35,16 @@ const char* format_thousands(ByteTotal value) {
     return at;
 }
 
-void show_summary(Console& console, FileSystem& files) {
+void show_summary(Console& console, FileSystem& files, const Catalog& catalog) {
     // Zeroed, so that a query that fails shows no free space rather than noise.
     FSALLOCATE alloc{};
-    DosQFSInfo(files, catalog.drive_number, FSIL_ALLOC, &alloc, sizeof alloc);
+    DosQFSInfo(files, catalog.drive_number, catalog.volume, FSIL_ALLOC, &alloc, sizeof alloc);
     // In 64 bits: today's drives have more than 4 GiB free.
-    free_bytes = static_cast<std::uint64_t>(alloc.cbSector) * alloc.cSectorUnit * alloc.cUnitAvail;
+    const std::uint64_t free_bytes =
+        static_cast<std::uint64_t>(alloc.cbSector) * alloc.cSectorUnit * alloc.cUnitAvail;
 
     console.set_text_color(Color::light_cyan);
-    write_figure(console, "%s Files,  ", catalog.entry_count);
+    write_figure(console, "%s Files,  ", catalog.entry_count());
     write_figure(console, "%s Used,  ", catalog.total_size);
     write_figure(console, "%s Alloc,  ", catalog.total_alloc);
     write_figure(console, "%s Free", free_bytes);

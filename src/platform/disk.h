@@ -92,8 +92,8 @@ public:
     /// names below the root, from the top.
     virtual USHORT current_directory(USHORT drive, std::vector<std::string>* names) = 0;
     /// The free space of `drive`, or of the volume at `searched` (the
-    /// volume_path of the directory the last search looked in, or empty)
-    /// where the side's drives are not its volumes.
+    /// volume_path of a directory a search read, or empty) where the side's
+    /// drives are not its volumes.
     virtual USHORT free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) = 0;
     /// The volume label (real text) and serial number likewise.
     virtual USHORT volume_label(USHORT drive, const std::string& searched, std::string* label,

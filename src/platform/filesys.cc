@@ -61,17 +61,18 @@ void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc)
     alloc->cUnitAvail = static_cast<ULONG>(units);
 }
 
-USHORT FileSystem::query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
+USHORT FileSystem::query_fs_info(USHORT drive, const std::string& volume, USHORT level,
+                                 void* buffer, USHORT buffer_size) {
     if (level == FSIL_ALLOC) {
         if (buffer_size < sizeof(FSALLOCATE)) return ERROR_BUFFER_OVERFLOW;
-        return disk_.free_space(drive, searched_, static_cast<FSALLOCATE*>(buffer));
+        return disk_.free_space(drive, volume, static_cast<FSALLOCATE*>(buffer));
     }
     if (level == FSIL_VOLSER) {
         if (buffer_size < sizeof(FSINFO)) return ERROR_BUFFER_OVERFLOW;
         auto* info = static_cast<FSINFO*>(buffer);
         std::string label;
         ULONG serial = 0;
-        const USHORT rc = disk_.volume_label(drive, searched_, &label, &serial);
+        const USHORT rc = disk_.volume_label(drive, volume, &label, &serial);
         if (rc != NO_ERROR) return rc;
         fill_label(info, utf8_to_code_page(page_, label));
         info->ulVSN = serial;
@@ -126,8 +127,9 @@ USHORT DosFindNext(FileSystem& files, HDIR dir, FILEFINDBUF* buffer, USHORT buff
 
 USHORT DosFindClose(FileSystem& files, HDIR dir) { return files.find_close(dir); }
 
-USHORT DosQFSInfo(FileSystem& files, USHORT drive, USHORT level, void* buffer, USHORT buffer_size) {
-    return files.query_fs_info(drive, level, buffer, buffer_size);
+USHORT DosQFSInfo(FileSystem& files, USHORT drive, const std::string& volume, USHORT level,
+                  void* buffer, USHORT buffer_size) {
+    return files.query_fs_info(drive, volume, level, buffer, buffer_size);
 }
 
 USHORT DosQFileMode(FileSystem& files, const RealText& path, USHORT* attribute) {

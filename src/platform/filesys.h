@@ -65,9 +65,9 @@ void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc)
 bool attributes_match(USHORT attributes, USHORT mask);
 
 /// The services over one Disk: searches by handle, and the queries, which
-/// answer for the volume that the last search looked in where the side's
-/// drives are not its volumes. Names, labels and paths come out in one code
-/// page, the page in force.
+/// answer for a volume that a search looked in where the side's drives are
+/// not its volumes. Names, labels and paths come out in one code page, the
+/// page in force.
 class FileSystem {
 public:
     FileSystem(Disk& disk, const CodePage& page);
@@ -86,9 +86,15 @@ public:
     /// The real name of the entry that the search `dir` delivered last
     /// (empty before the first); FILEFINDBUF holds its form in the page only.
     const std::string& found_real_name(HDIR dir) const;
+    /// Where the file-system queries reach the volume of the directory that
+    /// the search `dir` reads (empty for a handle not open).
+    const std::string& searched_volume(HDIR dir) const;
 
-    /// FSALLOCATE (level 1) or FSINFO (level 2) of `drive` in `buffer`, if `buffer_size` holds it.
-    USHORT query_fs_info(USHORT drive, USHORT level, void* buffer, USHORT buffer_size);
+    /// FSALLOCATE (level 1) or FSINFO (level 2) of `drive` in `buffer`, if
+    /// `buffer_size` holds it; where the side's drives are not its volumes,
+    /// of `volume` (a searched_volume; empty: the working directory's).
+    USHORT query_fs_info(USHORT drive, const std::string& volume, USHORT level, void* buffer,
+                         USHORT buffer_size);
     /// Whether `path` (a full path, or one relative to the current directory)
     /// names an existing entry: 0 with its attribute word in *attribute,
     /// else an error code. A segment holding a wildcard names none.
@@ -122,9 +128,6 @@ private:
     const CodePage& page_;
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
-    // Where the directory the last search looked in is: the queries answer
-    // for its volume. Nothing of it is held open (the listing may wait long).
-    std::string searched_;
     // A directory that the last search found by its name, held open for a
     // search inside it (as the scan makes next), so that its path is not
     // walked again; `held_path_` is its real path, as a walk would name it.
@@ -138,7 +141,8 @@ USHORT DosFindFirst(FileSystem& files, const RealText& filespec, HDIR* dir, USHO
 USHORT DosFindNext(FileSystem& files, HDIR dir, FILEFINDBUF* buffer, USHORT buffer_length,
                    USHORT* count);
 USHORT DosFindClose(FileSystem& files, HDIR dir);
-USHORT DosQFSInfo(FileSystem& files, USHORT drive, USHORT level, void* buffer, USHORT buffer_size);
+USHORT DosQFSInfo(FileSystem& files, USHORT drive, const std::string& volume, USHORT level,
+                  void* buffer, USHORT buffer_size);
 USHORT DosQFileMode(FileSystem& files, const RealText& path, USHORT* attribute);
 USHORT DosQCurDisk(FileSystem& files, USHORT* drive, ULONG* drive_map);
 USHORT DosQCurDir(FileSystem& files, USHORT drive, char* path, USHORT* length);

@@ -14,10 +14,9 @@
 /// The drives and directories of the platform the program runs on.
 std::unique_ptr<Disk> make_native_disk();
 
-/// The code page in force, from `option` (the value of --codepage, null
-/// where it is not given), else QV_CODEPAGE, else the locale (POSIX) or the
-/// console (Windows), else 437; read from the environment alone.
-CodePageChoice choose_native_code_page(const char* option);
+/// The code page the platform chooses where neither --codepage nor
+/// QV_CODEPAGE does: the locale's (POSIX) or the console's (Windows), else 437.
+int native_code_page();
 
 /// The console of the platform as a VideoDevice, with the colours that
 /// `colors` asks for and the glyphs and keys of `page`, or nullptr when

@@ -140,7 +140,8 @@ public:
         : matcher_(std::move(matcher)),
           page_(page),
           attribute_(attribute),
-          directory_(std::move(directory)) {}
+          directory_(std::move(directory)),
+          volume_(directory_->volume_path()) {}
 
     // The directory is read one entry at a time, as the caller asks.
     USHORT next_match(FILEFINDBUF* buffer) {
@@ -177,12 +178,14 @@ public:
     }
     void start_reading() { reading_ = true; }
     const std::string& real_name() const { return real_name_; }
+    const std::string& volume() const { return volume_; }
 
 private:
     NameMatcher matcher_;
     const CodePage& page_;
     USHORT attribute_;
     std::shared_ptr<Directory> directory_;
+    std::string volume_;
     bool reading_ = false;
     std::string real_name_;
 };
@@ -197,7 +200,6 @@ USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attrib
     Walk walk;
     USHORT rc = this->walk(filespec, true, &walk);
     if (rc != NO_ERROR) return rc;
-    searched_ = walk.directory->volume_path();
     auto search = std::make_unique<Search>(NameMatcher(walk.last, page_, disk_.name_fold()), page_,
                                            attribute, walk.directory);
 
@@ -252,6 +254,12 @@ const std::string& FileSystem::found_real_name(HDIR dir) const {
     static const std::string kNone;
     const auto it = searches_.find(dir);
     return it == searches_.end() ? kNone : it->second->real_name();
+}
+
+const std::string& FileSystem::searched_volume(HDIR dir) const {
+    static const std::string kNone;
+    const auto it = searches_.find(dir);
+    return it == searches_.end() ? kNone : it->second->volume();
 }
 
 USHORT FileSystem::query_file_mode(const RealText& path, USHORT* attribute) {

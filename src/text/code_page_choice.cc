@@ -158,6 +158,12 @@ CodePageChoice choose_code_page(const char* option, const char* variable, const 
     return chosen;
 }
 
+CodePageChoice choose_code_page(const char* option, const char* variable, int native_page) {
+    CodePageChoice chosen = asked_page(option, variable);
+    if (chosen.page == 0 && chosen.error.empty()) chosen.page = native_page;
+    return chosen;
+}
+
 CodePageChoice choose_code_page_windows(const char* option, const char* variable,
                                         unsigned console_page, unsigned oem_page) {
     CodePageChoice chosen = asked_page(option, variable);

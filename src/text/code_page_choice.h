@@ -31,6 +31,10 @@ int code_page_of_locale(const std::string& locale);
 CodePageChoice choose_code_page(const char* option, const char* variable, const char* lc_all,
                                 const char* lc_ctype, const char* lang);
 
+/// The page from the value of --codepage and QV_CODEPAGE (null where not
+/// given), else `native_page`, the platform's own choice.
+CodePageChoice choose_code_page(const char* option, const char* variable, int native_page);
+
 /// The page on Windows, from the value of --codepage and QV_CODEPAGE (null
 /// where not given) and the console's output page and the OEM page (0 where
 /// there is none): the option's, else the variable's, else the console's if

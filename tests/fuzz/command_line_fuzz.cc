@@ -1,10 +1,15 @@
-// parse_command_line on argument vectors made from the input: it acts on
-// the options as a plain reading of them does, and either returns the
-// filespec arguments (with one, resolved) or ends with the usage text or
-// the version (status 0) or "Invalid path\n" (status 1), after the line
-// ends of each option C.
+// read_command_line on argument vectors made from the input: its value is
+// what a plain reading of the options gives (the action, the options, the
+// clears, the filespecs, the error), and it holds the command line's
+// properties: the last --color before "--" wins, "--" makes every later
+// argument a filespec, and options other than /C and /? give the same
+// options wherever they stand among the filespecs. The run's start on that
+// value writes the line ends of each option C, then the usage text or the
+// version (status 0), the error (status 1), or "Invalid path\n" (status 1),
+// or resolves the one filespec.
 // The filespec it should resolve comes from a model of the rules for paths
 // and for code page 437 of its own, not from the code under test.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -243,7 +248,8 @@ bool page_value_known(const std::string& value) {
 // but --codepage from "--cod" on.
 enum class Long { help, version, color, codepage, limit, bad };
 
-Long long_option(const std::string& arg, std::string* error, std::uint32_t* limit) {
+Long long_option(const std::string& arg, std::string* error, std::uint32_t* limit,
+                 ColorWhen* color) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -298,15 +304,19 @@ Long long_option(const std::string& arg, std::string* error, std::uint32_t* limi
         }
         const std::string value = has_value ? arg.substr(equals + 1) : "always";
         int meanings = 0;  // a bit for each meaning that a word `value` begins has
-        bool exact = false;
+        int exact = -1;
         const char* const kWords[] = {"always", "yes",  "force", "never", "no",
                                       "none",   "auto", "tty",   "if-tty"};
         for (int i = 0; i < 9; ++i) {
-            if (value == kWords[i]) exact = true;
+            if (value == kWords[i]) exact = i / 3;
             if (!value.empty() && std::string(kWords[i]).compare(0, value.size(), value) == 0)
                 meanings |= 1 << (i / 3);
         }
-        if (exact || meanings == 1 || meanings == 2 || meanings == 4) return Long::color;
+        const ColorWhen kMeanings[] = {ColorWhen::always, ColorWhen::never, ColorWhen::automatic};
+        if (exact >= 0 || meanings == 1 || meanings == 2 || meanings == 4) {
+            *color = kMeanings[exact >= 0 ? exact : meanings == 1 ? 0 : meanings == 2 ? 1 : 2];
+            return Long::color;
+        }
         *error = "qv: " + std::string(meanings ? "ambiguous" : "invalid") + " argument '" +
                  quoted(value) +
                  "' for '--color'\nValid arguments are:\n  - 'always', 'yes', 'force'\n"
@@ -340,7 +350,8 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
             continue;
         }
         if (!options_ended && arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
-            switch (long_option(arg, &e.error, &e.options.entry_limit)) {
+            ColorWhen color;
+            switch (long_option(arg, &e.error, &e.options.entry_limit, &color)) {
                 case Long::help:
                     e.help = true;
                     return e;
@@ -409,6 +420,28 @@ bool same_options(const RunOptions& a, const RunOptions& b) {
            a.entry_limit == b.entry_limit;
 }
 
+// The colours the arguments ask for: the last --color before "--" with a
+// value the model knows.
+ColorWhen colors_asked(const std::vector<std::string>& arguments) {
+    ColorWhen asked = ColorWhen::unasked;
+    for (const std::string& arg : arguments) {
+        if (arg == "--") break;
+        if (arg.size() <= 2 || arg[0] != '-' || arg[1] != '-') continue;
+        std::string error;
+        std::uint32_t limit = 0;
+        ColorWhen color;
+        if (long_option(arg, &error, &limit, &color) == Long::color) asked = color;
+    }
+    return asked;
+}
+
+// Whether `arg`, read as options, holds a letter that acts (C or ?).
+bool acts(const std::string& arg) {
+    for (std::size_t i = 1; i < arg.size(); ++i)
+        if (upper_ascii(arg[i]) == 'C' || arg[i] == '?') return true;
+    return false;
+}
+
 }  // namespace
 
 // Input: a byte choosing the current directory (and, by its high bit, that
@@ -435,29 +468,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BYTE mark_attr = 0x0E;
     screen.write_cells(5, 5, "X", 1, mark_attr);  // option C must wipe it
     Console console(screen);
-    reset_run_records();
+    Environment env;
+    env.slash_starts_paths = disk.slash_paths;
+
+    const CommandLine line = read_command_line(arguments, env);
+
     Capture capture;
     Capture errors;
     std::FILE* saved_stream = message_stream;
     std::FILE* saved_errors = error_stream;
     message_stream = capture.stream();
     error_stream = errors.stream();
-
-    std::vector<char*> argv;
-    std::string program = "qv";
-    argv.push_back(&program[0]);
-    for (std::string& arg : arguments) argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-
-    bool returned = false;
-    int status = -1;
-    std::vector<std::string> kept;
-    try {
-        kept = parse_command_line(static_cast<int>(argv.size() - 1), argv.data(), console, files);
-        returned = true;
-    } catch (const ProgramExit& exit) {
-        status = exit.status;
-    }
+    Catalog catalog;
+    const int status = start_run(line, console, files, &catalog);
     const std::string messages = capture.text();
     const std::string error_text = errors.text();
     message_stream = saved_stream;
@@ -471,38 +494,74 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         several || model_full_path(model_cp437(e.filespecs.empty() ? "" : e.filespecs[0]),
                                    disk.current_dir, &resolved);
 
+    using Action = CommandLine::Action;
+    FUZZ_CHECK(line.clears == static_cast<unsigned>(e.clears));
+    FUZZ_CHECK(line.colors == colors_asked(arguments));
     std::string expected_messages;
     for (int i = 0; i < e.clears; ++i) expected_messages += "\n\n";
     if (e.usage || e.help) {
+        FUZZ_CHECK(line.action == (e.help ? Action::help : Action::usage));
         expected_messages += usage;
         if (e.help) expected_messages += help_notes();
-        FUZZ_CHECK(!returned && status == 0);
+        FUZZ_CHECK(status == 0);
     } else if (!e.error.empty()) {
-        FUZZ_CHECK(!returned && status == 1);
+        FUZZ_CHECK(line.action == Action::fail);
+        FUZZ_CHECK(status == 1);
     } else if (e.version) {
+        FUZZ_CHECK(line.action == Action::version);
         expected_messages += "qv " QV_VERSION "\n";
-        FUZZ_CHECK(!returned && status == 0);
-    } else if (!resolves) {
-        expected_messages += "Invalid path\n";
-        FUZZ_CHECK(!returned && status == 1);
-    } else if (several) {
-        FUZZ_CHECK(returned);
-        FUZZ_CHECK(kept == e.filespecs);
-        FUZZ_CHECK(catalog.filespec[0] == '\0');
-        FUZZ_CHECK(same_options(options, e.options));
+        FUZZ_CHECK(status == 0);
     } else {
-        FUZZ_CHECK(returned);
-        FUZZ_CHECK(kept == e.filespecs);
-        const std::string filespec = catalog.filespec;
-        FUZZ_CHECK(filespec == resolved);
-        FUZZ_CHECK(filespec.size() + 1 <= kPathCapacity);
-        FUZZ_CHECK(well_formed_full_path(filespec));
-        FUZZ_CHECK(catalog.drive_number == upper_ascii(filespec[0]) - 64);
-        FUZZ_CHECK(same_options(options, e.options));
+        FUZZ_CHECK(line.action == Action::list);
+        FUZZ_CHECK(line.filespecs == e.filespecs);
+        FUZZ_CHECK(same_options(line.options, e.options));
+        if (!resolves) {
+            expected_messages += "Invalid path\n";
+            FUZZ_CHECK(status == 1);
+        } else if (several) {
+            FUZZ_CHECK(status == -1);
+            FUZZ_CHECK(catalog.filespec[0] == '\0');
+        } else {
+            FUZZ_CHECK(status == -1);
+            const std::string filespec = catalog.filespec;
+            FUZZ_CHECK(filespec == resolved);
+            FUZZ_CHECK(filespec.size() + 1 <= kPathCapacity);
+            FUZZ_CHECK(well_formed_full_path(filespec));
+            FUZZ_CHECK(catalog.drive_number == upper_ascii(filespec[0]) - 64);
+        }
     }
     FUZZ_CHECK(messages == expected_messages);
     FUZZ_CHECK(error_text == e.error);
     FUZZ_CHECK((screen.char_at(5, 5) == 'X') == (e.clears == 0));
 
+    if (line.action == Action::list) {
+        // "--" makes every later argument a filespec: they end the list, in order.
+        const auto dashes = std::find(arguments.begin(), arguments.end(), "--");
+        if (dashes != arguments.end()) {
+            const std::vector<std::string> after(dashes + 1, arguments.end());
+            FUZZ_CHECK(line.filespecs.size() >= after.size());
+            FUZZ_CHECK(
+                std::equal(after.begin(), after.end(),
+                           line.filespecs.end() - static_cast<std::ptrdiff_t>(after.size())));
+        } else {
+            // The options first and the filespecs after them, in their
+            // order: the same options and filespecs, where no letter acts.
+            std::vector<std::string> options_first, filespecs;
+            bool any_acts = false;
+            for (const std::string& arg : arguments) {
+                const bool filespec = std::find(line.filespecs.begin(), line.filespecs.end(),
+                                                arg) != line.filespecs.end();
+                (filespec ? filespecs : options_first).push_back(arg);
+                any_acts = any_acts || (!filespec && acts(arg));
+            }
+            if (!any_acts) {
+                options_first.insert(options_first.end(), filespecs.begin(), filespecs.end());
+                const CommandLine moved = read_command_line(options_first, env);
+                FUZZ_CHECK(moved.action == Action::list);
+                FUZZ_CHECK(same_options(moved.options, line.options));
+                FUZZ_CHECK(moved.filespecs == line.filespecs);
+            }
+        }
+    }
     return 0;
 }

@@ -27,8 +27,10 @@ protected:
         FILEFINDBUF found;
         ASSERT_EQ(NO_ERROR,
                   fs.find_first((dos_path(dir) + "\\*.*").c_str(), &handle, 0x37, &found));
+        searched = fs.searched_volume(handle);
         EXPECT_EQ(NO_ERROR, fs.find_close(handle));
     }
+    std::string searched;  // the searched directory's, where the queries answer
     PosixDisk disk;
     FileSystem fs{disk, code_page_437()};
 };
@@ -36,11 +38,11 @@ protected:
 TEST_F(SearchedDirectory, OnlyDriveCAnswers) {
     FSALLOCATE a{};
     a.cUnitAvail = 99;
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(4, FSIL_ALLOC, &a, sizeof a));
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(28, FSIL_ALLOC, &a, sizeof a));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(4, searched, FSIL_ALLOC, &a, sizeof a));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_fs_info(28, searched, FSIL_ALLOC, &a, sizeof a));
     EXPECT_EQ(99u, a.cUnitAvail);
-    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a - 1));
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a));
+    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_fs_info(3, searched, FSIL_ALLOC, &a, sizeof a - 1));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, FSIL_ALLOC, &a, sizeof a));
 }
 
 TEST_F(SearchedDirectory, DirectoryGoneSinceTheSearchLeavesTheRecords) {
@@ -51,10 +53,10 @@ TEST_F(SearchedDirectory, DirectoryGoneSinceTheSearchLeavesTheRecords) {
     ASSERT_EQ(0, rmdir(dir.c_str()));
     FSINFO info{};
     std::strcpy(info.szVolLabel, "KEPT");
-    EXPECT_NE(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
+    EXPECT_NE(NO_ERROR, fs.query_fs_info(3, searched, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("KEPT", info.szVolLabel);
     FSALLOCATE a{};
-    EXPECT_NE(NO_ERROR, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a));
+    EXPECT_NE(NO_ERROR, fs.query_fs_info(3, searched, FSIL_ALLOC, &a, sizeof a));
     EXPECT_EQ(0u, product(a));
 }
 
@@ -65,7 +67,7 @@ TEST_F(SearchedDirectory, FileSystemWithoutLabel) {
     search_in(dir);
     FSINFO info{};
     std::strcpy(info.szVolLabel, "JUNK");
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("", info.szVolLabel);
     rmdir(dir);
 }
@@ -76,12 +78,12 @@ TEST_F(SearchedDirectory, LabelCutToElevenAndFreeSpaceAsDfShowsIt) {
     if (!volume.mount("Qv_Label_1234", &why)) GTEST_SKIP() << why;
     search_in(volume.path());
     FSINFO info{};
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_VOLSER, &info, sizeof info));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("Qv_Label_12", info.szVolLabel);
     EXPECT_EQ(11, info.cch);
 
     FSALLOCATE a{};
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, FSIL_ALLOC, &a, sizeof a));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, FSIL_ALLOC, &a, sizeof a));
     struct statvfs vfs;
     ASSERT_EQ(0, statvfs(volume.path().c_str(), &vfs));
     EXPECT_EQ(static_cast<ULONGLONG>(vfs.f_bavail) * vfs.f_frsize, product(a));

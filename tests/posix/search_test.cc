@@ -433,10 +433,11 @@ TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
     HDIR dir = HDIR_CREATE;
     FILEFINDBUF buf;
     ASSERT_EQ(NO_ERROR, fs.find_first((dos_path(mount_point) + "\\*.*").c_str(), &dir, kAll, &buf));
+    const std::string searched = fs.searched_volume(dir);
     EXPECT_EQ(NO_ERROR, fs.find_close(dir));
     FSINFO info;
     std::memset(&info, 'x', sizeof info);
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 2, &info, sizeof info));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, 2, &info, sizeof info));
     EXPECT_STREQ(
         "Caf\x82\x9A"
         "berLab",
@@ -444,7 +445,7 @@ TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
     EXPECT_EQ(11, int{info.cch});
 
     FSALLOCATE allocation{};
-    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, 1, &allocation, sizeof allocation));
+    EXPECT_EQ(NO_ERROR, fs.query_fs_info(3, searched, 1, &allocation, sizeof allocation));
     struct statvfs image, root;
     ASSERT_EQ(0, statvfs(mount_point.c_str(), &image));
     ASSERT_EQ(0, statvfs("/", &root));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "doubles/console_probe.h"
 #include "platform/memory_screen.h"
 #include "support.h"
 #include "text/cp437.h"
@@ -299,8 +300,8 @@ protected:
         device_ = make_console_device(&console, console.info(), code_page_437());
         Console listing(*device_);
         for (int i = 0; i < 10; ++i) console.key('X', L'x');
-        listing.query_screen_mode();
-        listing.page_row = 3;
+        ConsoleProbe::query_screen_mode(listing);
+        ConsoleProbe::set_page_row(listing, 3);
         for (int i = 1; i <= lines; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "LINE %03d", i);
@@ -319,8 +320,8 @@ protected:
         device_ = make_console_device(&console, console.info(), code_page_437());
         Console listing(*device_);
         for (int i = 0; i < 4 * lines; ++i) console.key('X', L'x');
-        listing.query_screen_mode();
-        listing.page_row = 3;
+        ConsoleProbe::query_screen_mode(listing);
+        ConsoleProbe::set_page_row(listing, 3);
         std::vector<std::string> texts;
         for (int i = 1; i <= lines; ++i) {
             char text[32];

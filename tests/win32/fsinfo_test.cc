@@ -27,7 +27,7 @@ TEST(Win32FsInfo, LabelOfTheDrive) {
     Win32Disk disk;
     FileSystem fs{disk, code_page_437()};
     FSINFO info{};
-    ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_VOLSER, &info, sizeof info));
+    ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, "", FSIL_VOLSER, &info, sizeof info));
     EXPECT_STREQ("QV TEST", info.szVolLabel);
     EXPECT_EQ(7, info.cch);
     DWORD serial = 0;
@@ -40,7 +40,7 @@ TEST(Win32FsInfo, FreeSpaceAsTheDriveReportsIt) {
     FileSystem fs{disk, code_page_437()};
     const ULONGLONG before = available(L"C:\\");
     FSALLOCATE a{};
-    ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, FSIL_ALLOC, &a, sizeof a));
+    ASSERT_EQ(NO_ERROR, fs.query_fs_info(kC, "", FSIL_ALLOC, &a, sizeof a));
     const ULONGLONG after = available(L"C:\\");
     // Other tests write on the same disk meanwhile: between the two, give or take.
     const ULONGLONG slack = 256ull << 20;
@@ -70,7 +70,7 @@ TEST(Win32FsInfo, QueriesThatCannotBeAnsweredLeaveTheRecord) {
     };
     for (const Case& c : cases) {
         void* buffer = c.level == FSIL_ALLOC ? static_cast<void*>(&a) : static_cast<void*>(&info);
-        EXPECT_EQ(c.rc, fs.query_fs_info(c.drive, c.level, buffer, c.size))
+        EXPECT_EQ(c.rc, fs.query_fs_info(c.drive, "", c.level, buffer, c.size))
             << c.drive << " " << c.level;
     }
     EXPECT_STREQ("KEPT", info.szVolLabel);

@@ -12,9 +12,10 @@
 std::unique_ptr<Disk> make_native_disk() { return std::make_unique<PosixDisk>(); }
 
 // The variables only: setlocale costs far more, and fails for a locale not generated.
-CodePageChoice choose_native_code_page(const char* option) {
-    return choose_code_page(option, std::getenv("QV_CODEPAGE"), std::getenv("LC_ALL"),
-                            std::getenv("LC_CTYPE"), std::getenv("LANG"));
+int native_code_page() {
+    return choose_code_page(nullptr, nullptr, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                            std::getenv("LANG"))
+        .page;
 }
 
 // The listing is painted on the terminal only where standard output is a

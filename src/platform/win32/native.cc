@@ -9,9 +9,8 @@
 
 std::unique_ptr<Disk> make_native_disk() { return std::make_unique<Win32Disk>(); }
 
-CodePageChoice choose_native_code_page(const char* option) {
-    return choose_code_page_windows(option, std::getenv("QV_CODEPAGE"), GetConsoleOutputCP(),
-                                    GetOEMCP());
+int native_code_page() {
+    return choose_code_page_windows(nullptr, nullptr, GetConsoleOutputCP(), GetOEMCP()).page;
 }
 
 // The console's own colours where --color=never asks for none.

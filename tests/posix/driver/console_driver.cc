@@ -7,7 +7,7 @@
 //   row N           end_row(N)
 //   clear           clear_screen()
 //   key             read_key()
-//   cli ARG         parse_command_line with ARG, as qv would (e.g. /C)
+//   cli ARG         the command line ARG read and started, as qv would (e.g. /C)
 //   pid FILE        writes the process id to FILE
 //   signal N        raises signal N (e.g. a stop while painting)
 // It paints on the screen that qv builds, and ends as qv does: the console
@@ -23,6 +23,7 @@
 #include "cli/cli.h"
 #include "cli/run.h"
 #include "display/display.h"
+#include "doubles/console_probe.h"
 #include "platform/native.h"
 #include "platform/process.h"
 
@@ -58,7 +59,7 @@ void run_script(int argc, char** argv, Console& console) {
         const std::string command = argv[i];
         const char* arg = i + 1 < argc ? argv[i + 1] : nullptr;
         if (command == "mode") {
-            console.query_screen_mode();
+            ConsoleProbe::query_screen_mode(console);
             continue;
         }
         if (command == "clear") {
@@ -75,7 +76,7 @@ void run_script(int argc, char** argv, Console& console) {
         }
         ++i;
         if (command == "page") {
-            console.page_row = number(arg);
+            ConsoleProbe::set_page_row(console, number(arg));
         } else if (command == "color") {
             console.set_text_color(static_cast<Color>(number(arg) & 0x0F));
         } else if (command == "text") {
@@ -83,13 +84,11 @@ void run_script(int argc, char** argv, Console& console) {
         } else if (command == "row") {
             console.end_row(number(arg) != 0);
         } else if (command == "cli") {
-            char name[] = "qv";
-            std::string option = arg;
-            char* args[] = {name, &option[0], nullptr};
             // Options only: the disk is the platform's, and nothing is searched.
             const std::unique_ptr<Disk> disk = make_native_disk();
             FileSystem files(*disk, code_page_437());
-            parse_command_line(2, args, console, files);
+            Catalog catalog;
+            start_run(read_command_line({arg}, native_environment(true)), console, files, &catalog);
         } else if (command == "pid") {
             std::FILE* f = std::fopen(arg, "w");
             if (f) {
