@@ -132,7 +132,8 @@ USHORT store(const FILEFINDBUF& found) {
 // `stored` (where given) are passed over, and the names stored go into it.
 USHORT store_matches(FileSystem& files, HDIR dir, FILEFINDBUF* found, const RealText& filespec,
                      std::set<std::string>* stored) {
-    const bool dot_names_asked = asks_for_dot_names(filespec);
+    // Where the side hides no names by their dot, all are as good as asked for.
+    const bool dot_names_asked = !files.hides_dot_names() || asks_for_dot_names(filespec);
     USHORT rc = NO_ERROR;
     for (;;) {
         if (passes_dot_rule(found->achName, dot_names_asked) && passes_filter(*found) &&
