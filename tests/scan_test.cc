@@ -174,6 +174,57 @@ TEST_F(ScanTest, NamesTheLastSegmentLists) {
     }
 }
 
+// Names beginning with '.' by the side's rule: hidden by their name (listed
+// only when the last segment begins with '.'), or names like any other,
+// hidden by their attribute alone; "." and ".." never, by either rule.
+TEST_F(ScanTest, DotNamesByTheSidesRule) {
+    const struct {
+        const char* name;
+        USHORT attributes;
+    } entries[] = {
+        {".", 0x10},      {"..", 0x10},   {".gitignore", 0x20}, {".env", 0x22},
+        {"main.c", 0x20}, {".git", 0x10}, {"src", 0x10},
+    };
+    ULONGLONG size = 1;
+    for (const auto& e : entries) {
+        disk.add("C:\\T", Entry{e.name, e.attributes, 0, 0, size, size});
+        size *= 2;
+    }
+    struct Case {
+        bool hidden;
+        const char* last;
+        const char* keys;
+        ULONGLONG total;  // the stored files' sizes: directories add none
+    } cases[] = {
+        {true, "*.*", "main    c  |src        |", 16},
+        {true, "*", "main    c  |src        |", 16},
+        {true, ".*", "        git|        env|        git|", 4 + 8},
+        {true, ".env", "        env|", 8},
+        {true, "*.c", "main    c  |", 16},
+        {false, "*.*", "        git|        env|main    c  |        git|src        |", 4 + 8 + 16},
+        {false, "*", "        git|        env|main    c  |        git|src        |", 4 + 8 + 16},
+        {false, ".*", "        git|        env|        git|", 4 + 8},
+        {false, ".env", "        env|", 8},
+        {false, "*.c", "main    c  |", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.last) + (c.hidden ? ", hidden by name" : ", listed"));
+        options = RunOptions{};
+        disk.dot_names_hidden = c.hidden;
+        const std::string filespec = std::string("C:\\T\\") + c.last;
+        ASSERT_EQ(-1, scan(filespec.c_str())) << messages.text();
+        EXPECT_EQ(c.keys, keys());
+        EXPECT_EQ(c.total, catalog.total_size);
+    }
+    // Listed, a hidden dot name keeps its attribute: the H is the file system's.
+    options = RunOptions{};
+    disk.dot_names_hidden = false;
+    ASSERT_EQ(-1, scan("C:\\T\\*.*"));
+    ASSERT_EQ(5, catalog.entry_count());
+    EXPECT_EQ(0x20u, std::uint32_t{catalog.entries[0].attributes});
+    EXPECT_EQ(0x22u, std::uint32_t{catalog.entries[1].attributes});
+}
+
 TEST_F(ScanTest, DirectoryWithOnlyItsDotEntriesGivesAnEmptyCatalogue) {
     disk.add_directory("C:\\", "EMPTY");
     EXPECT_EQ(-1, scan("C:\\EMPTY"));

@@ -127,7 +127,8 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, Catalog* catal
 // `stored` (where given) are passed over, and the names stored go into it.
 USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
                      const RealText& filespec, std::set<std::string>* stored, Catalog* catalog) {
-    const bool dot_names_asked = asks_for_dot_names(filespec);
+    // Where the side hides no names by their dot, all are as good as asked for.
+    const bool dot_names_asked = !files.hides_dot_names() || asks_for_dot_names(filespec);
     catalog->volume = files.searched_volume(dir);
     USHORT rc = NO_ERROR;
     for (;;) {

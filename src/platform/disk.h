@@ -102,4 +102,7 @@ public:
     /// True where paths are written from '/' on (POSIX), so that an argument
     /// beginning with '/' may be one; false where '/' only starts options.
     virtual bool paths_begin_with_slash() const { return true; }
+    /// True where names beginning with '.' are hidden by their name (POSIX),
+    /// listed only when asked for; false where only "." and ".." are left out.
+    virtual bool hides_dot_names() const { return true; }
 };

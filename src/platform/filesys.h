@@ -112,6 +112,9 @@ public:
     /// True where paths are written from '/' on (POSIX), so that an argument
     /// beginning with '/' may be one; false where '/' only starts options.
     bool paths_begin_with_slash() const { return disk_.paths_begin_with_slash(); }
+    /// True where names beginning with '.' are hidden by their name (POSIX),
+    /// listed only when asked for; false where only "." and ".." are left out.
+    bool hides_dot_names() const { return disk_.hides_dot_names(); }
     /// The code page that names, labels and paths are in.
     const CodePage& code_page() const { return page_; }
 

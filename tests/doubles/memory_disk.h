@@ -36,7 +36,8 @@ public:
     USHORT bytes_per_sector = 512;
     ULONG sectors_per_unit = 8;
     ULONG units_available = 0;
-    bool slash_paths = true;  // false: '/' starts options only, as on Windows
+    bool slash_paths = true;       // false: '/' starts options only, as on Windows
+    bool dot_names_hidden = true;  // false: names beginning with '.' listed, as on Windows
 
     // The calls of the seam, each counted from 1 by its kind.
     enum class Call { open_start, open_child, start_reading, next_entry, look_up };
@@ -70,6 +71,7 @@ public:
     USHORT volume_label(USHORT drive, const std::string& searched, std::string* label,
                         ULONG* serial) override;
     bool paths_begin_with_slash() const override { return slash_paths; }
+    bool hides_dot_names() const override { return dot_names_hidden; }
 
     /// The code the next call of `call` fails with, or 0; counts the call.
     USHORT next_failure(Call call);

@@ -3,6 +3,7 @@
 // and the error names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,6 +392,152 @@ TEST_F(Win32Program, EverySpellingReachesAFolderNamedOutsideTheCodePage) {
         for (std::size_t i = 2; i + 2 < lines.size(); ++i) rows.insert(lines[i].substr(0, 19));
         EXPECT_EQ(c.rows, rows) << what;
     }
+}
+
+// What a run listed: the filespec of each listing's header and the count
+// and size of its summary ("2 Files,  12 Used"), in order; and the rest:
+// what came before the first header (an error's name) and the status a
+// batch file's last line echoed ("status=1").
+struct Listed {
+    std::vector<std::string> filespecs, summaries;
+    std::string rest;
+};
+
+Listed listed(const std::string& output) {
+    Listed out;
+    // An error's name comes with no line end of its own.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = std::min(output.find("\r\n", at), output.size());
+        lines.push_back(output.substr(at, end - at));
+        at = end + 2;
+    }
+    for (const std::string& line : lines) {
+        const std::size_t filespec = line.find("   Filespec: ");
+        const std::size_t used = line.find(" Used,  ");
+        if (filespec != std::string::npos)
+            out.filespecs.push_back(line.substr(filespec + 13));
+        else if (used != std::string::npos && line.find(" Files,  ") != std::string::npos)
+            out.summaries.push_back(line.substr(0, used + 5));
+        else if (line.compare(0, 7, "status=") == 0 || out.filespecs.empty())
+            out.rest += line;
+    }
+    return out;
+}
+
+class Win32CommandLine : public Win32Program {
+protected:
+    // In the folder: "a b" holding in_ab.txt (1 byte), "c" holding in_c.txt
+    // (2), x.txt (4), "a b.txt" (8) and y.dat (16).
+    void SetUp() override {
+        Win32Program::SetUp();
+        dir.make_dir(L"a b");
+        dir.make_file(L"a b\\in_ab.txt", 1);
+        dir.make_dir(L"c");
+        dir.make_file(L"c\\in_c.txt", 2);
+        dir.make_file(L"x.txt", 4);
+        dir.make_file(L"a b.txt", 8);
+        dir.make_file(L"y.dat", 16);
+    }
+
+    struct Case {
+        std::string line;  // after the program's name
+        std::vector<std::string> filespecs, summaries;
+        std::string rest;
+    };
+};
+
+// Typed at cmd, in a batch file's line, as cmd hands it over: a quoted
+// folder with its final '\' wherever it stands, quotes inside an argument,
+// tabs; a backslash and a quote, as the C runtime writes a quote, leave
+// a path that does not exist.
+TEST_F(Win32CommandLine, AsTypedAtCmd) {
+    const std::string d = dir.dos();
+    const std::string ab = d + "\\a b\\*.*", c = d + "\\c\\*.*";
+    const Case cases[] = {
+        {"\"" + d + "\\a b\\\" /1", {ab}, {"1 Files,  1 Used"}, "status=0"},
+        {"/6 \"" + d + "\\a b\\\" " + d + "\\c",
+         {ab, c},
+         {"1 Files,  1 Used", "1 Files,  2 Used"},
+         "status=0"},
+        {"/6 " + d + "\\c \"" + d + "\\a b\\\"",
+         {c, ab},
+         {"1 Files,  2 Used", "1 Files,  1 Used"},
+         "status=0"},
+        {"/1 \"*.txt\"", {d + "\\*.txt"}, {"2 Files,  12 Used"}, "status=0"},
+        {"/1 a\" \"b.txt", {d + "\\a b.txt"}, {"1 Files,  8 Used"}, "status=0"},
+        {"/1 \"a b\"\\in_ab.txt", {d + "\\a b\\in_ab.txt"}, {"1 Files,  1 Used"}, "status=0"},
+        {"/1\t\"a b\\\"\t", {ab}, {"1 Files,  1 Used"}, "status=0"},
+        {"/1 \"a b\\", {ab}, {"1 Files,  1 Used"}, "status=0"},  // a quote left open
+        {"/1 \"\"x.txt", {d + "\\x.txt"}, {"1 Files,  4 Used"}, "status=0"},
+        {"/1 a\\\"b.txt", {}, {}, "ERROR_PATH_NOT_FOUNDstatus=1"},
+        {"/1 \"" + d + "\\x.txt\\\"y\"", {}, {}, "ERROR_PATH_NOT_FOUNDstatus=1"},
+    };
+    std::wstring cmd(MAX_PATH, L'\0');
+    cmd.resize(GetSystemDirectoryW(&cmd[0], MAX_PATH));
+    cmd += L"\\cmd.exe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string batch =
+            "@\"" + narrow(qv_path()) + "\" " + c.line + "\r\n@echo status=%ERRORLEVEL%\r\n";
+        const HANDLE file = CreateFileW(dir.at(L"run.bat").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD written = 0;
+        const BOOL wrote =
+            WriteFile(file, batch.data(), static_cast<DWORD>(batch.size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_TRUE(wrote && written == batch.size());
+        // In a console of its own: wine's cmd starts no program without one.
+        const ProgramRun run =
+            run_command_line(cmd, L"cmd.exe /c run.bat", dir.path(), {}, CREATE_NO_WINDOW);
+        const Listed got = listed(run.output);
+        EXPECT_EQ(c.filespecs, got.filespecs) << run.output;
+        EXPECT_EQ(c.summaries, got.summaries) << run.output;
+        EXPECT_EQ(c.rest, got.rest) << run.output;
+    }
+    DeleteFileW(dir.at(L"run.bat").c_str());
+}
+
+// Written by a caller that quotes by the C runtime's rules, as wine's
+// launcher, Python and .NET do: a final '\' in quotes comes doubled, which
+// is one separator; an argument's own quote comes after a backslash, and
+// leaves a path that does not exist.
+TEST_F(Win32CommandLine, AsQuotedByTheCRuntimesRules) {
+    const std::string d = dir.dos();
+    const std::string ab = d + "\\a b\\*.*", c = d + "\\c\\*.*";
+    const Case cases[] = {
+        {"/1 \"" + d + "\\a b\\\\\"", {ab}, {"1 Files,  1 Used"}, ""},
+        {"\"" + d + "\\a b\\\\\" /1", {ab}, {"1 Files,  1 Used"}, ""},
+        // Every argument in quotes, as some callers write them.
+        {"\"/6\" \"" + d + "\\a b\\\\\" \"" + d + "\\c\\\\\"",
+         {ab, c},
+         {"1 Files,  1 Used", "1 Files,  2 Used"},
+         ""},
+        {"/1 \"" + d + "\\*.txt\"", {d + "\\*.txt"}, {"2 Files,  12 Used"}, ""},
+        {"/1 \"" + d + "\\a b.txt\"", {d + "\\a b.txt"}, {"1 Files,  8 Used"}, ""},
+        // a"b.txt and C:\...\x.txt\"y, their quotes escaped: read as
+        // a\b.txt and C:\...\x.txt\\\y, paths that do not exist.
+        {"/1 a\\\"b.txt", {}, {}, "ERROR_PATH_NOT_FOUND"},
+        {"/1 \"" + d + "\\x.txt\\\\\\\"y\"", {}, {}, "ERROR_PATH_NOT_FOUND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::wstring line = L"\"" + qv_path() + L"\" " + widen(c.line);
+        const ProgramRun run = run_command_line(qv_path(), line, dir.path());
+        EXPECT_EQ(c.rest.empty() ? 0u : 1u, run.status) << run.output;
+        const Listed got = listed(run.output);
+        EXPECT_EQ(c.filespecs, got.filespecs) << run.output;
+        EXPECT_EQ(c.summaries, got.summaries) << run.output;
+        EXPECT_EQ(c.rest, got.rest) << run.output;
+    }
+    // The same through this program's own quoting of each argument.
+    const ProgramRun run = run_qv({"/6", d + "\\a b\\", d + "\\c\\"});
+    EXPECT_EQ(0u, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>({ab, c}), listed(run.output).filespecs) << run.output;
+    const ProgramRun quote = run_qv({"/1", d + "\\x\"y.txt"});
+    EXPECT_EQ(1u, quote.status) << quote.output;
+    EXPECT_EQ("ERROR_PATH_NOT_FOUND", quote.output);
 }
 
 }  // namespace

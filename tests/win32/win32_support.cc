@@ -25,9 +25,13 @@ void remove_tree(const std::wstring& path) {
     RemoveDirectoryW(path.c_str());
 }
 
-// `arg` quoted for CommandLineToArgvW and the C runtime.
+// `arg` as programs that follow the C runtime's rules write it (wine's
+// launcher, Python, .NET): in quotes where it is empty or holds a blank,
+// with a backslash before each of its quotes, and the backslashes before a
+// quote doubled.
 std::wstring quote_argument(const std::wstring& arg) {
-    std::wstring out = L"\"";
+    const bool quoted = arg.empty() || arg.find_first_of(L" \t") != std::wstring::npos;
+    std::wstring out = quoted ? L"\"" : L"";
     std::size_t backslashes = 0;
     for (const wchar_t c : arg) {
         if (c == L'\\') {
@@ -39,6 +43,7 @@ std::wstring quote_argument(const std::wstring& arg) {
         backslashes = 0;
         out += c;
     }
+    if (!quoted) return out.append(backslashes, L'\\');
     out.append(backslashes * 2, L'\\');
     return out + L"\"";
 }
@@ -139,13 +144,21 @@ FILETIME local_file_time(int year, int month, int day, int hours, int minutes, i
     return time;
 }
 
+std::wstring qv_path() { return module_directory() + L"\\qv.exe"; }
+
 ProgramRun run_qv(const std::vector<std::string>& arguments, const std::wstring& directory,
                   const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
-    ProgramRun run;
-    const std::wstring program = module_directory() + L"\\qv.exe";
+    const std::wstring program = qv_path();
     std::wstring command = quote_argument(program);
     for (const std::string& arg : arguments) command += L" " + quote_argument(widen(arg));
+    return run_command_line(program, command, directory, environment);
+}
 
+ProgramRun run_command_line(const std::wstring& program, std::wstring command,
+                            const std::wstring& directory,
+                            const std::vector<std::pair<std::wstring, std::wstring>>& environment,
+                            DWORD creation_flags) {
+    ProgramRun run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
@@ -171,9 +184,9 @@ ProgramRun run_qv(const std::vector<std::string>& arguments, const std::wstring&
     startup.hStdOutput = write_end;
     startup.hStdError = null_err;
     PROCESS_INFORMATION process{};
-    // No console at all: the program must find out and write text.
+    // No console at all, unless asked for: the program must find out and write text.
     const BOOL started = CreateProcessW(
-        program.c_str(), &command[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+        program.c_str(), &command[0], nullptr, nullptr, TRUE, creation_flags, nullptr,
         directory.empty() ? nullptr : directory.c_str(), &startup, &process);
 
     for (const auto& variable : saved)

@@ -54,12 +54,24 @@ struct ProgramRun {
     std::string output;  // standard output, as written (UTF-8, CR LF)
 };
 
-/// Runs qv.exe, which sits beside this test program, with `arguments`
-/// (UTF-8) in `directory` (empty: this one), with no console, standard
-/// input from NUL and standard output on a pipe. `environment` is set for
-/// it (e.g. "=Z:", a drive's current directory) and put back afterwards.
+/// qv.exe, which sits beside this test program.
+std::wstring qv_path();
+
+/// Runs qv.exe with `arguments` (UTF-8), quoted by the C runtime's rules
+/// as most callers quote them, in `directory` (empty: this one), with no
+/// console, standard input from NUL and standard output on a pipe.
+/// `environment` is set for it (e.g. "=Z:", a drive's current directory)
+/// and put back afterwards.
 ProgramRun run_qv(const std::vector<std::string>& arguments, const std::wstring& directory = L"",
                   const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
+
+/// Runs `program` with the command line `command` as it is, else as run_qv;
+/// `creation_flags` as CreateProcessW takes them (CREATE_NO_WINDOW: a
+/// console of its own, unseen, where the program starts others in it).
+ProgramRun run_command_line(
+    const std::wstring& program, std::wstring command, const std::wstring& directory = L"",
+    const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
+    DWORD creation_flags = DETACHED_PROCESS);
 
 /// The lines of a run's output, the CR LF of each removed; false (with the
 /// output in the message) when a line does not end in CR LF.

@@ -25,6 +25,8 @@ public:
                         ULONG* serial) override;
     /// '/' starts options, as with every Windows command.
     bool paths_begin_with_slash() const override { return false; }
+    /// A name beginning with '.' is a name like any other: only the H attribute hides.
+    bool hides_dot_names() const override { return false; }
 };
 
 /// The Win32 error code `error` as the search reports it: the codes that

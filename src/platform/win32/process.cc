@@ -7,9 +7,11 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/win32/text.h"
 #include "platform/win32/windows_api.h"
+#include "text/command_words.h"
 
 // Nothing to guard: the console and the files are reached through handles
 // of their own, never through a free descriptor number, and a standard
@@ -42,16 +44,13 @@ bool streams_share_a_file(std::FILE* a, std::FILE* b) {
 
 namespace {
 
-// An argument as Windows reads a path. A '"' at its end is the final
-// separator: Windows' argument splitting turns "C:\dir\" into C:\dir", and
-// no Windows name holds a '"'. Trailing spaces are dropped, and so are
-// trailing dots of a name, as Windows drops them ("readme.txt " and
+// An argument as Windows reads a path: trailing spaces are dropped, and so
+// are trailing dots of a name, as Windows drops them ("readme.txt " and
 // "readme.txt." name readme.txt); a pattern keeps its dots ("*." is DOS for
 // the names without an extension), and "." and ".." stay what they are.
 // A "\\?\" path is taken as written, as Windows takes it: its dots and
 // spaces are the name's own.
 std::wstring as_windows_reads_it(std::wstring arg) {
-    if (!arg.empty() && arg.back() == L'"') arg.back() = L'\\';
     if (arg.compare(0, 4, L"\\\\?\\") == 0) return arg;
     const std::size_t start = arg.find_last_of(L"\\/:") + 1;  // npos + 1 is 0
     const bool pattern = arg.find_first_of(L"*?", start) != std::wstring::npos;
@@ -67,23 +66,23 @@ std::wstring as_windows_reads_it(std::wstring arg) {
 }  // namespace
 
 // The C runtime's argv holds the arguments in the ANSI code page, which has
-// lost what it lacks; the wide command line has them all.
+// lost what it lacks, and splits them by its own rule, where "C:\dir\"
+// escapes its closing quote; the wide command line has them all, split as
+// cmd's own commands split theirs.
 char** program_arguments(int* argc, char** argv) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide || count < 1) return argv;
+    const std::vector<std::wstring> words = split_command_line(GetCommandLineW());
+    if (words.empty()) return argv;
     // Kept for the rest of the run, as argv is.
-    char** args = new char*[count + 1];
-    for (int i = 0; i < count; ++i) {
+    char** args = new char*[words.size() + 1];
+    for (std::size_t i = 0; i < words.size(); ++i) {
         // As real text, so that even a lone half of a pair reaches its name.
-        const std::wstring read = i == 0 ? std::wstring(wide[i]) : as_windows_reads_it(wide[i]);
+        const std::wstring read = i == 0 ? words[i] : as_windows_reads_it(words[i]);
         const std::string arg = wide_to_real(read.data(), read.size());
         args[i] = new char[arg.size() + 1];
         std::memcpy(args[i], arg.c_str(), arg.size() + 1);
     }
-    args[count] = nullptr;
-    LocalFree(wide);
-    *argc = count;
+    args[words.size()] = nullptr;
+    *argc = static_cast<int>(words.size());
     return args;
 }
 

@@ -1,9 +1,10 @@
 // Names as qv.exe finds them under wine, on folders made from the Linux
 // side, where names that differ only in case can stand side by side: the
-// entry named exactly alone, else every case-blind match; the dot names
-// when asked for; the DOS forms of a name; wine's own Z:\dev, Z:\proc and
-// Z:\sys, and a folder below a parent that may not be listed; a sparse
-// file's real allocation; and several filespecs as cmd hands them over.
+// entry named exactly alone, else every case-blind match; names beginning
+// with '.' as names like any other; the DOS forms of a name; wine's own
+// Z:\dev, Z:\proc and Z:\sys, and a folder below a parent that may not be
+// listed; a sparse file's real allocation; and several filespecs as cmd
+// hands them over.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -57,9 +58,10 @@ TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
         {at + "*.", "2 Files,  64 Used"},  // NOTES and the folder two
         {at + ".bashrc", "1 Files,  256 Used"},
         {at + ".*", "2 Files,  768 Used"},
-        {at + "*", "8 Files,  1,255 Used"},  // no dot names
-        // Windows drops a name's trailing dots and spaces; a '"' at the end
-        // is what Windows' argument splitting leaves of "C:\dir\".
+        {at + "*", "10 Files,  2,023 Used"},  // the dot names too
+        // Windows drops a name's trailing dots and spaces. A '"' at the end
+        // comes from wine's launcher, which quotes by the C runtime's rules,
+        // as \", which cmd's rule reads as the '\' after the folder's name.
         {at + "readme.txt ", "1 Files,  1,024 Used"},
         {at + "readme.txt.", "1 Files,  1,024 Used"},
         {at + "two\"", "2 Files,  24 Used"},
@@ -70,10 +72,44 @@ TEST(WineNames, ExactNameFirstThenCaseBlindOverTheCodePage) {
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(shows(run, c.summary)) << run.output;
     }
-    const ProcessResult hidden = run_qv({"/1", at + ".bashrc"});
-    EXPECT_TRUE(shows(hidden, "         bas    256 06/15/2021 13:45:30 -H-A")) << hidden.output;
+    // Not hidden by its name: only the attribute hides.
+    const ProcessResult dot = run_qv({"/1", at + ".bashrc"});
+    EXPECT_TRUE(shows(dot, "         bas    256 06/15/2021 13:45:30 ---A")) << dot.output;
     const ProcessResult folder = run_qv({"/1", at + "two\""});
     EXPECT_TRUE(shows(folder, "Filespec: " + at + "two\\*.*")) << folder.output;
+}
+
+// Names beginning with '.' are names like any other, as dir lists them:
+// listed and counted, hidden only where their attribute says so.
+TEST(WineNames, DotNamesListedAndHiddenByTheirAttributeAlone) {
+    ASSERT_FALSE(qv_exe().empty()) << "QV_EXE is not set: run the tests through ctest";
+    DriveCFolder dir;
+    dir.make_file(".gitignore", 1, 2021, 6, 15, 13, 45, 30);
+    dir.make_file(".env", 2, 2021, 6, 15, 13, 45, 30);
+    dir.make_file("main.c", 4, 2021, 6, 15, 13, 45, 30);
+    ASSERT_TRUE(dir.attrib("+h", ".env"));
+    const std::string rows[] = {
+        "\r\n         env      2 06/15/2021 13:45:30 -H-A\r\n",
+        "\r\n         git      1 06/15/2021 13:45:30 ---A\r\n",
+        "\r\nmain     c        4 06/15/2021 13:45:30 ---A\r\n",
+    };
+    struct Case {
+        std::string arg;
+        std::string summary;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {dir.dos(), "\r\n3 Files,  7 Used,  ", {rows[0], rows[1], rows[2]}},
+        {dir.dos() + "\\*", "\r\n3 Files,  7 Used,  ", {rows[0], rows[1], rows[2]}},
+        {dir.dos() + "\\.*", "\r\n2 Files,  3 Used,  ", {rows[0], rows[1]}},
+        {dir.dos() + "\\.env", "\r\n1 Files,  2 Used,  ", {rows[0]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ProcessResult run = run_qv({"/1", c.arg});
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(shows(run, c.summary)) << run.output;
+        for (const std::string& row : c.shown) EXPECT_TRUE(shows(run, row)) << row << run.output;
+    }
 }
 
 // A "\\?\" path is taken as written: its trailing dots and spaces are the

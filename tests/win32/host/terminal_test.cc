@@ -130,6 +130,33 @@ TEST_F(WineTerminal, TwoColumnsWithTheColourOfEachCell) {
     expect_line_modes(tmux, kTimeoutMs);
 }
 
+// A name beginning with '.' is listed as any other: white, or green where
+// its attribute hides it.
+TEST_F(WineTerminal, DotNamesInTheColourOfTheirAttributes) {
+    dir.make_file(".gitignore", 1, 2021, 6, 15, 13, 45, 30);
+    dir.make_file(".env", 2, 2021, 6, 15, 13, 45, 30);
+    dir.make_file("main.c", 4, 2021, 6, 15, 13, 45, 30);
+    ASSERT_TRUE(dir.attrib("+h", ".env"));
+    start_qv({"/1", dir.dos()}, "; echo status=$?");
+    ASSERT_TRUE(shows("status=0"));
+    const TmuxScreen s = tmux.capture();
+    struct Row {
+        std::string text, name_colors;
+    } rows[] = {
+        {"         env      2 06/15/2021 13:45:30 -H-A", "2*12"},
+        {"         git      1 06/15/2021 13:45:30 ---A", "F*12"},
+        {"main     c        4 06/15/2021 13:45:30 ---A", "F*12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::size_t at = 0;
+        while (at < s.text.size() && s.text[at] != row.text) ++at;
+        ASSERT_LT(at, s.text.size()) << s.joined();
+        EXPECT_EQ(wine_colors(row.name_colors), s.foregrounds[at].substr(0, 12));
+    }
+    EXPECT_NE(std::string::npos, s.joined().find("\n3 Files,  7 Used,  ")) << s.joined();
+}
+
 TEST_F(WineTerminal, SixtyEntriesPauseAndEachPauseTakesOneKey) {
     make_sixty_files();
     start_qv({"/1", "/F", dir.dos() + "\\F*.TXT"}, "; echo status=$?");
