@@ -256,17 +256,20 @@ TEST(MemoryScreenTest, UnboundedScreenPrintsColoursAsAsked) {
 // Paging on 25 rows with scripted keys.
 class PagingTest : public RunStateTest {
 protected:
-    // end_row(true) `count` times from page_row 3, writing a numbered line each
-    // time; the 1-based calls after which a pause came.
+    // end_row(true) `count` times from page_row 3, writing a numbered line
+    // each time; the 1-based row ends after which a pause came, which it
+    // does before the next line's text, never at the row end itself.
     std::vector<int> pauses_over(int count) {
         std::vector<int> pauses;
         ConsoleProbe::set_page_row(console, 3);
         for (int i = 1; i <= count; ++i) {
+            const int keys_before = screen.keys_read();
             console.write_text(
                 ("line " + std::to_string(i) + " of the listing, longer than the prompt").c_str());
-            const int keys_before = screen.keys_read();
+            if (screen.keys_read() != keys_before) pauses.push_back(i - 1);
+            const int keys_at_end = screen.keys_read();
             console.end_row(true);
-            if (screen.keys_read() != keys_before) pauses.push_back(i);
+            EXPECT_EQ(keys_at_end, screen.keys_read()) << "a pause at row end " << i;
         }
         return pauses;
     }
@@ -294,14 +297,17 @@ TEST_F(PagingTest, PromptStandsOnTheBottomRowAndIsCoveredAfterTheKey) {
     }
     for (int i = 1; i < 4; ++i) console.next_column();
     console.write_text("row 22");
-    console.end_row(true);  // the pause
-    EXPECT_EQ(1, ConsoleProbe::page_row(console));
+    console.end_row(true);  // the pause is due
     EXPECT_EQ(1, console.current_column());
-    EXPECT_EQ("<Press any key to continue>", screen.row_text(24));
-    EXPECT_EQ("row 22", screen.row_text(23));
-    EXPECT_EQ(24, screen.cursor_row());
-    EXPECT_EQ(0, screen.cursor_column());
+    EXPECT_EQ(0, screen.keys_read());
     console.write_text("a line after the pause, longer than the prompt");
+    EXPECT_EQ(1, screen.keys_read());
+    // At the key: the prompt on the bottom row, the cursor at its start.
+    EXPECT_EQ("<Press any key to continue>", screen.row_text_at_key(24));
+    EXPECT_EQ("row 22", screen.row_text_at_key(23));
+    EXPECT_EQ(24, screen.cursor_row_at_key());
+    EXPECT_EQ(27, screen.cursor_column_at_key());
+    EXPECT_EQ(1, ConsoleProbe::page_row(console));
     EXPECT_EQ("a line after the pause, longer than the prompt", screen.row_text(24));
 }
 
@@ -329,20 +335,20 @@ TEST_F(PagingTest, PageAfterAResizeFollowsTheNewRowCount) {
     screen.set_cursor(2, 0);
     ConsoleProbe::query_screen_mode(console);
     screen.resize_at_next_key(80, 15);
-    EXPECT_EQ((std::vector<int>{22, 36, 50}), pauses_over(50));
+    EXPECT_EQ((std::vector<int>{22, 36, 50}), pauses_over(51));
     EXPECT_EQ(15, ConsoleProbe::screen_rows(console));
     // The prompt on the bottom row of the smaller window.
-    EXPECT_EQ("<Press any key to continue>", screen.row_text(14));
-    EXPECT_EQ("line 50 of the listing, longer than the prompt", screen.row_text(13));
+    EXPECT_EQ("<Press any key to continue>", screen.row_text_at_key(14));
+    EXPECT_EQ("line 50 of the listing, longer than the prompt", screen.row_text_at_key(13));
 }
 
 TEST_F(PagingTest, FailedKeyReadEndsThePauseAtOnce) {
     screen.push_read_failure();
     screen.push_key('x');
     ConsoleProbe::query_screen_mode(console);
-    EXPECT_EQ((std::vector<int>{22}), pauses_over(22));
-    EXPECT_EQ(1, screen.keys_read());  // the failure alone: no second try
-    EXPECT_EQ(1, ConsoleProbe::page_row(console));
+    EXPECT_EQ((std::vector<int>{22}), pauses_over(23));
+    EXPECT_EQ(1, screen.keys_read());               // the failure alone: no second try
+    EXPECT_EQ(2, ConsoleProbe::page_row(console));  // the prompt's line, and the one after
 }
 
 TEST_F(PagingTest, ReadKeyReportsAFailedRead) {
@@ -357,44 +363,58 @@ TEST_F(PagingTest, ArrowKeyEndsOnePauseOnly) {
     screen.push_key(0xE0, 0x48);  // Up: one keystroke in two parts
     screen.push_key('x');
     ConsoleProbe::query_screen_mode(console);
-    EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(46));
+    EXPECT_EQ((std::vector<int>{22, 46}), pauses_over(47));
     EXPECT_EQ(2, screen.keys_read());
 }
 
-// The prompt follows the last text on its line, and goes after the key:
-// that text stays whole, and the write position is after it again.
+// A pause due at a row end with no newline (the summary's) never comes
+// where nothing follows. Where more of the run follows, it comes first:
+// the prompt follows the last text on its line and goes after the key, so
+// that the text stays whole and the output goes on from after it.
 TEST_F(PagingTest, DuePromptFollowsTheLastTextWithoutNewlineAndGoesAfterTheKey) {
     struct Case {
         USHORT row;  // where the text starts
         int width;
         USHORT text_row;  // where it stands in the end
         USHORT cursor_row;
-        USHORT cursor_column;
+        USHORT cursor_column;  // after the pause
     } cases[] = {
         {10, 27, 10, 10, 27},
         {10, 70, 10, 10, 70},  // the prompt runs on into the next row
         {24, 70, 23, 23, 70},  // and from the bottom row scrolls the screen
         {10, 80, 10, 11, 0},   // the text fills its row: the prompt starts the next
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.width);
-        console = Console(screen);
-        screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
-        screen.push_key('x');
-        screen.set_cursor(c.row, 0);
-        ConsoleProbe::query_screen_mode(console);
-        ConsoleProbe::set_page_row(console, 24);
-        const std::string text =
-            ("  1 Files  2,048 Bytes Free" + std::string(80, '.')).substr(0, c.width);
-        console.write_text(text.c_str());
-        const int keys_before = screen.keys_read();
-        console.end_row(false);
-        EXPECT_EQ(keys_before + 1, screen.keys_read());  // the pause came
-        EXPECT_EQ(text, screen.row_text(c.text_row));
-        EXPECT_EQ("", screen.row_text(c.text_row + 1));  // nothing of the prompt left
-        EXPECT_EQ(c.cursor_row, screen.cursor_row());
-        EXPECT_EQ(c.cursor_column, screen.cursor_column());
-        EXPECT_EQ(1, ConsoleProbe::page_row(console));
+    for (const bool more_follows : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + (more_follows ? ", more follows" : ", the end"));
+            console = Console(screen);
+            screen.scroll_up(0, 0, 24, 79, 25, ' ', 7);
+            screen.push_key('x');
+            screen.set_cursor(c.row, 0);
+            ConsoleProbe::query_screen_mode(console);
+            ConsoleProbe::set_page_row(console, 24);
+            const std::string text =
+                ("  1 Files  2,048 Bytes Free" + std::string(80, '.')).substr(0, c.width);
+            console.write_text(text.c_str());
+            const int keys_before = screen.keys_read();
+            console.end_row(false);
+            EXPECT_EQ(keys_before, screen.keys_read());  // not at the row end
+            if (!more_follows) {
+                EXPECT_EQ(DeviceEnd::Failure::none, console.finish().failure);
+                EXPECT_EQ(keys_before, screen.keys_read());  // nor at the end
+                screen.read_key(nullptr);                    // the key left for the next case
+                continue;
+            }
+            console.continue_output();
+            EXPECT_EQ(keys_before + 1, screen.keys_read());  // the pause came
+            EXPECT_EQ(text, screen.row_text(c.text_row));
+            EXPECT_EQ("", screen.row_text(c.text_row + 1));  // nothing of the prompt left
+            // The line ends where the pause left the position.
+            EXPECT_EQ(c.cursor_column == 0 ? c.cursor_row : c.cursor_row + 1, screen.cursor_row());
+            EXPECT_EQ(0, screen.cursor_column());
+            // The text's line, and the new one where the pause did not leave it at its start.
+            EXPECT_EQ(c.cursor_column == 0 ? 1 : 2, ConsoleProbe::page_row(console));
+        }
     }
 }
 

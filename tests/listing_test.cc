@@ -366,7 +366,7 @@ struct PauseCase {
     const char* name;
     std::uint8_t columns;
     int entries;
-    const char* prompt_row;  // the row with the prompt, as the pause shows it
+    const char* prompt_row;  // the row with the prompt, as the pause shows it; nullptr: none
     const char* colors;
     const char* last_row;  // the bottom row when the run has ended; nullptr: not checked
     int end_column;        // where the cursor stands then; -1: not checked
@@ -387,10 +387,15 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
     set_entries(entries);
     options.columns = c.columns;
     show_listing(on_shown, files, options, catalog);
-    ASSERT_EQ(1u, shown.prompts.size());
-    EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
-    EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);
-    EXPECT_EQ(1, shown.keys_read());
+    if (c.prompt_row) {
+        ASSERT_EQ(1u, shown.prompts.size());
+        EXPECT_EQ(c.prompt_row, shown.prompts[0].text);
+        EXPECT_EQ(colors(c.colors), shown.prompts[0].colors);
+        EXPECT_EQ(1, shown.keys_read());
+    } else {
+        EXPECT_EQ(0u, shown.prompts.size());
+        EXPECT_EQ(0, shown.keys_read());
+    }
     if (c.last_row) {
         EXPECT_EQ(c.last_row, text_of(shown, 7));
     }
@@ -398,26 +403,28 @@ TEST_P(PauseInListing, PromptInTheColourInForce) {
         EXPECT_EQ(7, shown.cursor_row());
         EXPECT_EQ(c.end_column, shown.cursor_column());
     }
+    // The end of the run brings no pause either.
+    const int keys = shown.keys_read();
+    EXPECT_EQ(DeviceEnd::Failure::none, on_shown.finish().failure);
+    EXPECT_EQ(keys, shown.keys_read());
 }
 
 const char kPrompt[] = "<Press any key to continue>";
 
 INSTANTIATE_TEST_SUITE_P(
     Pauses, PauseInListing,
-    ::testing::Values(
-        PauseCase{"AfterOneColumnRow", 1, 6, kPrompt, "magenta*27", nullptr, -1},
-        PauseCase{"AfterTwoColumnRow", 2, 12, kPrompt, "green*27", nullptr, -1},
-        PauseCase{"AfterFourColumnRow", 4, 24, kPrompt, "white*27", nullptr, -1},
-        PauseCase{"AfterSixColumnRow", 6, 36, kPrompt, "white*27", nullptr, -1},
-        PauseCase{"AfterFillRow", 2, 9, kPrompt, "white*27", nullptr, -1},
-        // The summary covers the prompt of the bottom rule.
-        PauseCase{"AtBottomRule", 1, 4, kPrompt, "white*27",
-                  "4 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44},
-        // A prompt after the summary is taken off after the key: the
-        // summary stays whole, with the cursor after it.
-        PauseCase{"AtSummary", 1, 3,
-                  "3 Files,  0 Used,  0 Alloc,  12,345,344 Free<Press any key to continue>",
-                  "light_cyan*44 white*27", "3 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44}),
+    ::testing::Values(PauseCase{"AfterOneColumnRow", 1, 6, kPrompt, "magenta*27", nullptr, -1},
+                      PauseCase{"AfterTwoColumnRow", 2, 12, kPrompt, "green*27", nullptr, -1},
+                      PauseCase{"AfterFourColumnRow", 4, 24, kPrompt, "white*27", nullptr, -1},
+                      PauseCase{"AfterSixColumnRow", 6, 36, kPrompt, "white*27", nullptr, -1},
+                      PauseCase{"AfterFillRow", 2, 9, kPrompt, "white*27", nullptr, -1},
+                      // The summary covers the prompt of the bottom rule.
+                      PauseCase{"AtBottomRule", 1, 4, kPrompt, "white*27",
+                                "4 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44},
+                      // The summary on the last row: nothing follows it, so no pause;
+                      // the run's end puts the shell on the next line.
+                      PauseCase{"AtSummary", 1, 3, nullptr, "",
+                                "3 Files,  0 Used,  0 Alloc,  12,345,344 Free", 44}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,26 +19,28 @@
 namespace {
 
 // Out of memory, say: said on standard error, since standard output may be
-// the very thing that failed; the terminal must still be left as it was found.
-int report_failure(const char* what) {
-    std::fprintf(error_stream, "qv: %s\n", what);
+// the very thing that failed; the terminal must still be left as it was
+// found. Said once: the end of the run may meet the same want again.
+int report_failure(const char* what, bool* reported) {
+    if (!*reported) std::fprintf(error_stream, "qv: %s\n", what);
+    *reported = true;
     return 1;
 }
 
 // Runs `stage`; the status the program ends with there, or -1 when it returned.
 template <typename Stage>
-int run_guarded(Stage stage) {
+int run_guarded(Stage stage, bool* reported) {
     try {
         stage();
         return -1;
     } catch (const ProgramExit& exit) {
         return exit.status;
     } catch (const std::bad_alloc&) {
-        return report_failure("out of memory");
+        return report_failure("out of memory", reported);
     } catch (const std::exception& e) {
-        return report_failure(e.what());
+        return report_failure(e.what(), reported);
     } catch (...) {
-        return report_failure("unexpected failure");
+        return report_failure("unexpected failure", reported);
     }
 }
 
@@ -61,10 +63,12 @@ void report_end(const char* what, const char* reason) {
 // write failed it is not.
 int finish_run(RunState& run, int status) {
     DeviceEnd end;
-    const int finish = run_guarded([&] {
-        const DeviceEnd finished = run.console.finish();
-        end = finished;
-    });
+    const int finish = run_guarded(
+        [&] {
+            const DeviceEnd finished = run.console.finish();
+            end = finished;
+        },
+        &run.failure_reported);
     if (finish >= 0) status = finish;
     bool output_failed = std::ferror(message_stream) != 0;
     int output_error = 0;
@@ -118,26 +122,28 @@ void leave_on_terminate() {
 int run_program(RunState& run, const CommandLine& line) {
     run_in_progress = &run;
     run.options = line.options;
-    const int ended = run_guarded([&] {
-        Catalog catalog;
-        const int started = start_run(line, run.console, run.files, &catalog);
-        if (started >= 0) end_program(started);
-        if (line.filespecs.size() > 1) {
-            const int status = list_several(run, line.filespecs);
-            if (status != 0) end_program(status);
-            return;
-        }
-        const USHORT rc = read_directory(run.files, run.options, &catalog);
-        if (rc != NO_ERROR) {
-            if (rc == TABLE_FULL) {
-                run.limit_hint = run.options.entry_limit;
-                run.hint_follows_message = true;
+    const int ended = run_guarded(
+        [&] {
+            Catalog catalog;
+            const int started = start_run(line, run.console, run.files, &catalog);
+            if (started >= 0) end_program(started);
+            if (line.filespecs.size() > 1) {
+                const int status = list_several(run, line.filespecs);
+                if (status != 0) end_program(status);
+                return;
             }
-            report_os_error(rc);
-        }
-        sort_entries(run.options, &catalog);
-        show_listing(run.console, run.files, run.options, catalog);
-    });
+            const USHORT rc = read_directory(run.files, run.options, &catalog);
+            if (rc != NO_ERROR) {
+                if (rc == TABLE_FULL) {
+                    run.limit_hint = run.options.entry_limit;
+                    run.hint_follows_message = true;
+                }
+                report_os_error(rc);
+            }
+            sort_entries(run.options, &catalog);
+            show_listing(run.console, run.files, run.options, catalog);
+        },
+        &run.failure_reported);
     const int status = finish_run(run, ended >= 0 ? ended : 0);
     run_in_progress = nullptr;
     return status;
@@ -164,14 +170,16 @@ int qv_main(int argc, char** argv) {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         line = read_command_line(arguments, native_environment(disk->paths_begin_with_slash()));
     } catch (const std::bad_alloc&) {
-        return report_failure("out of memory");
+        bool reported = false;
+        return report_failure("out of memory", &reported);
     }
     // The colours and the code page asked for choose the screen, which
     // option C may clear before any other option has acted.
     const CodePage* found = find_code_page(line.code_page.page);
     const CodePage& page = found ? *found : code_page_437();
     FileSystem files(*disk, page);
-    NativeScreen screen(line.colors, page, line.code_page.asked);
+    NativeScreen screen(line.colors, page, line.code_page.asked,
+                        plain_text_columns(std::getenv("COLUMNS")));
     RunState run(screen, files);
     return run_program(run, line);
 }

@@ -13,17 +13,18 @@
 #include "display/display.h"
 #include "platform/filesys.h"
 #include "platform/memory_screen.h"
+#include "platform/plain_text.h"
 #include "platform/video.h"
 
 /// The screen of a run of the program: the platform's console, opened when
-/// it is first used, or where there is none an in-memory screen whose rows
-/// go to standard output at the end of the run.
+/// it is first used, or where there is none plain text on standard output.
 class NativeScreen : public VideoDevice {
 public:
     /// With the colours that the command line asked for, showing `page`
-    /// (`page_asked`: chosen by the option or the variable).
-    NativeScreen(ColorWhen colors, const CodePage& page, bool page_asked)
-        : colors_(colors), page_(page), page_asked_(page_asked) {}
+    /// (`page_asked`: chosen by the option or the variable); plain text is
+    /// laid out for `plain_columns`.
+    NativeScreen(ColorWhen colors, const CodePage& page, bool page_asked, USHORT plain_columns)
+        : colors_(colors), page_(page), page_asked_(page_asked), plain_columns_(plain_columns) {}
 
     bool get_mode(USHORT* columns, USHORT* rows) override {
         return device().get_mode(columns, rows);
@@ -41,6 +42,10 @@ public:
     bool read_key(KBDKEYINFO* key) override { return device().read_key(key); }
     void expect_rows(std::size_t rows) override { device().expect_rows(rows); }
     bool endless() const override { return device_ && device_->endless(); }
+    bool takes_lines() const override { return device_ && device_->takes_lines(); }
+    void write_line(const char* chars, const BYTE* attrs, std::size_t length) override {
+        device().write_line(chars, attrs, length);
+    }
     // A screen never used has nothing to send and nothing to leave as found.
     void flush() override {
         if (device_) device_->flush();
@@ -54,8 +59,9 @@ private:
     ColorWhen colors_;
     const CodePage& page_;
     bool page_asked_;
-    VideoDevice* device_ = nullptr;  // the console (it lives for the rest of the run), or plain_
-    std::unique_ptr<MemoryScreen> plain_;  // the screen where there is no console
+    USHORT plain_columns_;
+    VideoDevice* device_ = nullptr;     // the console (it lives for the rest of the run), or plain_
+    std::unique_ptr<PlainText> plain_;  // where there is no console
 };
 
 /// What a run of the program works with, made by qv_main and handed down:
@@ -73,6 +79,8 @@ struct RunState {
     std::uint32_t limit_hint = 0;
     // The error before the hint went to standard output with no line end.
     bool hint_follows_message = false;
+    // A failure of the run's own (out of memory) was said on standard error.
+    bool failure_reported = false;
 };
 
 /// Lists several filespec arguments (as given, UTF-8) as run.options ask:
@@ -89,6 +97,10 @@ int run_program(RunState& run, const CommandLine& line);
 /// The same for the arguments after argv[0], read with the environment's
 /// values on the platform of run.files.
 int run_program(RunState& run, int argc, char** argv);
+
+/// The width of plain text: `columns` (the value of COLUMNS, or null) where
+/// it is a number from 1 to 65535, else 80, as GNU ls reads it.
+USHORT plain_text_columns(const char* columns);
 
 /// The environment's values that the command line reads, on a platform
 /// where paths are written from '/' on or not.

@@ -21,6 +21,7 @@ constexpr std::uint16_t kHeaderLines = 3;
 void Console::start() {
     if (state_.started) return;
     state_.started = true;
+    state_.lines = device_->takes_lines();
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
     if (VioGetMode(&mode, *device_) == 0 && mode.col > 0 && mode.row > 0) {
@@ -86,10 +87,25 @@ bool Console::pause_due() const {
     return !device_->endless() && page_row_ + prompt_lines_beyond() >= screen_rows_;
 }
 
-// A line of the listing ended: counted, and the pause where it is due.
+// A line of the listing ended: counted, and where the screen is full the
+// pause is due before the next output of the run, never after its last.
+// It keeps the colour in force now, at the row's end.
 void Console::count_line(bool may_cover) {
     ++page_row_;
-    if (pause_due()) pause(may_cover);
+    if (!pause_due()) return;
+    pause_pending_ = true;
+    pending_cover_ = may_cover;
+    pending_color_ = state_.color;
+}
+
+// The pause that a line end made due, now that more of the run follows.
+void Console::pause_if_pending() {
+    if (!pause_pending_) return;
+    pause_pending_ = false;
+    const BYTE color = state_.color;
+    state_.color = pending_color_;
+    pause(pending_cover_);
+    state_.color = color;
 }
 
 void Console::begin_line(std::uint16_t start) {
@@ -104,6 +120,7 @@ void Console::begin_line(std::uint16_t start) {
 // back where it began (the text that follows may be shorter, or the prompt
 // took more than a row).
 void Console::pause(bool may_cover) {
+    pause_pending_ = false;
     take_position();
     const bool cover = may_cover && prompt_lines_beyond() == 0;
     put_text(kPrompt, false);
@@ -197,12 +214,19 @@ bool Console::act_on_control(char c) {
 // console's own (the prompt, its erasure, the newline of a row end) none.
 void Console::put_text(const char* text, bool counted) {
     if (*text == '\0') return;
+    start();
+    if (state_.lines) {
+        put_line_text(text);
+        return;
+    }
+    pause_if_pending();
     take_position();
     place_cursor();
     const char* p = text;
     while (*p) {
         std::size_t run = std::strcspn(p, "\n\r");
         while (run > 0) {
+            pause_if_pending();
             // A character after a filled row: the listing's line goes on there.
             while (state_.wrapped) {
                 state_.wrapped = false;
@@ -217,6 +241,7 @@ void Console::put_text(const char* text, bool counted) {
             p += n;
             run -= n;
         }
+        if (*p) pause_if_pending();
         if (*p && act_on_control(*p++) && counted) {
             if (line_ends_ahead_ > 0)
                 --line_ends_ahead_;
@@ -228,6 +253,51 @@ void Console::put_text(const char* text, bool counted) {
     }
 }
 
+// Plain text: the line is built as the screen's row would be ("\r" goes
+// back to its start) and goes to the device at its end. Lines before the
+// first that holds text are never written, and empty ones only where a
+// line with text follows, as the rows of a screen from its first written
+// to its last.
+void Console::put_line_text(const char* text) {
+    for (const char* p = text; *p;) {
+        const std::size_t run = std::strcspn(p, "\n\r");
+        if (run > 0) {
+            PlainLine& line = plain_;
+            const std::size_t end = line.column + run;
+            if (line.chars.size() < end) {
+                line.chars.resize(end, ' ');
+                line.attrs.resize(end, static_cast<char>(state_.color));
+            }
+            line.chars.replace(line.column, run, p, run);
+            line.attrs.replace(line.column, run, run, static_cast<char>(state_.color));
+            line.column = end;
+            line.written = true;
+            p += run;
+            continue;
+        }
+        if (*p++ == '\r')
+            plain_.column = 0;
+        else
+            end_plain_line();
+    }
+}
+
+void Console::end_plain_line() {
+    PlainLine& line = plain_;
+    if (line.written) {
+        for (; line.empty_lines > 0; --line.empty_lines) device_->write_line("", nullptr, 0);
+        device_->write_line(line.chars.data(), reinterpret_cast<const BYTE*>(line.attrs.data()),
+                            line.chars.size());
+        line.any_written = true;
+    } else if (line.any_written) {
+        ++line.empty_lines;
+    }
+    line.chars.clear();
+    line.attrs.clear();
+    line.column = 0;
+    line.written = false;
+}
+
 void Console::set_text_color(Color color) { state_.color = static_cast<BYTE>(color); }
 
 // Before the mode query there are no pages to count.
@@ -235,6 +305,11 @@ void Console::write_text(const char* text) { put_text(text, screen_rows_ != 0); 
 
 void Console::clear_screen() {
     start();
+    pause_pending_ = false;
+    if (state_.lines) {
+        plain_ = PlainLine{};  // the text written so far is gone, as from a screen
+        return;
+    }
     const BYTE blank[2] = {' ', state_.color};
     VioScrollUp(0, 0, state_.rows - 1, state_.columns - 1, state_.rows, blank, *device_);
     state_.row = 0;
@@ -286,8 +361,10 @@ void Console::continue_output() {
         return;
     }
     take_position();
+    pause_if_pending();  // more of the run follows
     line_ends_ahead_ = 0;
-    if (state_.column != 0 || state_.wrapped) {
+    const bool line_open = state_.lines ? plain_.column != 0 : state_.column != 0 || state_.wrapped;
+    if (line_open) {
         put_text("\n", false);
         // Where the row end before did not count the line it leads to, it is counted now.
         if (!next_line_counted_) count_line(true);
@@ -310,8 +387,13 @@ void Console::end_row(bool newline_first) {
 void Console::expect_rows(std::size_t rows) { device_->expect_rows(rows); }
 
 DeviceEnd Console::finish() {
-    // The shell's prompt starts a line of its own; that line end never
-    // pauses: nothing of the listing follows it.
-    if (state_.position_known && state_.column != 0) put_text("\n", false);
+    // Nothing of the run follows: a pause still due never comes. The
+    // shell's prompt starts a line of its own.
+    pause_pending_ = false;
+    if (state_.lines) {
+        if (plain_.written) end_plain_line();
+    } else if (state_.position_known && state_.column != 0) {
+        put_text("\n", false);
+    }
     return device_->finish();
 }

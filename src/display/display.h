@@ -60,9 +60,10 @@ public:
     /// Before any output, the mode query first, and a line end as the
     /// listing's header begins with.
     void continue_output();
-    /// Ends a line of the listing (with a newline first when `newline_first`),
-    /// counts it and pauses with "<Press any key to continue>" when the
-    /// screen is full; the next cell is the row's first again.
+    /// Ends a line of the listing (with a newline first when `newline_first`)
+    /// and counts it; where the screen is then full, "<Press any key to
+    /// continue>" and a key come before the run's next output, and never
+    /// after its last. The next cell is the row's first again.
     void end_row(bool newline_first);
     /// The 1-based cell of the row that the listing writes next.
     std::uint16_t current_column() const { return current_column_; }
@@ -90,6 +91,17 @@ private:
         // next, where a line end that follows leaves it (the screen's line end
         // was that wrap), and where the line goes on if more text follows.
         bool wrapped = false;
+        bool lines = false;  // the device takes plain text a line at a time
+    };
+
+    // Plain text: the line being written, which has no right edge.
+    struct PlainLine {
+        std::string chars;
+        std::string attrs;
+        std::size_t column = 0;
+        bool written = false;         // a character was put on it
+        bool any_written = false;     // a line with text has gone to the device
+        std::size_t empty_lines = 0;  // ended since, to go out before the next with text
     };
 
     // The listing's line in progress, since its last line end: the text it
@@ -111,12 +123,15 @@ private:
     std::uint16_t prompt_lines_beyond() const;
     bool pause_due() const;
     void count_line(bool may_cover);
+    void pause_if_pending();
     void begin_line(std::uint16_t start);
     void pause(bool may_cover);
     void line_goes_on();
     std::size_t paint_run(const char* text, std::size_t length);
     bool act_on_control(char c);
     void put_text(const char* text, bool counted);
+    void put_line_text(const char* text);
+    void end_plain_line();
 
     VideoDevice* device_;  // never null
     State state_;
@@ -130,6 +145,12 @@ private:
     // A row end with no newline first counted the line that comes after it
     // (where a pause left page_row_ at the line it stands on, it did not).
     bool next_line_counted_ = false;
+    // A line end filled the screen: the pause comes before the next output,
+    // in the colour of that row's end (pending_cover_: as pause's may_cover).
+    bool pause_pending_ = false;
+    bool pending_cover_ = false;
+    BYTE pending_color_ = 0;
+    PlainLine plain_;
 };
 
 /// Paints the listing of `catalog` on `console` as `options` ask, then the

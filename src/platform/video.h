@@ -119,6 +119,12 @@ public:
     /// True for a screen that never fills: it goes on below without end, and
     /// no key can be read, so no pause falls due on it.
     virtual bool endless() const { return false; }
+    /// True for a device of plain text, which takes its text a line at a
+    /// time (write_line): no positions, no right edge, no pause.
+    virtual bool takes_lines() const { return false; }
+    /// One line of `length` characters of the code page, `attrs` the colour
+    /// of each; the device ends it. Only where takes_lines().
+    virtual void write_line(const char* /*chars*/, const BYTE* /*attrs*/, std::size_t /*length*/) {}
     /// The end of the run: what is pending goes out and the device is left as
     /// it was found; what failed of that, if anything.
     virtual DeviceEnd finish() = 0;

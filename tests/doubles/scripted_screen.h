@@ -4,6 +4,8 @@
 // the run that fails.
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/memory_screen.h"
 #include "text/cp437.h"
@@ -27,17 +29,22 @@ public:
     }
 
     /// The next scripted key; an unscripted read fails, as nothing waits.
+    /// The screen as the key found it is kept.
     bool read_key(KBDKEYINFO* key) override {
         if (keys_.empty()) return false;
         const Key k = keys_.front();
         keys_.pop_front();
         ++keys_read_;
+        rows_at_key_.clear();
+        for (USHORT r = 0; r < rows(); ++r) rows_at_key_.push_back(row_text(r));
+        cursor_at_key_[0] = cursor_row();
+        cursor_at_key_[1] = cursor_column();
         if (k.fails) return false;
         if (resize_rows_ >= 0) {
             report_mode(static_cast<USHORT>(resize_columns_), static_cast<USHORT>(resize_rows_));
             resize_rows_ = -1;
         }
-        *key = k.info;
+        if (key) *key = k.info;
         return true;
     }
 
@@ -77,6 +84,12 @@ public:
         failed_end_.error = error;
     }
     int keys_read() const { return keys_read_; }
+    /// Row `row` and the cursor as the last key read found them.
+    std::string row_text_at_key(USHORT row) const {
+        return row < rows_at_key_.size() ? rows_at_key_[row] : std::string();
+    }
+    USHORT cursor_row_at_key() const { return cursor_at_key_[0]; }
+    USHORT cursor_column_at_key() const { return cursor_at_key_[1]; }
     int finishes() const { return finishes_; }
 
 private:
@@ -93,4 +106,6 @@ private:
     int resize_rows_ = -1;
     DeviceEnd failed_end_;
     int finishes_ = 0;
+    std::vector<std::string> rows_at_key_;
+    USHORT cursor_at_key_[2] = {0, 0};
 };

@@ -488,16 +488,10 @@ TEST_F(ListingOnTerminal, ShellPromptGetsALineOfItsOwn) {
     }
     EXPECT_EQ("ERROR_PATH_NOT_FOUND", tmux.read_file("out.txt"));
 
-    // A pause after the summary: after the key the prompt goes, the summary
-    // stays whole, and the shell's lines follow below.
+    // The summary fills the screen: no pause after it, the summary whole,
+    // and the shell's lines below.
     ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
     run_qv_at_shell({"/1", dir.argument()});
-    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
-    const TmuxScreen paused = tmux.capture();
-    // Right after "Free", running on into the bottom row.
-    EXPECT_NE(std::string::npos, (paused.text[23] + paused.text[24]).find(" Free" + kPrompt))
-        << paused.joined();
-    tmux.keys("x");
     ASSERT_TRUE(ended_well());
     const TmuxScreen s = tmux.capture();
     EXPECT_EQ(std::string::npos, s.joined().find("<Press"));
@@ -815,10 +809,10 @@ TEST_F(ListingOnTerminal, TwoListingsLoseNoRowAcrossThePauses) {
 }
 
 // The line end that puts the shell on a line of its own is no line of the
-// listing: where the last screenful is one line short of full, the run
-// ends after the summary without a pause. Where the listing's own count
-// makes its last pause at the summary, the key takes the prompt off again.
-// Either way the shell's first words stand alone below the summary.
+// listing, and the run's last line never brings a pause: where the last
+// screenful is one line short of full, and where the summary fills it, the
+// run ends after the summary without one. Either way the shell's first
+// words stand alone below the summary.
 TEST_F(ListingOnTerminal, TheShellFollowsTheSummaryOnALineOfItsOwn) {
     struct Case {
         std::vector<std::string> options;
@@ -837,8 +831,8 @@ TEST_F(ListingOnTerminal, TheShellFollowsTheSummaryOnALineOfItsOwn) {
         // last before row 144: it and 6 rows, the half row, the rule and
         // the summary make 1 + 2 + 12 + 1 + 2 + 1 = 19 of 20.
         {{"/2"}, 60, 20, 301, 16, false},
-        // 3 + 20 + 2 = 25 of 25: the summary's row end pauses.
-        {{"/1"}, 80, 25, 20, 1, true},
+        // 3 + 20 + 2 = 25 of 25: the summary fills the screen, and ends the run.
+        {{"/1"}, 80, 25, 20, 0, false},
     };
     for (const Case& c : cases) {
         const std::string sub = "n" + std::to_string(c.files);

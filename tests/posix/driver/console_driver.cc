@@ -108,7 +108,7 @@ void run_script(int argc, char** argv, Console& console) {
 
 int main(int argc, char** argv) {
     guard_standard_streams();
-    NativeScreen screen(ColorWhen::unasked, code_page_437(), false);
+    NativeScreen screen(ColorWhen::unasked, code_page_437(), false, kDefaultColumns);
     Console console(screen);
     int status = 0;
     try {
