@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "doubles/memory_disk.h"
+#include "exit/exit.h"
 #include "platform/os2types.h"
 #include "support.h"
 #include "text/real_text.h"
@@ -18,6 +19,12 @@ using Entry = MemoryDisk::Entry;
 
 const USHORT kJan2020 = pack_date(2020, 1, 15);
 
+// The scan as the run makes it: a search that fails ends the program.
+void scan_or_report(FileSystem& files) {
+    const USHORT rc = read_directory(files);
+    if (rc != NO_ERROR) report_os_error(rc);
+}
+
 class ScanTest : public RunStateTest {
 protected:
     // Scans `filespec` (as typed); the status if the scan ended the program, else -1.
@@ -26,7 +33,7 @@ protected:
         const std::string shown = shown_form(filespec);
         std::strcpy(catalog.filespec, shown.c_str());
         catalog.real_filespec = filespec;
-        return exit_status_of([&] { scan_directory(files); });
+        return exit_status_of([&] { scan_or_report(files); });
     }
 
     // The walks and reads the scan made, each ended by '|' (the lookups left out).
@@ -322,7 +329,7 @@ TEST_F(ScanTest, FilespecCompletion) {
                       const RealText typed = typed_text_of(code_page_437(), c.filespec);
                       std::strcpy(catalog.filespec, c.filespec);
                       catalog.real_filespec = typed;
-                      scan_directory(fresh);
+                      scan_or_report(fresh);
                   }))
             << c.filespec;
         EXPECT_EQ(c.walks, walks_and_reads()) << c.filespec;
@@ -383,7 +390,7 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
         CapturedMessages captured;
         std::strcpy(catalog.filespec, "C:\\WORK");
         catalog.real_filespec = typed_text_of(code_page_437(), "C:\\WORK");
-        EXPECT_EQ(1, exit_status_of([&] { scan_directory(failing_files); })) << c.what;
+        EXPECT_EQ(1, exit_status_of([&] { scan_or_report(failing_files); })) << c.what;
         EXPECT_EQ(c.message, captured.text()) << c.what;
     }
 }
@@ -418,7 +425,7 @@ TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
         catalog.entries = nullptr;
         std::strcpy(catalog.filespec, "C:\\WORK\\*.*");
         catalog.real_filespec = typed_text_of(code_page_437(), catalog.filespec);
-        EXPECT_EQ(c.status, exit_status_of([&] { scan_directory(watched); })) << c.what;
+        EXPECT_EQ(c.status, exit_status_of([&] { scan_or_report(watched); })) << c.what;
         ASSERT_FALSE(watching.table_at_search.empty()) << c.what;
         EXPECT_TRUE(watching.table_at_search[0]) << c.what;
         EXPECT_NE(nullptr, catalog.entries) << c.what;

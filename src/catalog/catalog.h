@@ -20,9 +20,6 @@ void obtain_table();
 /// the search that failed, or TABLE_FULL past the limit in force.
 USHORT read_directory(FileSystem& files);
 
-/// The same, ending the program through report_os_error where it fails.
-void scan_directory(FileSystem& files);
-
 /// Adds the entries that match `filespec` (never completed) to the
 /// catalogue, each real name once: the names in `stored` are passed over,
 /// and the names stored go into it. 0, the code of the search that failed,

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "exit/exit.h"
 #include "platform/filesys.h"
 
 namespace {
@@ -172,11 +171,6 @@ USHORT read_directory(FileSystem& files) {
     const USHORT rc = open_search(files, &dir, &found);
     if (rc != NO_ERROR) return rc;
     return store_matches(files, dir, &found, catalog.real_filespec, nullptr);
-}
-
-void scan_directory(FileSystem& files) {
-    const USHORT rc = read_directory(files);
-    if (rc != NO_ERROR) report_os_error(rc);
 }
 
 USHORT add_matches(FileSystem& files, const RealText& filespec, std::set<std::string>* stored) {
