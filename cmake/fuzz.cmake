@@ -19,7 +19,6 @@ set(QV_FUZZ_NAMES
   attribute_words
   code_page
   command_line
-  cp437
   cursor_report
   full_path
   keys

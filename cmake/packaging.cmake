@@ -81,8 +81,10 @@ text when its output is not a terminal.")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Loaded when a label needs it (dlopen), so dpkg-shlibdeps does not see it.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libblkid1 (>= 2.17.2)")
+  # Loaded when a label needs it (dlopen), so dpkg-shlibdeps does not see it:
+  # its package (named by the soname loaded, libblkid.so.1), at the version
+  # built against (pkg-config, src/CMakeLists.txt), as a shlibs file says.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libblkid1 (>= ${QV_BLKID_VERSION})")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   # Strips the symbol table and the debugging sections; what the program
   # loads and runs with stays.

@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "core/records.h"
 #include "doubles/memory_disk.h"
+#include "exit/exit.h"
 #include "platform/os2types.h"
 #include "support.h"
 #include "text/real_text.h"

@@ -3,7 +3,8 @@
 // the glyph of the code point read (an upper-half byte before a symbol that
 // shows the same), the real text behind gives the input back, and the page's
 // bytes survive the trip through their glyphs; a name matches itself as a
-// pattern, in upper case too.
+// pattern, in upper case too. Code page 437's glyphs are the PC's own
+// (cp437_glyph) both ways.
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(b == (is_line_end(static_cast<unsigned char>(cp)) ? '?' : cp));
         else
             FUZZ_CHECK(b == (byte_showing(page, cp) < 0 ? '?' : byte_showing(page, cp)));
+        if (length > 0 && cp >= 0x80 && b != '?' && page.number == 437)
+            FUZZ_CHECK(cp437_glyph(b) == cp);
         i += length == 0 ? 1 : length;
     }
     FUZZ_CHECK(at == out.size());
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = g < glyphs.size() ? decode_at(glyphs, g, &cp) : 0;
         FUZZ_CHECK(length > 0);
         FUZZ_CHECK(cp == code_page_glyph(page, c));
+        if (page.number == 437) FUZZ_CHECK(cp == cp437_glyph(c));
         g += length;
         if (c == 0)
             expected += ' ';

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 cpack=$2 version=$3 manual=$4
-need setsid dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps file gzip ldd
+need setsid dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps file gzip ldd pkg-config
 make_scratch
 
 "$cpack" -G DEB -B "$scratch/out.d" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1 ||
@@ -69,4 +69,7 @@ done < <(ldd "$qv" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
 [[ $depends == *"libc6 ("* ]] || fail "Depends lacks libc6: $depends"
 # libblkid is loaded only when a label needs it: ldd does not show it.
 [[ $depends == *"libblkid1 ("* ]] || fail "Depends lacks libblkid1: $depends"
+# At the version whose header it was built with.
+blkid=$(pkg-config --modversion blkid) || fail "pkg-config knows no blkid"
+[[ ", $depends," == *", libblkid1 (>= $blkid),"* ]] || fail "Depends lacks libblkid1 (>= $blkid): $depends"
 echo "$(basename "$deb"): Depends: $depends"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 extern char** environ;
 
@@ -210,6 +211,38 @@ int wait_for_end(pid_t pid) {
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds left before `deadline`, at least 0; -1 for none.
+int milliseconds_left(const Clock::time_point* deadline) {
+    if (!deadline) return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Whether `pid` ends before `deadline`; its status then in `status`.
+bool ends_in_time(pid_t pid, const Clock::time_point& deadline, int* status) {
+    for (;;) {
+        int wstatus = 0;
+        const pid_t r = waitpid(pid, &wstatus, WNOHANG);
+        if (r == pid) {
+            *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+            return true;
+        }
+        if (r < 0 && errno != EINTR) {
+            *status = -1;
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        usleep(10000);
+    }
+}
+
+}  // namespace
+
 ProcessResult run_program(const std::vector<std::string>& argv, const Launch& launch) {
     ProcessResult result;
     if (argv.empty()) return result;
@@ -224,12 +257,19 @@ ProcessResult run_program(const std::vector<std::string>& argv, const Launch& la
         pipes.close_all();
         return result;
     }
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(launch.seconds);
+    const Clock::time_point* until = launch.seconds > 0 ? &deadline : nullptr;
     // Both at once, so that neither pipe fills while the other is read.
     pollfd fds[2] = {{pipes.out[0], POLLIN, 0}, {pipes.err[0], POLLIN, 0}};
     std::string* into[2] = {&result.output, &result.errors};
     int open_pipes = 2;
     while (open_pipes > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const int left = milliseconds_left(until);
+        if (left == 0) {
+            result.in_time = false;
+            break;
+        }
+        if (poll(fds, 2, left) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -250,7 +290,13 @@ ProcessResult run_program(const std::vector<std::string>& argv, const Launch& la
     }
     for (const pollfd& f : fds)
         if (f.fd >= 0) close(f.fd);
-    result.status = wait_for_end(started.pid);
+    if (until && (!result.in_time || !ends_in_time(started.pid, deadline, &result.status))) {
+        result.in_time = false;
+        // In a session of its own the child leads its process group.
+        const bool own_session = launch.new_session || !launch.terminal.empty();
+        kill(own_session ? -started.pid : started.pid, SIGKILL);
+    }
+    if (!until || !result.in_time) result.status = wait_for_end(started.pid);
     return result;
 }
 

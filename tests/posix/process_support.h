@@ -13,9 +13,10 @@
 
 /// What a program run to its end left.
 struct ProcessResult {
-    int status = -1;     // exit status, or 128 + signal (-1: it could not start)
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    int status = -1;      // exit status, or 128 + signal (-1: it could not start)
+    std::string output;   // standard output
+    std::string errors;   // standard error
+    bool in_time = true;  // false: killed at the launch's deadline
 };
 
 enum class Stdout { Capture, Closed, DevFull, Null };
@@ -43,6 +44,10 @@ struct Launch {
     /// already); where it returns nonzero, the child ends with that status.
     /// Async-signal-safe calls only.
     std::function<int()> in_child;
+    /// For run_program: where not 0, the seconds that the program has to end
+    /// in; at their end it is killed, its whole session with it where it
+    /// has one of its own (whatever it started there too).
+    int seconds = 0;
 };
 
 /// Runs argv (argv[0] looked up on PATH where it has no '/') with standard

@@ -237,11 +237,22 @@ private:
     bool answered_ = false;
 };
 
+// The tests' directory, of files made to fill a screenful or more.
+class OnAPseudoTerminal : public ::testing::Test {
+protected:
+    // Adds empty files F1 to F`count`, of noon on 1 January 2020.
+    void make_files(int count) {
+        for (int i = 1; i <= count; ++i)
+            dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    }
+
+    ExampleDirectory dir;
+};
+
 // A terminal of 0 x 0 counts as 80 x 25: 30 entries in four columns fit
 // on the first screenful, and nothing waits for a key.
-TEST(OnAPseudoTerminal, NoSizeCountsAs80By25) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 24; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, NoSizeCountsAs80By25) {
+    make_files(24);
     PtyRun pty;
     ASSERT_TRUE(pty.ready());
     pty.start({dir.argument()});
@@ -256,9 +267,8 @@ TEST(OnAPseudoTerminal, NoSizeCountsAs80By25) {
 // Ctrl-C at a pause while the answer to the position query is still to
 // come: qv takes it before it gives the terminal back, so that it neither
 // shows nor reaches the shell, and the shell's prompt gets a line of its own.
-TEST(OnAPseudoTerminal, CtrlCAtAPauseTakesALateAnswerAndEndsTheLine) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, CtrlCAtAPauseTakesALateAnswerAndEndsTheLine) {
+    make_files(30);
     PtyRun pty(80, 25);
     ASSERT_TRUE(pty.ready());
     pty.start({"/1", dir.argument()});
@@ -278,10 +288,9 @@ TEST(OnAPseudoTerminal, CtrlCAtAPauseTakesALateAnswerAndEndsTheLine) {
 // A signal that comes while qv waits for the answer to its position query,
 // just after the answer or just before it: the answer is taken before the
 // terminal is given back, and nothing of it is left for the shell.
-TEST(OnAPseudoTerminal, SignalsDuringThePositionQueryLeaveNoAnswer) {
-    ExampleDirectory dir;
+TEST_F(OnAPseudoTerminal, SignalsDuringThePositionQueryLeaveNoAnswer) {
     // A pause to come: the run cannot end before the signal.
-    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+    make_files(30);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (const int sig : signals) {
         for (const bool answer_first : {true, false}) {
@@ -303,9 +312,8 @@ TEST(OnAPseudoTerminal, SignalsDuringThePositionQueryLeaveNoAnswer) {
 
 // Ctrl-Z during the query: the answer is taken before the stop gives the
 // shell the terminal; after fg the run goes on to its pause and its end.
-TEST(OnAPseudoTerminal, StopDuringThePositionQueryLeavesNoAnswer) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, StopDuringThePositionQueryLeavesNoAnswer) {
+    make_files(30);
     for (const bool answer_first : {true, false}) {
         SCOPED_TRACE(answer_first ? "the answer first" : "the answer after the signal");
         PtyRun pty(80, 25);
@@ -328,9 +336,8 @@ TEST(OnAPseudoTerminal, StopDuringThePositionQueryLeavesNoAnswer) {
 
 // Ctrl-Z at a pause: the colours reset and the line ended, the shell's
 // words start at column 0; after fg a key ends the pause.
-TEST(OnAPseudoTerminal, StopAtAPauseEndsTheLine) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, StopAtAPauseEndsTheLine) {
+    make_files(30);
     PtyRun pty(80, 25);
     ASSERT_TRUE(pty.ready());
     pty.start_as_job({"/1", dir.argument()});
@@ -358,9 +365,8 @@ std::size_t count(const std::string& s, const std::string& text) {
 // A terminal that sends its answer to the position query in pieces, slower
 // than a key's bytes come, or sends it twice: no part of it is a key, so
 // that each pause waits for its own, and none of it is left for the shell.
-TEST(OnAPseudoTerminal, AnswerInPiecesOrTwiceIsNoKey) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 60; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, AnswerInPiecesOrTwiceIsNoKey) {
+    make_files(60);
     const struct {
         const char* name;
         std::vector<std::string> pieces;
@@ -394,9 +400,8 @@ TEST(OnAPseudoTerminal, AnswerInPiecesOrTwiceIsNoKey) {
 // Two Ctrl-Z close together, the second while the first one's handler
 // still waits for the answer to the position query: one stop, and after
 // fg qv goes on to its pause in the key read's mode instead of stopping again.
-TEST(OnAPseudoTerminal, TwoStopsCloseTogetherAreOneStop) {
-    ExampleDirectory dir;
-    for (int i = 1; i <= 30; ++i) dir.make_file("F" + std::to_string(i), 0, 2020, 1, 1, 12, 0, 0);
+TEST_F(OnAPseudoTerminal, TwoStopsCloseTogetherAreOneStop) {
+    make_files(30);
     PtyRun pty(80, 25);
     ASSERT_TRUE(pty.ready());
     pty.start_as_job({"/1", dir.argument()});

@@ -38,14 +38,7 @@ bool same_modes(const struct termios& a, const struct termios& b) {
 class TerminalDeviceTest : public ::testing::Test {
 protected:
     TerminalDeviceTest() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0) return;
-        struct winsize size {};
-        size.ws_col = 80;
-        size.ws_row = 25;
-        ioctl(slave, TIOCSWINSZ, &size);
+        if (!pty.ready()) return;
         // Keys the test sends before a mode switch must not echo into the output.
         struct termios mode;
         tcgetattr(slave, &mode);
@@ -59,8 +52,6 @@ protected:
     ~TerminalDeviceTest() override {
         alarm(0);
         device.reset();
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
     }
 
     // What the device sent so far: all that came before a mark the test
@@ -121,8 +112,9 @@ protected:
         device->write_cells(row, column, text.data(), static_cast<USHORT>(text.size()), attr);
     }
 
-    int master = -1;
-    int slave = -1;
+    PseudoTerminal pty{80, 25};  // closed after the device's end
+    int& master = pty.master;    // -1 once a test has closed it
+    int& slave = pty.slave;
     struct termios found {};
     std::unique_ptr<VideoDevice> device;
 };

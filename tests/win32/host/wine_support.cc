@@ -1,15 +1,11 @@
 #include "wine_support.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -110,63 +106,13 @@ ProcessResult run_qv_without_terminal(
 }
 
 ProcessResult run_wine_within(const std::vector<std::string>& argv, int seconds, bool* in_time) {
-    ProcessResult result;
-    *in_time = false;
     std::vector<std::string> command = {wine_run()};
     command.insert(command.end(), argv.begin(), argv.end());
-    std::vector<char*> args;
-    for (std::string& a : command) args.push_back(&a[0]);
-    args.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return result;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(out[0]);
-        close(out[1]);
-        return result;
-    }
-    if (pid == 0) {
-        setsid();  // its own session: the wine processes it starts stay in its group
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(out[1], 1);
-        dup2(null_fd, 2);
-        close(out[0]);
-        close(out[1]);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(out[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) break;
-        pollfd fd = {out[0], POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
-        char buffer[65536];
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            *in_time = true;
-            break;
-        }
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int wstatus = 0;
-    pid_t ended = 0;
-    while (*in_time && (ended = waitpid(pid, &wstatus, WNOHANG)) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) *in_time = false;
-        usleep(10000);
-    }
-    if (!*in_time) {
-        // Whatever still runs of it, qv.exe caught in wine included, ends here.
-        kill(-pid, SIGKILL);
-        ended = waitpid(pid, &wstatus, 0);
-    }
-    if (ended == pid)
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    Launch launch;
+    launch.err = Stderr::Null;
+    launch.seconds = seconds;
+    const ProcessResult result = run_program(command, launch);
+    *in_time = result.in_time;
     return result;
 }
 
