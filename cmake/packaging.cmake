@@ -1,15 +1,3 @@
-# The install, the gzipped manual and the Debian package.
-# Debian wants its manuals gzipped; a plain install keeps qv.1 as it is.
-set(QV_MANUAL_GZ ${PROJECT_BINARY_DIR}/qv.1.gz)
-add_custom_command(OUTPUT ${QV_MANUAL_GZ}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/qv.1 ${PROJECT_BINARY_DIR}/qv.1
-  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/qv.1
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/qv.1
-  VERBATIM)
-add_custom_target(qv_manual_gz ALL DEPENDS ${QV_MANUAL_GZ})
-install(FILES ${QV_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-  COMPONENT packaged_manual EXCLUDE_FROM_ALL)
-
 # The Debian package, of a program built for Linux: cpack -G DEB in the build
 # folder makes qv_VERSION_ARCH.deb.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

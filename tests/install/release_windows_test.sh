@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The release's Windows archive holds qv.exe, the README and its pictures,
-# the licence, the changelog and the manual as a web page, in one folder, and that qv.exe
-# runs under wine: it knows its version and lists a folder.
+# the licence, the changelog and qv.exe's manual as a web page, in one
+# folder, and that qv.exe runs under wine: it knows its version and lists a
+# folder.
 # Arguments: the release's dist folder, the version, the source folder the
 # release was built from.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 dist=$1 version=$2 source_dir=$3
-need unzip mandoc wine wineserver setsid
+need unzip mandoc wine wineserver setsid awk
 make_scratch
 folder=qv-$version-windows-x86_64
 zip=$dist/$folder.zip
@@ -31,9 +32,13 @@ cmp -s "$unpacked/LICENSE.txt" "$source_dir/LICENSE" || fail "LICENSE.txt is not
 for picture in $(grep -o '](doc/[^)]*\.svg)' "$source_dir/README.md" | sed 's/^](//; s/)$//'); do
     cmp -s "$unpacked/$picture" "$source_dir/$picture" || fail "the archive lacks the README's $picture"
 done
-mandoc -Thtml -I os="qv $version" "$source_dir/doc/qv.1" | cmp -s - "$unpacked/qv.html" ||
-    fail "qv.html is not the manual as mandoc -Thtml writes it"
+# qv.exe's own manual, the Windows page of the source, with the version in its foot.
+awk -v platform=windows -f "$source_dir/doc/select-platform.awk" "$source_dir/doc/qv.1.in" |
+    mandoc -Thtml -I os="qv $version" | cmp -s - "$unpacked/qv.html" ||
+    fail "qv.html is not the Windows manual as mandoc -Thtml writes it"
 grep -q '<title>QV(1)</title>' "$unpacked/qv.html" || fail "qv.html has no title"
+grep -qF "<td class=\"foot-os\">qv $version</td>" "$unpacked/qv.html" ||
+    fail "qv.html's foot: $(grep 'foot-os' "$unpacked/qv.html")"
 
 # A prefix of the test's own: the build's tests have theirs elsewhere.
 export WINEPREFIX=$scratch/wineprefix WINEDEBUG=-all LC_ALL=C.UTF-8
