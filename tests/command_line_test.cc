@@ -24,8 +24,7 @@ public:
     std::map<USHORT, std::vector<std::string>> current;  // drive -> names below its root
     USHORT current_drive = 3;
 
-    USHORT open_start(const PathRoot&, const std::string&, const std::vector<std::string>&,
-                      std::size_t*, std::unique_ptr<Directory>*) override {
+    USHORT open_root(const PathRoot&, const std::string&, std::unique_ptr<Directory>*) override {
         return ERROR_PATH_NOT_FOUND;
     }
     bool name_too_long(const std::string&) const override { return false; }

@@ -18,8 +18,7 @@ namespace {
 // A disk whose search runs out of memory.
 class ExhaustedDisk : public MemoryDisk {
 public:
-    USHORT open_start(const PathRoot&, const std::string&, const std::vector<std::string>&,
-                      std::size_t*, std::unique_ptr<Directory>*) override {
+    USHORT open_root(const PathRoot&, const std::string&, std::unique_ptr<Directory>*) override {
         throw std::bad_alloc();
     }
 };

@@ -424,7 +424,7 @@ TEST_F(ScanTest, SearchFailuresAreReported) {
         const char* message;
     } cases[] = {
         {"the second search's read", {Call::start_reading, 1, 5}, "ERROR_ACCESS_DENIED"},
-        {"the first search's start", {Call::open_start, 1, 26}, "ERROR_NOT_DOS_DISK"},
+        {"the first search's start", {Call::open_root, 1, 26}, "ERROR_NOT_DOS_DISK"},
         {"the first search's lookup", {Call::look_up, 1, 108}, "ERROR_DRIVE_LOCKED"},
         {"an entry read", {Call::next_entry, 4, 31}, "Undefined Error 31"},
     };
@@ -446,11 +446,10 @@ public:
     explicit TableWatchingDisk(const Catalog& catalog) : watched(catalog) {}
     const Catalog& watched;
     std::vector<bool> table_at_search;
-    USHORT open_start(const PathRoot& root, const std::string& root_text,
-                      const std::vector<std::string>& names, std::size_t* inside,
-                      std::unique_ptr<Directory>* start) override {
+    USHORT open_root(const PathRoot& root, const std::string& root_text,
+                     std::unique_ptr<Directory>* start) override {
         table_at_search.push_back(watched.entries.capacity() != 0);
-        return MemoryDisk::open_start(root, root_text, names, inside, start);
+        return MemoryDisk::open_root(root, root_text, start);
     }
 };
 
@@ -464,7 +463,7 @@ TEST_F(ScanTest, TheTableIsObtainedBeforeTheFirstSearch) {
         TableWatchingDisk watching(catalog);
         watching.add("C:\\", Entry{"WORK", 0x10});
         watching.add("C:\\WORK", Entry{"A"});
-        watching.failures = {{MemoryDisk::Call::open_start, c.start_fails_at, 26}};
+        watching.failures = {{MemoryDisk::Call::open_root, c.start_fails_at, 26}};
         FileSystem watched(watching, code_page_437());
         EXPECT_EQ(c.status, scan("C:\\WORK\\*.*", watched)) << c.what;
         ASSERT_FALSE(watching.table_at_search.empty()) << c.what;

@@ -88,15 +88,15 @@ TEST(FileSystemQueries, LabelCutToElevenAndTheCurrentDirectoryInCodePage437) {
     MemoryDisk disk;
     disk.current_dir = "tmp\\\xD1\x82\xD0\xB5\xD1\x81\xD1\x82\\caf\xC3\xA9";  // tmp\тест\café
     FileSystem files(disk, code_page_437());
-    char path[32];
-    USHORT length = 5;
-    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, files.query_current_dir(0, path, &length));
-    EXPECT_EQ(14, length);
-    length = sizeof path;
-    ASSERT_EQ(NO_ERROR, files.query_current_dir(3, path, &length));
-    EXPECT_STREQ("tmp\\????\\caf\x82", path);
-    EXPECT_EQ(14, length);
-    EXPECT_EQ(ERROR_INVALID_DRIVE, files.query_current_dir(4, path, &length));
+    std::vector<std::string> names = {"left over"};
+    ASSERT_EQ(NO_ERROR, files.query_current_dir(3, &names));
+    EXPECT_EQ((std::vector<std::string>{"tmp", "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82", "caf\xC3\xA9"}),
+              names);
+    std::string shown;
+    for (const std::string& name : names)
+        shown += (shown.empty() ? "" : "\\") + utf8_to_code_page(code_page_437(), name);
+    EXPECT_EQ("tmp\\????\\caf\x82", shown);
+    EXPECT_EQ(ERROR_INVALID_DRIVE, files.query_current_dir(4, &names));
 }
 
 TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
@@ -108,7 +108,8 @@ TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
     FILEFINDBUF buffer;
     for (int i = 0; i < 3; ++i) {
         HDIR dir = HDIR_CREATE;
-        ASSERT_EQ(NO_ERROR, files.find_first("C:\\?", &dir, FILE_ALL_ATTRIBUTES, &buffer));
+        ASSERT_EQ(NO_ERROR, files.find_first(typed_text_of(code_page_437(), "C:\\?"), &dir,
+                                             FILE_ALL_ATTRIBUTES, &buffer));
         EXPECT_NE(HDIR_CREATE, dir);
         EXPECT_NE(0, dir);
         EXPECT_TRUE(given.insert(dir).second) << dir;
@@ -122,7 +123,8 @@ TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
 
     // A handle given again starts its new search over the old one.
     HDIR again = first;
-    ASSERT_EQ(NO_ERROR, files.find_first("C:\\ONE", &again, FILE_ALL_ATTRIBUTES, &buffer));
+    ASSERT_EQ(NO_ERROR, files.find_first(typed_text_of(code_page_437(), "C:\\ONE"), &again,
+                                         FILE_ALL_ATTRIBUTES, &buffer));
     EXPECT_EQ(first, again);
     EXPECT_STREQ("ONE", buffer.achName);
     EXPECT_EQ(ERROR_NO_MORE_FILES, files.find_next(first, &buffer));
@@ -132,7 +134,106 @@ TEST(FileSystemHandles, EachOpenSearchHasAHandleOfItsOwn) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_close(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_close(0x1234));
     HDIR not_open = 0x1234;
-    EXPECT_EQ(ERROR_INVALID_HANDLE, files.find_first("C:\\A", &not_open, 0x37, &buffer));
+    EXPECT_EQ(ERROR_INVALID_HANDLE,
+              files.find_first(typed_text_of(code_page_437(), "C:\\A"), &not_open, 0x37, &buffer));
+}
+
+// The calls a search of `filespec` (as typed) makes of `disk`, each ended by
+// '|'; its code after them where it fails.
+std::string search_calls(MemoryDisk& disk, const char* filespec) {
+    FileSystem files(disk, code_page_437());
+    disk.calls.clear();
+    HDIR dir = HDIR_CREATE;
+    FILEFINDBUF buffer;
+    const USHORT rc = files.find_first(typed_text_of(code_page_437(), filespec), &dir,
+                                       FILE_ALL_ATTRIBUTES, &buffer);
+    std::string calls = disk.take_calls();
+    if (rc != NO_ERROR) calls += std::to_string(rc);
+    return calls;
+}
+
+// Where the side opens its working directory directly, an absolute path
+// that leads through it, byte for byte, starts there: its parents are not
+// walked (the user may not search them). Any other starts at its root.
+TEST(WorkingDirectoryStart, AnAbsolutePathThroughItStartsThere) {
+    MemoryDisk disk;
+    disk.add("C:\\WORK\\SRC", MemoryDisk::Entry{"A.C"});
+    disk.add_directory("C:\\WORK\\SRC", "SUB");
+    disk.add("C:\\WORK\\SRC\\SUB", MemoryDisk::Entry{"B.C"});
+    disk.current_dir = "WORK\\SRC";
+    disk.opens_working_directory = true;
+    struct Case {
+        const char* filespec;
+        const char* calls;
+    } cases[] = {
+        {"C:\\WORK\\SRC\\*.*", "working C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
+        {"\\WORK\\SRC\\*.*", "working C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
+        {"c:\\WORK\\SRC\\A.C", "working C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
+        {"C:\\WORK\\SRC\\SUB\\*.*",
+         "working C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read "
+         "C:\\WORK\\SRC\\SUB|look C:\\WORK\\SRC\\SUB\\.|"},
+        // The last segment names the working directory itself.
+        {"C:\\WORK\\SRC", "working C:\\WORK\\SRC|look C:\\WORK\\SRC\\.|"},
+        // A pattern names no one directory: the walk reads its parent.
+        {"C:\\WORK\\SR?", "start C:\\|child C:\\WORK|read C:\\WORK|look C:\\WORK\\SRC|"},
+        {"C:\\WORK\\*.*", "start C:\\|child C:\\WORK|read C:\\WORK|look C:\\WORK\\SRC|"},
+        // Another spelling is not the working directory's own: walked.
+        {"C:\\work\\src\\*.*",
+         "start C:\\|child C:\\work|read C:\\|child C:\\WORK|child C:\\WORK\\src|read "
+         "C:\\WORK|child C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
+        {"D:\\WORK\\SRC\\*.*", "15"},
+        // A relative path starts in the current directory, as the side opens it.
+        {"SUB\\*.*",
+         "start C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read C:\\WORK\\SRC\\SUB|look "
+         "C:\\WORK\\SRC\\SUB\\.|"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.calls, search_calls(disk, c.filespec)) << c.filespec;
+
+    // A side that opens no working directory walks from the root.
+    disk.opens_working_directory = false;
+    EXPECT_EQ(
+        "start C:\\|child C:\\WORK|child C:\\WORK\\SRC|read C:\\WORK\\SRC|look "
+        "C:\\WORK\\SRC\\A.C|",
+        search_calls(disk, "C:\\WORK\\SRC\\*.*"));
+}
+
+// A name without wildcards is one entry only where an entry holds that very
+// name: on a case-blind side the lookup finds it by another spelling too,
+// and then the names are matched, so that the entry shows as it is named.
+TEST(NameFoundAlone, OnlyByItsOwnSpelling) {
+    MemoryDisk disk;
+    disk.case_blind = true;
+    disk.add("C:\\", MemoryDisk::Entry{"ReadMe.txt", 0x20, 0, 0, 7, 7});
+    disk.add("C:\\", MemoryDisk::Entry{"Other.txt"});
+    struct Case {
+        const char* filespec;
+        const char* calls;
+        const char* shown;
+    } cases[] = {
+        {"C:\\ReadMe.txt", "start C:\\|look C:\\ReadMe.txt|", "ReadMe.txt"},
+        {"C:\\README.TXT", "start C:\\|look C:\\README.TXT|read C:\\|look C:\\ReadMe.txt|",
+         "ReadMe.txt"},
+    };
+    for (const Case& c : cases) {
+        FileSystem files(disk, code_page_437());
+        disk.calls.clear();
+        HDIR dir = HDIR_CREATE;
+        FILEFINDBUF buffer;
+        ASSERT_EQ(NO_ERROR, files.find_first(typed_text_of(code_page_437(), c.filespec), &dir,
+                                             FILE_ALL_ATTRIBUTES, &buffer))
+            << c.filespec;
+        EXPECT_EQ(c.calls, disk.take_calls()) << c.filespec;
+        EXPECT_STREQ(c.shown, buffer.achName) << c.filespec;
+        EXPECT_EQ(7u, ULONGLONG{buffer.cbFile}) << c.filespec;
+        EXPECT_EQ(ERROR_NO_MORE_FILES, files.find_next(dir, &buffer)) << c.filespec;
+    }
+    // The same for the question whether a path names an entry.
+    FileSystem files(disk, code_page_437());
+    disk.calls.clear();
+    USHORT attribute = 0;
+    EXPECT_EQ(NO_ERROR,
+              files.query_file_mode(typed_text_of(code_page_437(), "C:\\README.TXT"), &attribute));
+    EXPECT_EQ("start C:\\|look C:\\README.TXT|read C:\\|look C:\\ReadMe.txt|", disk.take_calls());
 }
 
 TEST(AttributesMatch, TheMaskAsksForHiddenSystemAndDirectoryEntries) {

@@ -1,8 +1,9 @@
 #pragma once
 // The seam under the file-system services: what each platform side answers
-// about its directories, in OS/2 codes. The rules of the search (the walk,
-// the shown-name fallback, the lookup by name, the pattern and the mask)
-// are the services' own, above it, so every side follows them alike.
+// about its directories, in OS/2 codes. The rules of the search (the walk
+// and where it starts, the shown-name fallback, the lookup by its very name,
+// the pattern and the mask) are the services' own, above it, so every side
+// follows them alike.
 
 #include <cstddef>
 #include <memory>
@@ -42,6 +43,25 @@ struct RawEntry {
     EntryStatus status;
 };
 
+/// How the search came to an entry whose status it asks.
+enum class Reached {
+    /// A read of its directory gave it.
+    by_read,
+    /// A read gave it, and said that it is a symbolic link.
+    by_read_as_link,
+    /// Its name alone: a directory's own DOS attributes may be left out, as
+    /// it is searched inside next.
+    by_name,
+};
+
+/// One entry as a lookup gives it.
+struct LookedUp {
+    EntryStatus status;
+    /// The name as the directory holds it, where the side tells (a case-blind
+    /// volume finds an entry by a name in another case); empty where it cannot.
+    std::string held_name;
+};
+
 /// A directory of a side, opened by the search.
 class Directory {
 public:
@@ -56,15 +76,18 @@ public:
     /// The next entry read; ERROR_NO_MORE_FILES after the last (and before
     /// any start_reading), another code where the read failed.
     virtual USHORT next_entry(RawEntry* entry) = 0;
-    /// The status and attributes of the entry whose real name is exactly
-    /// `name` (`read`: as the read gave it; null for an entry named alone,
-    /// whose own attributes a side may leave unasked where it is a
-    /// directory: its entries are searched next): ERROR_FILE_NOT_FOUND
-    /// where there is none (or it went since it was read); another code
-    /// where it cannot be asked. "." is the directory itself.
-    virtual USHORT look_up(const std::string& name, const RawEntry* read, EntryStatus* status) = 0;
+    /// The entry whose real name is `name` ("." for the directory itself):
+    /// ERROR_FILE_NOT_FOUND where there is none (or it went since it was
+    /// read); another code where it cannot be asked.
+    virtual USHORT look_up(const std::string& name, Reached reached, LookedUp* found) = 0;
     /// Where the file-system queries reach this directory's volume (a path, a root).
     virtual std::string volume_path() const = 0;
+};
+
+/// The directory a side opens without walking to it from the root.
+struct WorkingDirectory {
+    USHORT drive;                    // the current drive (1 = A)
+    std::vector<std::string> names;  // real names below the root, from the top
 };
 
 /// A platform's drives and directories.
@@ -72,15 +95,19 @@ class Disk {
 public:
     virtual ~Disk() = default;
 
-    /// Opens where a walk to the directories `names` (real names, from the
-    /// top) below `root` starts: the root itself, or a directory on the way
-    /// that the side can open directly (its working directory), in which
-    /// case *inside is the number of `names` it stands in already (else 0).
+    /// Opens the directory a path's root names: a drive's root or a network
+    /// share, or for a relative path its drive's current directory.
     /// ERROR_INVALID_DRIVE for a drive that is not; ERROR_PATH_NOT_FOUND for
     /// a root that cannot be opened.
-    virtual USHORT open_start(const PathRoot& root, const std::string& root_text,
-                              const std::vector<std::string>& names, std::size_t* inside,
-                              std::unique_ptr<Directory>* start) = 0;
+    virtual USHORT open_root(const PathRoot& root, const std::string& root_text,
+                             std::unique_ptr<Directory>* start) = 0;
+    /// The working directory where the side opens it directly, so that a
+    /// parent on the way need not be searchable; null where it does not.
+    virtual const WorkingDirectory* working_directory() { return nullptr; }
+    /// Opens the working directory that working_directory() describes.
+    virtual USHORT open_working_directory(std::unique_ptr<Directory>*) {
+        return ERROR_PATH_NOT_FOUND;
+    }
     /// True where `name` (real text) is longer than one entry's name may be.
     virtual bool name_too_long(const std::string& name) const = 0;
     /// Folds the exact characters of names on a case-blind file system; null where case counts.

@@ -90,25 +90,6 @@ USHORT FileSystem::query_current_dir(USHORT drive, std::vector<std::string>* nam
     return disk_.current_directory(drive, names);
 }
 
-USHORT FileSystem::query_current_dir(USHORT drive, char* path, USHORT* length) {
-    std::vector<std::string> names;
-    const USHORT rc = query_current_dir(drive, &names);
-    if (rc != NO_ERROR) return rc;
-    std::string dir;
-    for (const std::string& name : names) {
-        if (!dir.empty()) dir += '\\';
-        dir += utf8_to_code_page(page_, name);
-    }
-    const std::size_t needed = dir.size() + 1;
-    if (needed > *length) {
-        *length = static_cast<USHORT>(needed > 0xFFFF ? 0xFFFF : needed);
-        return ERROR_BUFFER_OVERFLOW;
-    }
-    std::memcpy(path, dir.c_str(), needed);
-    *length = static_cast<USHORT>(needed);
-    return NO_ERROR;
-}
-
 USHORT DosFindFirst(FileSystem& files, const RealText& filespec, HDIR* dir, USHORT attribute,
                     FILEFINDBUF* buffer, USHORT buffer_length, USHORT* count, ULONG /*reserved*/) {
     if (buffer_length < sizeof(FILEFINDBUF) || *count < 1) return ERROR_BUFFER_OVERFLOW;
@@ -138,8 +119,4 @@ USHORT DosQFileMode(FileSystem& files, const RealText& path, USHORT* attribute) 
 
 USHORT DosQCurDisk(FileSystem& files, USHORT* drive, ULONG* drive_map) {
     return files.query_current_disk(drive, drive_map);
-}
-
-USHORT DosQCurDir(FileSystem& files, USHORT drive, char* path, USHORT* length) {
-    return files.query_current_dir(drive, path, length);
 }

@@ -104,11 +104,6 @@ public:
     /// The current directory of `drive` (0: the current drive) as its real
     /// names below the root, from the top (none for the root).
     USHORT query_current_dir(USHORT drive, std::vector<std::string>* names);
-    /// The same as DosQCurDir gives it: in the page, '\' between the
-    /// names, without the drive and the leading '\'; *length in: the
-    /// buffer's size, out: the size needed, NUL included.
-    /// ERROR_BUFFER_OVERFLOW when the buffer is too small.
-    USHORT query_current_dir(USHORT drive, char* path, USHORT* length);
     /// True where paths are written from '/' on (POSIX), so that an argument
     /// beginning with '/' may be one; false where '/' only starts options.
     bool paths_begin_with_slash() const { return disk_.paths_begin_with_slash(); }
@@ -118,24 +113,26 @@ public:
     /// The code page that names, labels and paths are in.
     const CodePage& code_page() const { return page_; }
 
-    // The same for text in the page as typed, every character standing for its glyph.
-    USHORT find_first(const char* filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer);
-    USHORT query_file_mode(const char* path, USHORT* attribute);
-
 private:
     class Search;
     struct Walk;
-    USHORT walk(const RealText& path, bool use_held, Walk* walk);
+    /// A directory that a search found alone by its name, opened for the
+    /// search inside it that the scan makes next, so that its path is not
+    /// walked again.
+    struct OpenedAhead {
+        std::unique_ptr<Directory> directory;
+        std::string path;  // its real path, as a walk names it
+    };
+    /// Walks to the directory that holds the last segment of `path`,
+    /// starting in `ahead` where it is that directory.
+    USHORT walk(const RealText& path, OpenedAhead ahead, Walk* walk);
 
     Disk& disk_;
     const CodePage& page_;
     std::map<HDIR, std::unique_ptr<Search>> searches_;
     HDIR next_handle_ = 1;
-    // A directory that the last search found by its name, held open for a
-    // search inside it (as the scan makes next), so that its path is not
-    // walked again; `held_path_` is its real path, as a walk would name it.
-    std::unique_ptr<Directory> held_;
-    std::string held_path_;
+    // Opened ahead by the last search, for the next alone, whether it is in it or not.
+    OpenedAhead ahead_;
 };
 
 // The OS/2 calls, on the services `files`.
@@ -148,4 +145,3 @@ USHORT DosQFSInfo(FileSystem& files, USHORT drive, const std::string& volume, US
                   void* buffer, USHORT buffer_size);
 USHORT DosQFileMode(FileSystem& files, const RealText& path, USHORT* attribute);
 USHORT DosQCurDisk(FileSystem& files, USHORT* drive, ULONG* drive_map);
-USHORT DosQCurDir(FileSystem& files, USHORT drive, char* path, USHORT* length);

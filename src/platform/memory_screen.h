@@ -36,8 +36,8 @@ enum class PlainColors {
 
 class MemoryScreen : public VideoDevice {
 public:
-    /// A screen of that size, all blank, colours kept; finish() writes its
-    /// text to `sink`, in code page 437's glyphs.
+    /// A test's screen of that size, all blank, colours kept; finish() writes
+    /// its text to `sink` as code page 437's glyphs, whatever page it shows.
     MemoryScreen(USHORT columns, USHORT rows, TextSink sink = TextSink());
 
     /// The no-terminal screen: 80 columns, rows enough that no pause falls

@@ -1,7 +1,8 @@
 // The directory search, written once over every platform's Disk. A search
-// on C:\a\b\pat walks from the root into a and b, each by its exact name
-// first, else by the name it shows; then the last segment names one entry
-// by its exact name, else it is a pattern over the directory's names; the
+// on C:\a\b\pat walks from the root (or from the working directory, where
+// the path leads through it) into a and b, each by its exact name first,
+// else by the name it shows; then the last segment names one entry by its
+// exact name, else it is a pattern over the directory's names; the
 // attribute mask lets through what it asks for.
 #include <algorithm>
 #include <cstring>
@@ -42,16 +43,63 @@ std::string find_by_shown_name(Directory& dir, const RealText& component, const 
     return std::string();
 }
 
-// Steps from `parent` into `component`: by its real text, else by the name
-// it shows. *name takes the name it has on the disk.
-USHORT enter(Directory& parent, const RealText& component, const CodePage& page,
-             NameMatcher::Fold fold, std::unique_ptr<Directory>* child) {
+// Opens the child of `parent` that `component` names: by its real text,
+// else by the name it shows.
+USHORT open_named_child(Directory& parent, const RealText& component, const CodePage& page,
+                        NameMatcher::Fold fold, std::unique_ptr<Directory>* child) {
     USHORT rc = parent.open_child(real_form(component), child);
     if (rc != ERROR_FILE_NOT_FOUND) return rc;
     const std::string name = find_by_shown_name(parent, component, page, fold);
     if (name.empty()) return ERROR_PATH_NOT_FOUND;
     rc = parent.open_child(name, child);
     return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
+}
+
+// The entry `name` of `dir`, named alone, by that very name: a case-blind
+// volume finds it by a name in another case too, and that is another name.
+USHORT look_up_exactly(Directory& dir, const std::string& name, LookedUp* found) {
+    const USHORT rc = dir.look_up(name, Reached::by_name, found);
+    if (rc == NO_ERROR && !found->held_name.empty() && found->held_name != name)
+        return ERROR_FILE_NOT_FOUND;
+    return rc;
+}
+
+// True when `names` begin with every one of `prefix`, byte for byte.
+bool starts_with(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
+    return names.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), names.begin());
+}
+
+// Where a walk starts.
+struct Start {
+    std::unique_ptr<Directory> directory;
+    std::size_t entered = 0;                // of the names on the way, those it stands in already
+    bool last_is_directory_itself = false;  // the last segment names `directory` itself
+};
+
+// Opens where a walk through the directories `names` to the last segment
+// `last` starts: the working directory, opened directly where an absolute
+// path leads into it (so that a parent the user may not search is not in
+// the way), else the path's root.
+USHORT open_start(Disk& disk, const PathRoot& root, const std::string& root_text,
+                  const std::vector<std::string>& names, const RealText& last, Start* start) {
+    const WorkingDirectory* working = disk.working_directory();
+    const bool on_its_drive =
+        working &&
+        (root.kind == PathRoot::Kind::current_root ||
+         (root.kind == PathRoot::Kind::drive && drive_of_letter(root.letter) == working->drive));
+    if (on_its_drive && !working->names.empty()) {
+        const std::vector<std::string>& inner = working->names;
+        if (starts_with(names, inner)) {
+            start->entered = inner.size();
+        } else if (!last.empty() && !holds_wildcard(last) && names.size() + 1 == inner.size() &&
+                   starts_with(inner, names) && inner.back() == real_form(last)) {
+            start->entered = names.size();
+            start->last_is_directory_itself = true;
+        }
+        if (start->entered > 0 || start->last_is_directory_itself)
+            return disk.open_working_directory(&start->directory);
+    }
+    return disk.open_root(root, root_text, &start->directory);
 }
 
 // `path` and the name of an entry inside it.
@@ -83,7 +131,7 @@ struct FileSystem::Walk {
     bool last_is_directory_itself = false;  // `last` names `directory` itself
 };
 
-USHORT FileSystem::walk(const RealText& path, bool use_held, Walk* walk) {
+USHORT FileSystem::walk(const RealText& path, OpenedAhead ahead, Walk* walk) {
     const PathRoot root = path_root(path);
     std::vector<RealText> segments = path_segments(
         RealText(path.begin() + static_cast<std::ptrdiff_t>(root.length), path.end()));
@@ -103,28 +151,20 @@ USHORT FileSystem::walk(const RealText& path, bool use_held, Walk* walk) {
         walk->path = joined(walk->path, names.back());
     }
 
-    // The held directory serves the next search alone, whether it is in it or not.
-    std::unique_ptr<Directory> held = use_held ? std::move(held_) : nullptr;
-    std::unique_ptr<Directory> dir;
-    std::size_t inside = 0;
-    if (held && held_path_ == walk->path) {
-        dir = std::move(held);
-        inside = names.size();
+    Start start;
+    if (ahead.directory && ahead.path == walk->path) {
+        start.directory = std::move(ahead.directory);
+        start.entered = names.size();
     } else {
-        // The last segment too, where it names one entry: the side may
-        // stand in it already (the working directory itself).
-        const bool names_one = !walk->last.empty() && !holds_wildcard(walk->last);
-        if (names_one) names.push_back(real_form(walk->last));
-        const USHORT rc = disk_.open_start(root, root_text, names, &inside, &dir);
+        const USHORT rc = open_start(disk_, root, root_text, names, walk->last, &start);
         if (rc != NO_ERROR) return rc;
-        if (names_one) names.pop_back();
-        walk->last_is_directory_itself = inside > names.size();
-        inside = std::min(inside, names.size());
+        walk->last_is_directory_itself = start.last_is_directory_itself;
     }
+    std::unique_ptr<Directory> dir = std::move(start.directory);
     const NameMatcher::Fold fold = disk_.name_fold();
-    for (std::size_t i = inside; i < segments.size(); ++i) {
+    for (std::size_t i = start.entered; i < segments.size(); ++i) {
         std::unique_ptr<Directory> child;
-        const USHORT rc = enter(*dir, segments[i], page_, fold, &child);
+        const USHORT rc = open_named_child(*dir, segments[i], page_, fold, &child);
         if (rc != NO_ERROR) return rc;
         dir = std::move(child);
     }
@@ -159,10 +199,14 @@ public:
             if (!matcher_.matches(entry.name, shown)) continue;
             EntryStatus status = entry.status;
             if (!entry.has_status) {
-                rc = directory_->look_up(entry.name, &entry, &status);
+                LookedUp found;
+                rc = directory_->look_up(
+                    entry.name, entry.is_link ? Reached::by_read_as_link : Reached::by_read,
+                    &found);
                 if (rc == ERROR_FILE_NOT_FOUND) continue;  // removed since it was read
                 if (rc != NO_ERROR) return rc;
-                if (!attributes_match(status.attributes, attribute_)) continue;
+                if (!attributes_match(found.status.attributes, attribute_)) continue;
+                status = found.status;
             }
             fill_find_buffer(buffer, shown, status);
             real_name_ = std::move(entry.name);
@@ -198,7 +242,7 @@ USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attrib
                               FILEFINDBUF* buffer) {
     if (*dir != HDIR_CREATE && searches_.count(*dir) == 0) return ERROR_INVALID_HANDLE;
     Walk walk;
-    USHORT rc = this->walk(filespec, true, &walk);
+    USHORT rc = this->walk(filespec, std::exchange(ahead_, OpenedAhead{}), &walk);
     if (rc != NO_ERROR) return rc;
     auto search = std::make_unique<Search>(NameMatcher(walk.last, page_, disk_.name_fold()), page_,
                                            attribute, walk.directory);
@@ -209,18 +253,21 @@ USHORT FileSystem::find_first(const RealText& filespec, HDIR* dir, USHORT attrib
     bool found_alone = false;
     if (walk.last_is_directory_itself || (!walk.last.empty() && !holds_wildcard(walk.last))) {
         const std::string name = real_form(walk.last);
-        EntryStatus status;
-        rc = walk.directory->look_up(walk.last_is_directory_itself ? "." : name, nullptr, &status);
+        LookedUp found;
+        rc = walk.last_is_directory_itself ? walk.directory->look_up(".", Reached::by_name, &found)
+                                           : look_up_exactly(*walk.directory, name, &found);
         if (rc == ERROR_FILE_NOT_FOUND && walk.last_is_directory_itself) return ERROR_NO_MORE_FILES;
         if (rc != NO_ERROR && rc != ERROR_FILE_NOT_FOUND) return rc;
         found_alone = rc == NO_ERROR;
         if (found_alone) {
+            const EntryStatus& status = found.status;
             fill_find_buffer(buffer, utf8_to_code_page(page_, name), status);
             if (!attributes_match(status.attributes, attribute)) return ERROR_NO_MORE_FILES;
-            // The scan searches inside a directory next: it is held open for that.
+            // The scan searches inside a directory next: it is opened ahead for that.
             if ((status.attributes & FILE_DIRECTORY) && !walk.last_is_directory_itself &&
-                name != "." && name != ".." && walk.directory->open_child(name, &held_) == NO_ERROR)
-                held_path_ = joined(walk.path, name);
+                name != "." && name != ".." &&
+                walk.directory->open_child(name, &ahead_.directory) == NO_ERROR)
+                ahead_.path = joined(walk.path, name);
             search->found_alone(name);
         }
     }
@@ -267,30 +314,21 @@ USHORT FileSystem::query_file_mode(const RealText& path, USHORT* attribute) {
     for (const RealText& segment : path_segments(path))
         if (holds_wildcard(segment)) return ERROR_FILE_NOT_FOUND;
     Walk walk;
-    USHORT rc = this->walk(path, false, &walk);
+    USHORT rc = this->walk(path, OpenedAhead{}, &walk);
     if (rc != NO_ERROR) return rc;
-    EntryStatus status;
+    LookedUp found;
     // An empty last segment: the path is a root.
     if (walk.last.empty() || walk.last_is_directory_itself) {
-        rc = walk.directory->look_up(".", nullptr, &status);
+        rc = walk.directory->look_up(".", Reached::by_name, &found);
     } else {
-        rc = walk.directory->look_up(real_form(walk.last), nullptr, &status);
+        rc = look_up_exactly(*walk.directory, real_form(walk.last), &found);
         if (rc == ERROR_FILE_NOT_FOUND) {
             const std::string name =
                 find_by_shown_name(*walk.directory, walk.last, page_, disk_.name_fold());
-            if (!name.empty()) rc = walk.directory->look_up(name, nullptr, &status);
+            if (!name.empty()) rc = look_up_exactly(*walk.directory, name, &found);
         }
     }
     if (rc != NO_ERROR) return rc;
-    *attribute = status.attributes;
+    *attribute = found.status.attributes;
     return NO_ERROR;
-}
-
-USHORT FileSystem::find_first(const char* filespec, HDIR* dir, USHORT attribute,
-                              FILEFINDBUF* buffer) {
-    return find_first(typed_text_of(page_, filespec), dir, attribute, buffer);
-}
-
-USHORT FileSystem::query_file_mode(const char* path, USHORT* attribute) {
-    return query_file_mode(typed_text_of(page_, path), attribute);
 }

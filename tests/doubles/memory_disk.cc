@@ -4,8 +4,20 @@
 
 namespace {
 
+std::string upper_ascii_of(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+RealText fold_ascii(RealText text) {
+    for (RealChar& c : text)
+        if (c.exact) c.real = upper_ascii_of(c.real);
+    return text;
+}
+
 // `path` and the name of an entry inside it.
-std::string inside(const std::string& path, const std::string& name) {
+std::string joined(const std::string& path, const std::string& name) {
     return path.back() == '\\' ? path + name : path + "\\" + name;
 }
 
@@ -14,12 +26,12 @@ public:
     MemoryDirectory(MemoryDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
 
     USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) override {
-        disk_.calls.push_back("child " + inside(path_, name));
+        disk_.calls.push_back("child " + joined(path_, name));
         if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::open_child)) return rc;
         const MemoryDisk::Entry* entry = find(name);
         if (!entry) return ERROR_FILE_NOT_FOUND;
         if (!(entry->attributes & FILE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-        child->reset(new MemoryDirectory(disk_, inside(path_, name)));
+        child->reset(new MemoryDirectory(disk_, joined(path_, name)));
         return NO_ERROR;
     }
 
@@ -50,16 +62,18 @@ public:
         return NO_ERROR;
     }
 
-    USHORT look_up(const std::string& name, const RawEntry*, EntryStatus* status) override {
-        disk_.calls.push_back("look " + inside(path_, name));
+    USHORT look_up(const std::string& name, Reached, LookedUp* found) override {
+        disk_.calls.push_back("look " + joined(path_, name));
         if (const USHORT rc = disk_.next_failure(MemoryDisk::Call::look_up)) return rc;
-        *status = EntryStatus{};
+        *found = LookedUp{};
+        EntryStatus* status = &found->status;
         if (name == ".") {
             status->attributes = FILE_DIRECTORY;
             return NO_ERROR;
         }
         const MemoryDisk::Entry* entry = find(name);
         if (!entry) return ERROR_FILE_NOT_FOUND;
+        if (disk_.case_blind) found->held_name = entry->name;
         status->size = entry->size;
         status->allocated = entry->alloc;
         status->attributes = entry->attributes;
@@ -75,11 +89,15 @@ private:
     const MemoryDisk::Entry* find(const std::string& name) const {
         const std::vector<MemoryDisk::Entry>* entries = disk_.entries_of(path_);
         if (!entries) return nullptr;
-        if (last_read_ < entries->size() && (*entries)[last_read_].name == name)
+        if (last_read_ < entries->size() && names(name, (*entries)[last_read_].name))
             return &(*entries)[last_read_];
         for (const MemoryDisk::Entry& e : *entries)
-            if (e.name == name) return &e;
+            if (names(name, e.name)) return &e;
         return nullptr;
+    }
+
+    bool names(const std::string& asked, const std::string& held) const {
+        return disk_.case_blind ? upper_ascii_of(asked) == upper_ascii_of(held) : asked == held;
     }
 
     MemoryDisk& disk_;
@@ -120,7 +138,7 @@ void MemoryDisk::add_directory(const std::string& parent, const std::string& nam
             listed = true;
         }
     if (!listed) dirs_[parent].push_back(Entry{name, FILE_DIRECTORY, date, time, 0, 0});
-    std::vector<Entry>& inner = dirs_[inside(parent, name)];
+    std::vector<Entry>& inner = dirs_[joined(parent, name)];
     inner.insert(inner.begin(), {Entry{".", FILE_DIRECTORY, date, time, 0, 0},
                                  Entry{"..", FILE_DIRECTORY, date, time, 0, 0}});
 }
@@ -145,10 +163,8 @@ const std::vector<MemoryDisk::Entry>* MemoryDisk::entries_of(const std::string& 
 }
 
 // Drive C: alone; a relative path starts in the current directory.
-USHORT MemoryDisk::open_start(const PathRoot& root, const std::string&,
-                              const std::vector<std::string>&, std::size_t* inside_count,
-                              std::unique_ptr<Directory>* start) {
-    *inside_count = 0;
+USHORT MemoryDisk::open_root(const PathRoot& root, const std::string&,
+                             std::unique_ptr<Directory>* start) {
     if (root.kind == PathRoot::Kind::network) return ERROR_PATH_NOT_FOUND;
     if ((root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::drive_relative) &&
         drive_of_letter(root.letter) != 3)
@@ -157,10 +173,27 @@ USHORT MemoryDisk::open_start(const PathRoot& root, const std::string&,
         root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
     const std::string path = from_root || current_dir.empty() ? "C:\\" : "C:\\" + current_dir;
     calls.push_back("start " + path);
-    if (const USHORT rc = next_failure(Call::open_start)) return rc;
+    if (const USHORT rc = next_failure(Call::open_root)) return rc;
     start->reset(new MemoryDirectory(*this, path));
     return NO_ERROR;
 }
+
+const WorkingDirectory* MemoryDisk::working_directory() {
+    if (!opens_working_directory) return nullptr;
+    working_ = WorkingDirectory{3, {}};
+    current_directory(3, &working_.names);
+    return &working_;
+}
+
+USHORT MemoryDisk::open_working_directory(std::unique_ptr<Directory>* start) {
+    const std::string path = "C:\\" + current_dir;
+    calls.push_back("working " + path);
+    if (const USHORT rc = next_failure(Call::open_working)) return rc;
+    start->reset(new MemoryDirectory(*this, path));
+    return NO_ERROR;
+}
+
+NameMatcher::Fold MemoryDisk::name_fold() const { return case_blind ? fold_ascii : nullptr; }
 
 USHORT MemoryDisk::current_disk(USHORT* drive, ULONG* drive_map) {
     *drive = 3;

@@ -38,9 +38,14 @@ public:
     ULONG units_available = 0;
     bool slash_paths = true;       // false: '/' starts options only, as on Windows
     bool dot_names_hidden = true;  // false: names beginning with '.' listed, as on Windows
+    // The current directory is opened directly, not walked to, as the
+    // working directory of POSIX.
+    bool opens_working_directory = false;
+    // Names are found in either case, as on Windows: a lookup tells the name held.
+    bool case_blind = false;
 
     // The calls of the seam, each counted from 1 by its kind.
-    enum class Call { open_start, open_child, start_reading, next_entry, look_up };
+    enum class Call { open_root, open_working, open_child, start_reading, next_entry, look_up };
     /// The `at`-th call of `call` fails with `code`.
     struct Failure {
         Call call;
@@ -52,19 +57,21 @@ public:
     USHORT label_failure = 0;
     USHORT allocation_failure = 0;
 
-    // What was asked of it: one line a call ("start C:\", "child C:\WORK",
-    // "read C:\WORK", "look C:\WORK\A.TXT"; the entries read are counted
-    // alone), and the drive of each file-system query.
+    // What was asked of it: one line a call ("start C:\", "working C:\WORK",
+    // "child C:\WORK", "read C:\WORK", "look C:\WORK\A.TXT"; the entries read
+    // are counted alone), and the drive of each file-system query.
     std::vector<std::string> calls;
     long entries_read = 0;
     std::vector<USHORT> fs_info_drives;
     /// The calls so far, each ended by '|', and forgotten.
     std::string take_calls();
 
-    USHORT open_start(const PathRoot& root, const std::string& root_text,
-                      const std::vector<std::string>& names, std::size_t* inside,
-                      std::unique_ptr<Directory>* start) override;
+    USHORT open_root(const PathRoot& root, const std::string& root_text,
+                     std::unique_ptr<Directory>* start) override;
+    const WorkingDirectory* working_directory() override;
+    USHORT open_working_directory(std::unique_ptr<Directory>* start) override;
     bool name_too_long(const std::string& name) const override { return name.size() > 255; }
+    NameMatcher::Fold name_fold() const override;
     USHORT current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT current_directory(USHORT drive, std::vector<std::string>* names) override;
     USHORT free_space(USHORT drive, const std::string& searched, FSALLOCATE* alloc) override;
@@ -82,4 +89,5 @@ private:
     void make_path(const std::string& path);
     std::map<std::string, std::vector<Entry>> dirs_;  // by path, as written
     std::map<Call, int> counts_;
+    WorkingDirectory working_{};
 };

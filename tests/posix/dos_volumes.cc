@@ -197,7 +197,7 @@ ProcessResult SambaServer::client(const std::string& commands, const std::string
                               Stdout::Capture, directory);
 }
 
-bool FailingFuse::mount(std::string* why, bool denied) {
+bool FailingFuse::mount(std::string* why, Also also) {
     *why = fuse_missing();
     if (!why->empty()) return false;
     if (run_command({"/usr/bin/python3", "-c", "import fuse"}).status != 0) {
@@ -210,7 +210,8 @@ bool FailingFuse::mount(std::string* why, bool denied) {
     // goes on in the background until it is unmounted.
     const ProcessResult r = run_quietly(
         {"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py", mount_point_},
-        {{"QV_FUSE_DENIED", denied ? "1" : "0"}});
+        {{"QV_FUSE_DENIED", also == Also::denied ? "1" : "0"},
+         {"QV_FUSE_LOCKED", also == Also::locked ? "1" : "0"}});
     if (r.status != 0 || !wait_for_fuse(mount_point_))
         return failed("the failing FUSE file system could not be mounted", r, why);
     mounted_ = true;

@@ -51,8 +51,13 @@ private:
 /// TempDir; unmounted at the end.
 class FailingFuse {
 public:
-    /// `denied`: DENIED.TXT too, whose lookups answer EACCES.
-    bool mount(std::string* why, bool denied = false);
+    /// What it holds besides.
+    enum class Also {
+        nothing,
+        denied,  // DENIED.TXT, whose lookups answer EACCES
+        locked,  // LOCKED, a directory whose opening to be read answers EPERM
+    };
+    bool mount(std::string* why, Also also = Also::nothing);
     ~FailingFuse();
     const std::string& path() const { return mount_point_; }
 

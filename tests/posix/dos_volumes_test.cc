@@ -255,8 +255,19 @@ TEST(FailingEntry, ListedWithWhatCanBeKnown) {
 TEST(FailingEntry, PermissionRefusedStillEndsTheRun) {
     FailingFuse fs;
     std::string why;
-    if (!fs.mount(&why, true)) GTEST_SKIP() << why;
+    if (!fs.mount(&why, FailingFuse::Also::denied)) GTEST_SKIP() << why;
     const ProcessResult r = run_qv({"/1", dos_path(fs.path())});
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
+}
+
+// A directory that its file system refuses to open (EPERM, which root meets
+// too) is refused as one that may not be read.
+TEST(FailingEntry, DirectoryRefusedWithEpermIsAccessDenied) {
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why, FailingFuse::Also::locked)) GTEST_SKIP() << why;
+    const ProcessResult r = run_qv({"/1", dos_path(fs.path() + "/LOCKED")});
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
 }

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "current_dir.h"
 #include "platform/filesys.h"
 #include "platform/posix/disk.h"
 #include "text/code_page_text.h"
@@ -25,19 +27,14 @@ TEST(PosixDrive, OnlyDriveCHasACurrentDirectory) {
     for (char& c : expected)
         if (c == '/') c = '\\';
 
-    char buf[4096];
     for (USHORT d : {0, 3}) {
-        USHORT length = sizeof buf;
-        EXPECT_EQ(NO_ERROR, fs.query_current_dir(d, buf, &length));
-        EXPECT_EQ(expected, buf);
+        USHORT rc = 0xFFFF;
+        EXPECT_EQ(expected, shown_current_dir(fs, d, &rc));
+        EXPECT_EQ(NO_ERROR, rc);
     }
-    USHORT length = sizeof buf;
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(4, buf, &length));
-    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(1, buf, &length));
-    if (!expected.empty()) {
-        length = 1;
-        EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_current_dir(3, buf, &length));
-    }
+    std::vector<std::string> names;
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(4, &names));
+    EXPECT_EQ(ERROR_INVALID_DRIVE, fs.query_current_dir(1, &names));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fs_support.h"
 #include "platform/filesys.h"
 #include "platform/posix/disk.h"
+#include "text/real_text.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ protected:
     void search_in(const std::string& dir) {
         HDIR handle = HDIR_CREATE;
         FILEFINDBUF found;
-        ASSERT_EQ(NO_ERROR,
-                  fs.find_first((dos_path(dir) + "\\*.*").c_str(), &handle, 0x37, &found));
+        ASSERT_EQ(NO_ERROR, fs.find_first(typed_text_of(fs.code_page(), (dos_path(dir) + "\\*.*")),
+                                          &handle, 0x37, &found));
         searched = fs.searched_volume(handle);
         EXPECT_EQ(NO_ERROR, fs.find_close(handle));
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -36,7 +37,7 @@ protected:
     std::string find_all(const std::string& filespec, USHORT mask = kAll) {
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buf;
-        USHORT rc = fs.find_first(filespec.c_str(), &dir, mask, &buf);
+        USHORT rc = fs.find_first(typed_text_of(fs.code_page(), filespec), &dir, mask, &buf);
         if (rc != NO_ERROR) return "error " + std::to_string(rc);
         std::vector<std::string> names;
         do names.push_back(buf.achName);
@@ -59,7 +60,9 @@ protected:
     Found find(const std::string& name) {
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buf{};
-        EXPECT_EQ(NO_ERROR, fs.find_first(in_tmp(name).c_str(), &dir, kAll, &buf)) << name;
+        EXPECT_EQ(NO_ERROR,
+                  fs.find_first(typed_text_of(fs.code_page(), in_tmp(name)), &dir, kAll, &buf))
+            << name;
         EXPECT_EQ(name, buf.achName);
         EXPECT_EQ(std::strlen(buf.achName), size_t{buf.cchName});
         fs.find_close(dir);
@@ -120,7 +123,8 @@ TEST_F(PosixSearchTest, ErrorCodes) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_next(999, &buf));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_close(999));
     HDIR dir = HDIR_CREATE;
-    ASSERT_EQ(NO_ERROR, fs.find_first(in_tmp("README").c_str(), &dir, kAll, &buf));
+    ASSERT_EQ(NO_ERROR,
+              fs.find_first(typed_text_of(fs.code_page(), in_tmp("README")), &dir, kAll, &buf));
     EXPECT_EQ(ERROR_NO_MORE_FILES, fs.find_next(dir, &buf));
     EXPECT_EQ(ERROR_NO_MORE_FILES, fs.find_next(dir, &buf));  // stays at the end
     EXPECT_EQ(NO_ERROR, fs.find_close(dir));
@@ -152,9 +156,28 @@ TEST_F(PosixSearchTest, FileModeSaysWhetherAPathExists) {
     };
     for (const Case& c : cases) {
         USHORT attribute = 0xFFFF;
-        const USHORT rc = fs.query_file_mode(c.path.c_str(), &attribute);
+        const USHORT rc = fs.query_file_mode(typed_text_of(fs.code_page(), c.path), &attribute);
         EXPECT_EQ(c.result, rc == NO_ERROR ? attribute : -rc) << c.path;
     }
+}
+
+// What a failed call's errno is reported as.
+TEST(PosixErrors, EachErrnoItsCode) {
+    struct Case {
+        int error;
+        USHORT code;
+    } cases[] = {
+        {ENOENT, ERROR_PATH_NOT_FOUND},
+        {ENOTDIR, ERROR_PATH_NOT_FOUND},
+        {EACCES, ERROR_ACCESS_DENIED},
+        {EPERM, ERROR_ACCESS_DENIED},  // a policy's refusal (a FUSE file system, seccomp)
+        {EMFILE, ERROR_NO_MORE_SEARCH_HANDLES},
+        {ENFILE, ERROR_NO_MORE_SEARCH_HANDLES},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+        {EIO, ERROR_GEN_FAILURE},
+        {ELOOP, ERROR_GEN_FAILURE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.code, os2_error_of(c.error)) << std::strerror(c.error);
 }
 
 // Runs `body` in a child as the user and group nobody; its exit status, or
@@ -181,7 +204,8 @@ TEST_F(PosixSearchTest, UnreadableDirectoryIsAccessDenied) {
             HDIR handle = HDIR_CREATE;
             FILEFINDBUF buf;
             return static_cast<int>(
-                fs.find_first(in_tmp(std::string(dir) + "\\*.*").c_str(), &handle, kAll, &buf));
+                fs.find_first(typed_text_of(fs.code_page(), in_tmp(std::string(dir) + "\\*.*")),
+                              &handle, kAll, &buf));
         };
     };
     if (geteuid() != 0) {
@@ -203,7 +227,8 @@ TEST_F(PosixSearchTest, TooManyOpenFilesIsOutOfSearchHandles) {
         // check of a search object's type needs one the first time it runs.
         HDIR warm = HDIR_CREATE;
         FILEFINDBUF found;
-        if (fs.find_first(in_tmp("*.*").c_str(), &warm, kAll, &found) == NO_ERROR)
+        if (fs.find_first(typed_text_of(fs.code_page(), in_tmp("*.*")), &warm, kAll, &found) ==
+            NO_ERROR)
             fs.find_close(warm);
         const rlimit limit{16, 16};
         setrlimit(RLIMIT_NOFILE, &limit);
@@ -211,7 +236,7 @@ TEST_F(PosixSearchTest, TooManyOpenFilesIsOutOfSearchHandles) {
         }
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buf;
-        _exit(fs.find_first(in_tmp("*.*").c_str(), &dir, kAll, &buf));
+        _exit(fs.find_first(typed_text_of(fs.code_page(), in_tmp("*.*")), &dir, kAll, &buf));
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -432,7 +457,9 @@ TEST_F(LabelTest, LevelTwoGivesTheLabelCutAndLevelOneTheFreeSpace) {
 
     HDIR dir = HDIR_CREATE;
     FILEFINDBUF buf;
-    ASSERT_EQ(NO_ERROR, fs.find_first((dos_path(mount_point) + "\\*.*").c_str(), &dir, kAll, &buf));
+    ASSERT_EQ(NO_ERROR,
+              fs.find_first(typed_text_of(fs.code_page(), (dos_path(mount_point) + "\\*.*")), &dir,
+                            kAll, &buf));
     const std::string searched = fs.searched_volume(dir);
     EXPECT_EQ(NO_ERROR, fs.find_close(dir));
     FSINFO info;

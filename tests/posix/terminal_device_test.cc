@@ -1,5 +1,6 @@
 // The terminal device on a pseudo-terminal, the test playing the terminal:
 // the bytes it is sent, the keys it reads, the position query.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "platform/posix/terminal.h"
-#include "platform/posix/terminal_modes.h"
 #include "process_support.h"
 #include "tty_support.h"
 
@@ -528,20 +528,11 @@ TEST(TerminalDeviceOnNoTerminal, WriteThatFailsFailsTheEndWithItsReason) {
     close(full);
 }
 
-// Set in the job by the hook below: the signals were held back where the
-// saved modes are written.
+// Set in the job: the next restore of the signal mask, the end of the hold
+// around a mode switch's writing of the modes, is first sent SIGTSTP.
+bool stop_at_mask_restore = false;
+// Set then: the signals were held back where the modes are written.
 bool stop_held_back = false;
-
-// SIGTSTP, once, in the middle of the first mode switch.
-void stop_while_saving_modes() {
-    static bool raised = false;
-    if (raised) return;
-    raised = true;
-    sigset_t now;
-    sigprocmask(SIG_BLOCK, nullptr, &now);
-    stop_held_back = sigismember(&now, SIGTSTP) == 1;
-    raise(SIGTSTP);
-}
 
 // What /proc/<pid>/stat says of `pid`: 'S' asleep, 'T' stopped; '?' when gone.
 char process_state(pid_t pid) {
@@ -575,7 +566,7 @@ TEST(TerminalDeviceAsAJob, StopDuringAModeSwitchSetsTheWholeModeAgain) {
     launch.as_job = true;
     const Started job = start_body(
         [] {
-            set_mode_write_hook(stop_while_saving_modes);
+            stop_at_mask_restore = true;
             VideoDevice* device = open_terminal_device(true, code_page_437());
             if (!device) return 10;
             KBDKEYINFO key{};
@@ -614,3 +605,19 @@ TEST(TerminalDeviceAsAJob, StopDuringAModeSwitchSetsTheWholeModeAgain) {
 }
 
 }  // namespace
+
+// The C library's sigprocmask, for every caller in this program, but that
+// where asked, SIGTSTP comes while the handled signals are held: as a stop
+// typed in the middle of a mode switch would.
+extern "C" int sigprocmask(int how, const sigset_t* set, sigset_t* old) noexcept {
+    using Call = int (*)(int, const sigset_t*, sigset_t*);
+    static const Call next = reinterpret_cast<Call>(dlsym(RTLD_NEXT, "sigprocmask"));
+    if (how == SIG_SETMASK && stop_at_mask_restore) {
+        stop_at_mask_restore = false;
+        sigset_t now;
+        next(SIG_BLOCK, nullptr, &now);
+        stop_held_back = sigismember(&now, SIGTSTP) == 1;
+        raise(SIGTSTP);
+    }
+    return next(how, set, old);
+}

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "current_dir.h"
 #include "platform/filesys.h"
 #include "platform/win32/disk.h"
+#include "text/real_text.h"
 #include "win32_support.h"
 
 namespace {
@@ -28,11 +30,7 @@ protected:
     }
 
     std::string current_dir(USHORT drive, USHORT* rc = nullptr) {
-        char path[MAX_PATH];
-        USHORT length = sizeof path;
-        const USHORT code = fs.query_current_dir(drive, path, &length);
-        if (rc) *rc = code;
-        return code == NO_ERROR ? std::string(path) : std::string();
+        return shown_current_dir(fs, drive, rc);
     }
 
     Win32Disk disk;
@@ -76,20 +74,16 @@ TEST_F(Win32Drives, EachDriveHasItsOwnCurrentDirectory) {
     EXPECT_EQ(ERROR_INVALID_DRIVE, rc);
 }
 
-TEST_F(Win32Drives, CurrentDirectoryInCodePage437AndTheSizeItNeeds) {
+TEST_F(Win32Drives, CurrentDirectoryInCodePage437) {
     dir.make_dir(L"caf\u00e9 \u65e5");
     ASSERT_TRUE(SetCurrentDirectoryW(dir.at(L"caf\u00e9 \u65e5").c_str()));
     const std::string expected = dir.dos().substr(3) + "\\caf\x82 ?";
     EXPECT_EQ(expected, current_dir(0));
-    char small[4];
-    USHORT length = sizeof small;
-    EXPECT_EQ(ERROR_BUFFER_OVERFLOW, fs.query_current_dir(kC, small, &length));
-    EXPECT_EQ(expected.size() + 1, length);
     // The directory it names is the one the search then finds.
     HDIR h = HDIR_CREATE;
     FILEFINDBUF found;
     const std::string filespec = "C:\\" + expected + "\\*.*";
-    EXPECT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &h, 0x37, &found));
+    EXPECT_EQ(NO_ERROR, fs.find_first(typed_text_of(fs.code_page(), filespec), &h, 0x37, &found));
     EXPECT_EQ(NO_ERROR, fs.find_close(h));
 }
 

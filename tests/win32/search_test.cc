@@ -9,6 +9,7 @@
 #include "platform/filesys.h"
 #include "platform/win32/disk.h"
 #include "text/cp437.h"
+#include "text/real_text.h"
 #include "win32_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
         std::map<std::string, FILEFINDBUF> found;
         HDIR dir = HDIR_CREATE;
         FILEFINDBUF buffer;
-        USHORT code = fs.find_first(filespec.c_str(), &dir, mask, &buffer);
+        USHORT code = fs.find_first(typed_text_of(fs.code_page(), filespec), &dir, mask, &buffer);
         if (rc) *rc = code;
         if (code != NO_ERROR) return found;
         open_.insert(dir);
@@ -220,7 +221,8 @@ TEST_F(Win32Search, FailuresGiveTheirCodes) {
     for (const Case& c : cases) {
         HDIR h = HDIR_CREATE;
         FILEFINDBUF buffer;
-        EXPECT_EQ(c.rc, fs.find_first(c.filespec.c_str(), &h, kAll, &buffer)) << c.filespec;
+        EXPECT_EQ(c.rc, fs.find_first(typed_text_of(fs.code_page(), c.filespec), &h, kAll, &buffer))
+            << c.filespec;
         EXPECT_EQ(HDIR_CREATE, h) << c.filespec;
     }
 }
@@ -242,7 +244,8 @@ TEST_F(Win32Search, FileModeSaysWhetherAPathNamesAnEntry) {
     };
     for (const Case& c : cases) {
         USHORT attribute = 0;
-        EXPECT_EQ(c.rc, fs.query_file_mode(c.path.c_str(), &attribute)) << c.path;
+        EXPECT_EQ(c.rc, fs.query_file_mode(typed_text_of(fs.code_page(), c.path), &attribute))
+            << c.path;
         if (c.rc == NO_ERROR) {
             EXPECT_EQ(c.attribute, attribute & 0x37) << c.path;
         }
@@ -255,14 +258,17 @@ TEST_F(Win32Search, HandlesAreTheSearchesOwn) {
     const std::string filespec = dir.dos() + "\\*.*";
     HDIR first = HDIR_CREATE, second = HDIR_CREATE;
     FILEFINDBUF buffer;
-    ASSERT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &first, kAll, &buffer));
-    ASSERT_EQ(NO_ERROR, fs.find_first(filespec.c_str(), &second, kAll, &buffer));
+    ASSERT_EQ(NO_ERROR,
+              fs.find_first(typed_text_of(fs.code_page(), filespec), &first, kAll, &buffer));
+    ASSERT_EQ(NO_ERROR,
+              fs.find_first(typed_text_of(fs.code_page(), filespec), &second, kAll, &buffer));
     EXPECT_NE(first, second);
     EXPECT_EQ(NO_ERROR, fs.find_close(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_close(first));
     EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_next(first, &buffer));
     HDIR unknown = 0x1234;
-    EXPECT_EQ(ERROR_INVALID_HANDLE, fs.find_first(filespec.c_str(), &unknown, kAll, &buffer));
+    EXPECT_EQ(ERROR_INVALID_HANDLE,
+              fs.find_first(typed_text_of(fs.code_page(), filespec), &unknown, kAll, &buffer));
     // The second search goes on to its end, and stays ended.
     USHORT rc;
     int more = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/find_match.h"
+#include "win32_support.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/win32/text.h"
+#include "text/code_page_text.h"
+
 namespace {
 
 // Removes `path` with all it holds, read-only entries included.
@@ -227,4 +230,36 @@ USHORT missing_drive() {
     for (USHORT d = 26; d >= 1; --d)
         if (!(drives & (1u << (d - 1)))) return d;
     return 0;
+}
+
+std::wstring code_page_to_wide(const CodePage& page, const std::string& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x80)
+            out += static_cast<wchar_t>(byte);
+        else
+            out += static_cast<wchar_t>(code_page_glyph(page, byte));
+    }
+    return out;
+}
+
+std::wstring wide_of(const CodePage& page, const RealText& text) {
+    std::wstring out;
+    std::string exact;  // a run of exact characters: a lone half spans three
+    for (const RealChar& c : text) {
+        if (c.exact) {
+            exact += c.real;
+            continue;
+        }
+        out += real_to_wide(exact);
+        exact.clear();
+        out += code_page_to_wide(page, std::string(1, c.shown));
+    }
+    return out + real_to_wide(exact);
+}
+
+RealText real_name(const CodePage& page, const std::wstring& name) {
+    return real_text_of(page, wide_to_real(name), true);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/filesys.h"
 #include "platform/win32/windows_api.h"
+#include "text/real_text.h"
 
 /// UTF-8 as UTF-16, and back.
 std::wstring widen(const std::string& utf8);
@@ -79,3 +80,14 @@ ProgramRun run_command_line(
 
 /// A drive letter (1 = A:) that names no drive here.
 USHORT missing_drive();
+
+/// Text of a path in `page` as UTF-16: ASCII as it is, and every byte that a
+/// Windows name cannot hold as such (0x01-0x1F, 0x80-0xFF) as its glyph.
+std::wstring code_page_to_wide(const CodePage& page, const std::string& text);
+
+/// A path for the Win32 API: each exact character as its real text, every
+/// other as code_page_to_wide has its byte in `page`.
+std::wstring wide_of(const CodePage& page, const RealText& text);
+
+/// The name `name` as real text in `page`, every character exact.
+RealText real_name(const CodePage& page, const std::wstring& name);

@@ -129,23 +129,22 @@ public:
         return NO_ERROR;
     }
 
-    USHORT look_up(const std::string& name, const RawEntry* read, EntryStatus* status) override {
+    USHORT look_up(const std::string& name, Reached reached, LookedUp* found) override {
         struct stat st;
         Status how;
         const USHORT rc = stat_for_listing(fd_, name.c_str(), &st, &how);
         if (rc != NO_ERROR) return rc;
         // An unknown status is given as the name alone, size 0, at the first
         // moment the packed date can carry.
-        *status = EntryStatus{};
+        *found = LookedUp{};
+        EntryStatus* status = &found->status;
         status->date = pack_date(1980, 1, 1);
         if (how == Status::unknown) return NO_ERROR;
         pack_write_time(st.st_mtime, &status->date, &status->time);
         status->size = static_cast<ULONGLONG>(st.st_size);
         status->allocated = allocated_bytes(st.st_blocks);
         status->attributes = attribute_word(name.c_str(), st);
-        // A directory named alone is searched inside next: its own
-        // attributes would cost a call for nothing.
-        if (!read && S_ISDIR(st.st_mode)) return NO_ERROR;
+        if (reached == Reached::by_name && S_ISDIR(st.st_mode)) return NO_ERROR;
         // The entry's own attributes where its file system keeps them; a dot
         // name stays hidden whatever its volume says.
         if (!dos_started_) {
@@ -153,7 +152,8 @@ public:
             dos_started_ = true;
         }
         DosAttributes own;
-        if (dos_.read(fd_, name.c_str(), how == Status::followed, read && read->is_link, &own))
+        if (dos_.read(fd_, name.c_str(), how == Status::followed,
+                      reached == Reached::by_read_as_link, &own))
             status->attributes = dos_attribute_word(own, st.st_mode, status->attributes) |
                                  (status->attributes & FILE_HIDDEN);
         return NO_ERROR;
@@ -173,14 +173,6 @@ private:
     bool dos_started_ = false;
     DosAttributeReader dos_;
 };
-
-// True when the first `count` of `names` are, byte for byte, `prefix`.
-bool starts_with(const std::vector<std::string>& names, const std::vector<std::string>& prefix) {
-    if (names.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (names[i] != prefix[i]) return false;
-    return true;
-}
 
 USHORT open_directory(const char* path, std::string where, std::unique_ptr<Directory>* dir) {
     const int fd = open(path, kPathFlags);
@@ -211,13 +203,9 @@ USHORT os2_error_of(int error) {
 
 bool PosixDisk::name_too_long(const std::string& name) const { return name.size() > NAME_MAX; }
 
-// A network name names no drive here, and C: is the only drive. In or below
-// the working directory the walk starts there, so that a parent the user
-// may not search is not in the way.
-USHORT PosixDisk::open_start(const PathRoot& root, const std::string&,
-                             const std::vector<std::string>& names, std::size_t* inside,
-                             std::unique_ptr<Directory>* start) {
-    *inside = 0;
+// A network name names no drive here, and C: is the only drive.
+USHORT PosixDisk::open_root(const PathRoot& root, const std::string&,
+                            std::unique_ptr<Directory>* start) {
     switch (root.kind) {
         case PathRoot::Kind::network:
             return ERROR_PATH_NOT_FOUND;
@@ -230,11 +218,9 @@ USHORT PosixDisk::open_start(const PathRoot& root, const std::string&,
     }
     const bool absolute =
         root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
-    if (!absolute) return open_directory(".", ".", start);
-    const std::vector<std::string>* cwd = working_directory();
-    if (cwd && !cwd->empty() && starts_with(names, *cwd)) {
-        *inside = cwd->size();
-        return open_directory(".", ".", start);
-    }
-    return open_directory("/", "", start);
+    return absolute ? open_directory("/", "", start) : open_working_directory(start);
+}
+
+USHORT PosixDisk::open_working_directory(std::unique_ptr<Directory>* start) {
+    return open_directory(".", ".", start);
 }

@@ -11,9 +11,12 @@ constexpr USHORT POSIX_DRIVE = 3;  // C:
 
 class PosixDisk : public Disk {
 public:
-    USHORT open_start(const PathRoot& root, const std::string& root_text,
-                      const std::vector<std::string>& names, std::size_t* inside,
-                      std::unique_ptr<Directory>* start) override;
+    USHORT open_root(const PathRoot& root, const std::string& root_text,
+                     std::unique_ptr<Directory>* start) override;
+    /// C:'s current directory, kept once read: the program never changes its
+    /// working directory. Null where it cannot be read.
+    const WorkingDirectory* working_directory() override;
+    USHORT open_working_directory(std::unique_ptr<Directory>* start) override;
     bool name_too_long(const std::string& name) const override;
     USHORT current_disk(USHORT* drive, ULONG* drive_map) override;
     USHORT current_directory(USHORT drive, std::vector<std::string>* names) override;
@@ -22,11 +25,8 @@ public:
                         ULONG* serial) override;
 
 private:
-    // The working directory's names from the root down, read once: the
-    // program never changes its working directory.
-    bool have_current_dir_ = false;
-    std::vector<std::string> current_dir_;
-    const std::vector<std::string>* working_directory();
+    bool have_working_ = false;
+    WorkingDirectory working_{POSIX_DRIVE, {}};
 };
 
 /// The OS/2 code for a failed POSIX call's errno.

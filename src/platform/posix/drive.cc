@@ -31,15 +31,15 @@ USHORT PosixDisk::current_disk(USHORT* drive, ULONG* drive_map) {
     return NO_ERROR;
 }
 
-const std::vector<std::string>* PosixDisk::working_directory() {
-    if (!have_current_dir_) have_current_dir_ = posix_current_dir(&current_dir_);
-    return have_current_dir_ ? &current_dir_ : nullptr;
+const WorkingDirectory* PosixDisk::working_directory() {
+    if (!have_working_) have_working_ = posix_current_dir(&working_.names);
+    return have_working_ ? &working_ : nullptr;
 }
 
 USHORT PosixDisk::current_directory(USHORT drive, std::vector<std::string>* names) {
     if (drive != 0 && drive != POSIX_DRIVE) return ERROR_INVALID_DRIVE;
-    const std::vector<std::string>* cwd = working_directory();
-    if (!cwd) return ERROR_PATH_NOT_FOUND;
-    *names = *cwd;
+    const WorkingDirectory* working = working_directory();
+    if (!working) return ERROR_PATH_NOT_FOUND;
+    *names = working->names;
     return NO_ERROR;
 }

@@ -2,14 +2,6 @@
 
 #include <errno.h>
 
-namespace {
-
-void (*mode_write_hook)() = nullptr;
-
-}  // namespace
-
-void set_mode_write_hook(void (*hook)()) { mode_write_hook = hook; }
-
 ModeSwitch::ModeSwitch(SignalView& view, int fd) : view_(view) {
     view_.fd = fd;
     known_ = tcgetattr(view_.fd, &view_.original) == 0;
@@ -32,7 +24,6 @@ bool ModeSwitch::enter(const struct termios& mode) {
         const HandledSignalsHeld held;
         view_.active = mode;
         view_.changed = 1;  // before the change: a signal during it must restore
-        if (mode_write_hook) mode_write_hook();
     }
     if (tcsetattr(view_.fd, TCSANOW, &mode) == 0) return true;
     leave();

@@ -33,7 +33,3 @@ private:
     SignalView& view_;
     bool known_ = false;
 };
-
-/// For tests: `hook` runs in the middle of each mode switch, where the
-/// saved modes are written and the handled signals are held back.
-void set_mode_write_hook(void (*hook)());

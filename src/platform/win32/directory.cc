@@ -16,9 +16,8 @@ bool is_directory(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// `directory` followed by one more character of a path, so that the result
-// and a name name an entry inside it.
-std::wstring inside(const std::wstring& directory) {
+// `directory` as the start of the paths of its entries: a name follows it.
+std::wstring entry_prefix(const std::wstring& directory) {
     if (directory.empty() || directory.back() == L'\\' || directory.back() == L':')
         return directory;
     return directory + L'\\';
@@ -29,11 +28,9 @@ FILETIME file_time(const LARGE_INTEGER& time) {
 }
 
 // The name of the entry `path` (opened as `entry`) as its directory holds
-// it, and the attributes the directory's list gives it (wine's list marks
-// names beginning with '.' hidden, what it tells of the entry itself does
-// not); the name that was opened, and `attributes`, where the directory may
-// not be asked (nor wine's Z:\dev, Z:\proc and Z:\sys, which its list
-// leaves out).
+// it, and the attributes its list gives (only there does wine mark dot names
+// hidden); the handle's own name where the list may not be asked or leaves it
+// out (wine's Z:\dev, Z:\proc, Z:\sys).
 std::wstring name_on_disk(const std::wstring& path, HANDLE entry, DWORD* attributes) {
     WIN32_FIND_DATAW data;
     const HANDLE find =
@@ -55,11 +52,9 @@ std::wstring name_on_disk(const std::wstring& path, HANDLE entry, DWORD* attribu
 }
 
 // The entry that `path` names, found by a direct lookup: the directory that
-// holds it is not read, and need not be listable. ERROR_FILE_NOT_FOUND
-// where there is none, or (with `typed`) only one whose name differs from
-// it in case: the names are then matched case-blind, which may find more
-// than one.
-USHORT describe(const std::wstring& path, const std::wstring* typed, EntryStatus* status) {
+// holds it is not read, and need not be listable. With `named`, the name
+// its directory holds too. ERROR_FILE_NOT_FOUND where there is none.
+USHORT describe(const std::wstring& path, bool named, LookedUp* found) {
     const HANDLE entry = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -72,10 +67,10 @@ USHORT describe(const std::wstring& path, const std::wstring* typed, EntryStatus
         return ERROR_FILE_NOT_FOUND;
     }
     DWORD attributes = basic.FileAttributes;
-    const std::wstring name = typed ? name_on_disk(path, entry, &attributes) : std::wstring();
+    const std::wstring name = named ? name_on_disk(path, entry, &attributes) : std::wstring();
     CloseHandle(entry);
-    // Where the name cannot be told, it is the one that opened the entry.
-    if (typed && !name.empty() && name != *typed) return ERROR_FILE_NOT_FOUND;
+    found->held_name = wide_to_real(name);
+    EntryStatus* status = &found->status;
     pack_write_time(file_time(basic.LastWriteTime), &status->date, &status->time);
     status->size = static_cast<ULONGLONG>(standard.EndOfFile.QuadPart);
     status->allocated = static_cast<ULONGLONG>(standard.AllocationSize.QuadPart);
@@ -91,7 +86,7 @@ public:
     // A name that no entry has, and one that names a folder by the wrong
     // name, are looked for by the names they show.
     USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) override {
-        const std::wstring path = inside(path_) + real_to_wide(name);
+        const std::wstring path = entry_prefix(path_) + real_to_wide(name);
         const DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const USHORT error = os2_error_of(GetLastError());
@@ -135,11 +130,10 @@ public:
         return NO_ERROR;
     }
 
-    USHORT look_up(const std::string& name, const RawEntry*, EntryStatus* status) override {
-        *status = EntryStatus{};
-        if (name == ".") return describe(path_.empty() ? L"." : path_, nullptr, status);
-        const std::wstring typed = real_to_wide(name);
-        return describe(inside(path_) + typed, &typed, status);
+    USHORT look_up(const std::string& name, Reached, LookedUp* found) override {
+        *found = LookedUp{};
+        if (name == ".") return describe(path_.empty() ? L"." : path_, false, found);
+        return describe(entry_prefix(path_) + real_to_wide(name), true, found);
     }
 
     // The root of the volume that holds the directory, as the volume queries
@@ -240,10 +234,8 @@ bool Win32Disk::name_too_long(const std::string& name) const {
 }
 
 // A drive must exist; a share is found, or not, when it is read.
-USHORT Win32Disk::open_start(const PathRoot& root, const std::string& root_text,
-                             const std::vector<std::string>&, std::size_t* inside_count,
-                             std::unique_ptr<Directory>* start) {
-    *inside_count = 0;
+USHORT Win32Disk::open_root(const PathRoot& root, const std::string& root_text,
+                            std::unique_ptr<Directory>* start) {
     if (root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::drive_relative) {
         const unsigned drive = drive_of_letter(root.letter);
         if (!(GetLogicalDrives() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;

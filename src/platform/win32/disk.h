@@ -12,9 +12,8 @@
 
 class Win32Disk : public Disk {
 public:
-    USHORT open_start(const PathRoot& root, const std::string& root_text,
-                      const std::vector<std::string>& names, std::size_t* inside,
-                      std::unique_ptr<Directory>* start) override;
+    USHORT open_root(const PathRoot& root, const std::string& root_text,
+                     std::unique_ptr<Directory>* start) override;
     bool name_too_long(const std::string& name) const override;
     /// Names in either case, as Windows names them.
     NameMatcher::Fold name_fold() const override { return fold_case; }

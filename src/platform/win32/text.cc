@@ -50,19 +50,6 @@ std::string wide_to_code_page(const CodePage& page, const std::wstring& text) {
     return wide_to_code_page(page, text.data(), text.size());
 }
 
-std::wstring code_page_to_wide(const CodePage& page, const std::string& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte >= 0x20 && byte < 0x80)
-            out += static_cast<wchar_t>(byte);
-        else
-            out += static_cast<wchar_t>(code_page_glyph(page, byte));
-    }
-    return out;
-}
-
 std::string wide_to_real(const wchar_t* text, std::size_t length) {
     return to_utf8(text, length,
                    [](std::string& out, wchar_t c) { append_utf8(out, static_cast<char32_t>(c)); });
@@ -88,25 +75,6 @@ std::wstring real_to_wide(const std::string& text) {
         i += len;
     }
     return out;
-}
-
-std::wstring wide_of(const CodePage& page, const RealText& text) {
-    std::wstring out;
-    std::string exact;  // a run of exact characters: a lone half spans three
-    for (const RealChar& c : text) {
-        if (c.exact) {
-            exact += c.real;
-            continue;
-        }
-        out += real_to_wide(exact);
-        exact.clear();
-        out += code_page_to_wide(page, std::string(1, c.shown));
-    }
-    return out + real_to_wide(exact);
-}
-
-RealText real_name(const CodePage& page, const std::wstring& name) {
-    return real_text_of(page, wide_to_real(name), true);
 }
 
 RealText fold_case(RealText text) {

@@ -13,10 +13,6 @@
 std::string wide_to_code_page(const CodePage& page, const wchar_t* text, std::size_t length);
 std::string wide_to_code_page(const CodePage& page, const std::wstring& text);
 
-/// Text of a path in `page` as UTF-16: ASCII as it is, and every byte that a
-/// Windows name cannot hold as such (0x01-0x1F, 0x80-0xFF) as its glyph.
-std::wstring code_page_to_wide(const CodePage& page, const std::string& text);
-
 /// UTF-16 text as real text: UTF-8, a lone half of a surrogate pair as the
 /// three bytes UTF-8 would give its code point, so that every name comes
 /// back whole. Each such half shows as three '?', one for each byte.
@@ -26,13 +22,6 @@ std::string wide_to_real(const std::wstring& text);
 /// Real text as UTF-16, the inverse of wide_to_real; a byte that neither
 /// UTF-8 nor a lone half explains becomes U+FFFD.
 std::wstring real_to_wide(const std::string& text);
-
-/// A path for the Win32 API: each exact character as its real text, every
-/// other as code_page_to_wide has its byte in `page`.
-std::wstring wide_of(const CodePage& page, const RealText& text);
-
-/// The name `name` as real text in `page`, every character exact.
-RealText real_name(const CodePage& page, const std::wstring& name);
 
 /// `text` with the real text of each exact character in upper case, locale
 /// aside: compared so, an exact character names its letter in either case,

@@ -3,6 +3,8 @@
 lookup of BROKEN.TXT fails with EIO, as a damaged entry or a network file
 system's hiccup does. LINK is a link to it. With QV_FUSE_DENIED=1 in the
 environment, DENIED.TXT is there too, and its lookups fail with EACCES.
+With QV_FUSE_LOCKED=1, LOCKED is a directory that cannot be opened for
+reading: EPERM, as a file system's own policy refuses it.
 Mount: failing_fs.py MOUNTPOINT."""
 import errno
 import os
@@ -17,6 +19,7 @@ FILES = {"GOOD1.TXT": 10, "GOOD2.TXT": 2000}
 FAILING = {"BROKEN.TXT": errno.EIO}
 if os.environ.get("QV_FUSE_DENIED") == "1":
     FAILING["DENIED.TXT"] = errno.EACCES
+DIRECTORIES = ["LOCKED"] if os.environ.get("QV_FUSE_LOCKED") == "1" else []
 
 
 class Status(fuse.Stat):
@@ -38,6 +41,8 @@ class FailingFs(fuse.Fuse):
             return Status(stat.S_IFDIR | 0o755, 0)
         if name in FILES:
             return Status(stat.S_IFREG | 0o644, FILES[name])
+        if name in DIRECTORIES:
+            return Status(stat.S_IFDIR | 0o755, 0)
         if name in FAILING:
             return -FAILING[name]
         if name == "LINK":
@@ -47,8 +52,11 @@ class FailingFs(fuse.Fuse):
     def readlink(self, path):
         return "BROKEN.TXT"
 
+    def opendir(self, path):
+        return -errno.EPERM if path[1:] in DIRECTORIES else 0
+
     def readdir(self, path, offset):
-        for name in [".", "..", *FILES, *FAILING, "LINK"]:
+        for name in [".", "..", *FILES, *FAILING, "LINK", *DIRECTORIES]:
             yield fuse.Direntry(name)
 
 
