@@ -133,8 +133,8 @@ TEST(ReadCommandLine, TheValueOfTheArguments) {
          ColorWhen::always,
          852,
          false},
-        // A wrong variable stops the run before any letter acts.
-        {{"/C", "x"}, "xyz", Action::fail, 0, {}, kUnasked, 0, false},
+        // A wrong variable is as if it were not set.
+        {{"/C", "x"}, "xyz", Action::list, 1, {"x"}, kUnasked, 852, false},
         {{"--codepage=437"}, "xyz", Action::list, 0, {}, kUnasked, 437, true},
     };
     for (const Case& c : cases) {
@@ -168,10 +168,15 @@ const char kPortNotes[] =
     "                  it, or with auto: QV_CODEPAGE, else the locale's page (on\n"
     "                  Windows the console's), else 437\n"
     "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
+    "  --long-names    names whole, the cells as wide as they need within the\n"
+    "                  screen (a file or pipe: COLUMNS, else 80)\n"
+    "  --short-names   names in the 8.3 cells (the default)\n"
     "Several filespecs are all listed: the names of one directory in one\n"
     "listing, then each directory named. On Linux C: is the root directory /,\n"
     "and an argument such as /usr/lib is a path (only /1, /DN and the like are\n"
     "options); on Windows the drives are Windows' own and '/' starts options.\n"
+    "QV_OPTIONS holds options read before the command line's (its words, split\n"
+    "at blanks); the command line's win.\n"
     "The manual: ";  // then where it is on this system
 
 TEST_F(CommandLineTest, DefaultsWithNoArguments) {

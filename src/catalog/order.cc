@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "catalog/catalog.h"
 
@@ -52,13 +54,56 @@ struct Newest {
     }
 };
 
+// `a` and `b` compared as unsigned bytes, a text before the longer ones
+// that begin with it.
+int compare_bytes(const char* a, std::size_t a_length, const char* b, std::size_t b_length) {
+    const int order = std::memcmp(a, b, std::min(a_length, b_length));
+    if (order != 0) return order < 0 ? -1 : 1;
+    if (a_length != b_length) return a_length < b_length ? -1 : 1;
+    return 0;
+}
+
+// Whole names: the base, then the extension, as the 8.3 fields compare
+// (AB before AB.ZIP before ABC.BAT).
+int compare_whole_names(const std::string& names, const DirEntry& a, const DirEntry& b) {
+    const char* name_a = names.data() + a.name_at;
+    const char* name_b = names.data() + b.name_at;
+    const int base = compare_bytes(name_a, a.base_length, name_b, b.base_length);
+    if (base != 0) return base;
+    const std::size_t ext_a = a.base_length + (a.base_length < a.name_length ? 1u : 0u);
+    const std::size_t ext_b = b.base_length + (b.base_length < b.name_length ? 1u : 0u);
+    return compare_bytes(name_a + ext_a, a.name_length - ext_a, name_b + ext_b,
+                         b.name_length - ext_b);
+}
+
+struct ByWholeName {
+    const std::string& names;
+    bool operator()(const DirEntry& a, const DirEntry& b) const {
+        const int order = compare_whole_names(names, a, b);
+        if (order != 0) return order < 0;
+        return stamp(a) > stamp(b);
+    }
+};
+
+struct NewestThenWholeName {
+    const std::string& names;
+    bool operator()(const DirEntry& a, const DirEntry& b) const {
+        if (stamp(a) != stamp(b)) return stamp(a) > stamp(b);
+        return compare_whole_names(names, a, b) < 0;
+    }
+};
+
 }  // namespace
 
 void sort_entries(const RunOptions& options, Catalog* catalog) {
     if (catalog->entries.size() < 2) return;
     const auto first = catalog->entries.begin();
     const auto last = catalog->entries.end();
-    if (options.sort_key == 'D')
+    if (options.long_names && options.sort_key == 'D')
+        std::sort(first, last, NewestThenWholeName{catalog->names});
+    else if (options.long_names)
+        std::sort(first, last, ByWholeName{catalog->names});
+    else if (options.sort_key == 'D')
         std::sort(first, last, Newest{});
     else
         std::sort(first, last, ByName{});

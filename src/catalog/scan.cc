@@ -107,6 +107,13 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, Catalog* catal
     entry.attributes = found.attrFile;
     entry.write_date = found.fdateLastWrite;
     entry.write_time = found.ftimeLastWrite;
+    if (options.long_names) {
+        const std::size_t length = std::strlen(found.achName);  // at most 255 bytes
+        entry.name_at = static_cast<std::uint32_t>(catalog->names.size());
+        entry.name_length = static_cast<std::uint8_t>(length);
+        entry.base_length = static_cast<std::uint8_t>(base_length(found.achName, length));
+        catalog->names.append(found.achName, length);
+    }
     if (!(found.attrFile & ATTR_DIRECTORY)) {
         catalog->total_size += found.cbFile;
         catalog->total_alloc += found.cbFileAlloc;

@@ -34,6 +34,7 @@ extern std::FILE* error_stream;
 /// What the command line reads of the environment and the platform.
 struct Environment {
     const char* codepage = nullptr;  ///< QV_CODEPAGE; null where it is not set
+    const char* options = nullptr;   ///< QV_OPTIONS, read before the arguments; null where unset
     int native_page = 437;           ///< the page of the locale (POSIX) or the console (Windows)
     bool slash_starts_paths = true;  ///< paths are written from '/' on (POSIX)
 };
@@ -63,6 +64,8 @@ struct CommandLine {
     std::string error;
     /// Lines for standard error that do not stop the run, each ended.
     std::vector<std::string> warnings;
+    /// The value of QV_OPTIONS, as --help shows it (empty where unset).
+    std::string options_variable;
 };
 
 /// Reads the arguments after the program's name. Each option letter acts
@@ -87,8 +90,9 @@ bool resolve_argument(FileSystem& files, const std::string& argument, RealText* 
 
 /// Writes the usage text to message_stream.
 void print_usage();
-/// Writes what --help adds to the usage text: the port's own options.
-void print_port_notes();
+/// Writes what --help adds to the usage text: the port's own options, and
+/// `options_variable`, the value of QV_OPTIONS, where it is not empty.
+void print_port_notes(const std::string& options_variable = std::string());
 
 /// Resolves `source` against the current drive and directory of `files`
 /// into an absolute path with '\' separators, over the real text of both,

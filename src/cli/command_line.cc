@@ -11,6 +11,7 @@
 #include "platform/video.h"
 #include "text/ascii.h"
 #include "text/code_page_choice.h"
+#include "text/code_pages.h"
 #include "text/message_value.h"
 #include "text/real_text.h"
 
@@ -38,7 +39,7 @@ bool only_option_letters(const std::string& arg) {
 
 // The long options, as GNU programs read them: a name may be shortened to
 // any prefix no other name shares, and so may the value of --color.
-enum class LongOption { help, version, color, codepage, limit };
+enum class LongOption { help, version, color, codepage, limit, long_names, short_names };
 
 struct Word {
     const char* text;
@@ -53,6 +54,9 @@ constexpr Word kLongOptions[] = {
     // From "--cod" on: "--c" and "--co" were --color before it came.
     {"codepage", static_cast<int>(LongOption::codepage), 3},
     {"limit", static_cast<int>(LongOption::limit)},
+    // From "--lo" on: "--l" was --limit before it came.
+    {"long-names", static_cast<int>(LongOption::long_names), 2},
+    {"short-names", static_cast<int>(LongOption::short_names)},
 };
 
 // In the order and groups GNU ls names them.
@@ -101,7 +105,12 @@ struct LongArgument {
     std::string value;
 };
 
-LongArgument read_long_argument(const std::string& arg) {
+// The long option at words[*at], "--name[=value]"; a value it requires
+// and that "=" does not give is the next word, as GNU's getopt_long reads
+// it (*at then moves to that word). The value of --color is optional, and
+// only "=" gives it one.
+LongArgument read_long_argument(const std::vector<std::string>& words, std::size_t* at) {
+    const std::string& arg = words[*at];
     LongArgument read;
     const std::size_t equals = arg.find('=');
     read.has_value = equals != std::string::npos;
@@ -109,6 +118,12 @@ LongArgument read_long_argument(const std::string& arg) {
     int meaning = 0;
     read.match = match_word(arg.substr(2, equals - 2), kLongOptions, &meaning);
     read.option = static_cast<LongOption>(meaning);
+    const bool value_required =
+        read.option == LongOption::codepage || read.option == LongOption::limit;
+    if (read.match == Match::found && value_required && !read.has_value && *at + 1 < words.size()) {
+        read.value = words[++*at];
+        read.has_value = true;
+    }
     return read;
 }
 
@@ -194,6 +209,10 @@ bool read_long_option(const LongArgument& read, const std::string& arg, CommandL
         }
         case LongOption::limit:
             return limit_value(read, &line->options.entry_limit, &line->error);
+        case LongOption::long_names:
+        case LongOption::short_names:
+            line->options.long_names = read.option == LongOption::long_names;
+            return true;
     }
     return true;
 }
@@ -247,52 +266,153 @@ bool is_long_option(const std::string& arg) {
 
 }  // namespace
 
+namespace {
+
+// Reads words into a command line: the arguments, and before them the
+// words of QV_OPTIONS.
+class Reader {
+public:
+    Reader(const Environment& env, CommandLine* line) : env_(env), line_(*line) {}
+
+    // The arguments, in order: each letter acts in turn, and the first
+    // action ends the reading of all but the colours and the page.
+    void read_arguments(const std::vector<std::string>& words) {
+        bool options_ended = false;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& arg = words[i];
+            if (!options_ended && arg == "--") {
+                options_ended = true;
+                continue;
+            }
+            if (!options_ended && is_long_option(arg)) {
+                const LongArgument read = read_long_argument(words, &i);
+                note_screen_choice(read);
+                if (reading_ && !read_long_option(read, arg, &line_)) {
+                    reading_ = false;
+                    if (!line_.error.empty()) line_.action = CommandLine::Action::fail;
+                }
+                continue;
+            }
+            if (!reading_) continue;
+            if (options_ended || is_filespec(arg)) {
+                line_.filespecs.push_back(arg);
+                continue;
+            }
+            for (std::size_t k = 1; k < arg.size() && reading_; ++k)
+                reading_ = read_option_letter(arg[k], &line_);
+        }
+    }
+
+    // The words of QV_OPTIONS: each that is an option the command line
+    // could hold applies; a filespec, what prints and ends (/?, --help,
+    // --version) and an option not known or with a wrong value are skipped,
+    // each into *skipped.
+    void read_variable(const std::vector<std::string>& words, std::vector<std::string>* skipped) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            if (is_long_option(word)) {
+                const std::size_t first = i;
+                const LongArgument read = read_long_argument(words, &i);
+                CommandLine tried = line_;
+                if (read_long_option(read, word, &tried) &&
+                    tried.action == CommandLine::Action::list) {
+                    note_screen_choice(read);
+                    line_ = std::move(tried);
+                } else {
+                    for (std::size_t k = first; k <= i; ++k) skipped->push_back(words[k]);
+                }
+                continue;
+            }
+            if (word == "--" || is_filespec(word) || word.find('?') != std::string::npos) {
+                skipped->push_back(word);
+                continue;
+            }
+            for (std::size_t k = 1; k < word.size(); ++k) read_option_letter(word[k], &line_);
+        }
+    }
+
+    // The page that the last --codepage asked for, or null.
+    const char* page_asked() const { return page_asked_ ? page_value_.c_str() : nullptr; }
+
+private:
+    bool is_filespec(const std::string& arg) const {
+        return (arg[0] != '/' && arg[0] != '-') ||
+               (arg[0] == '/' && env_.slash_starts_paths && !only_option_letters(arg));
+    }
+
+    // The colours and the page choose the screen that option C clears:
+    // taken wherever they stand before "--", also after the action.
+    void note_screen_choice(const LongArgument& read) {
+        if (read.match != Match::found) return;
+        ColorWhen when;
+        std::string ignored;
+        if (read.option == LongOption::color && color_value(read, &when, &ignored))
+            line_.colors = when;
+        if (read.option == LongOption::codepage && read.has_value &&
+            read_code_page(read.value, "--codepage").error.empty()) {
+            page_asked_ = true;
+            page_value_ = read.value;
+        }
+    }
+
+    const Environment& env_;
+    CommandLine& line_;
+    bool reading_ = true;  // no action has ended the reading yet
+    bool page_asked_ = false;
+    std::string page_value_;
+};
+
+// The words of a variable: split at spaces and tabs, with no quoting.
+std::vector<std::string> words_of(const char* value) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = value; *c; ++c) {
+        if (*c == ' ' || *c == '\t') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += *c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// What QV_CODEPAGE takes, as one line says it.
+std::string pages_taken() {
+    std::string text;
+    for (std::size_t i = 0; i < kCodePageCount; ++i)
+        text += std::to_string(kCodePageNumbers[i]) + ", ";
+    return text + "cpN, ibmN or auto";
+}
+
+}  // namespace
+
 CommandLine read_command_line(const std::vector<std::string>& arguments, const Environment& env) {
     CommandLine line;
-    const char* page_asked = nullptr;  // the last --codepage value that names a page, or auto
-    bool reading = true;               // no action has ended the reading yet
-    bool options_ended = false;
-    for (const std::string& arg : arguments) {
-        if (!options_ended && arg == "--") {
-            options_ended = true;
-            continue;
+    Reader reader(env, &line);
+    if (env.options) {
+        line.options_variable = env.options;
+        std::vector<std::string> skipped;
+        reader.read_variable(words_of(env.options), &skipped);
+        if (!skipped.empty()) {
+            std::string said = "qv: QV_OPTIONS: skipped, no option there:";
+            for (const std::string& word : skipped) said += " '" + value_in_message(word) + "'";
+            line.warnings.push_back(said + "\n");
         }
-        if (!options_ended && is_long_option(arg)) {
-            const LongArgument read = read_long_argument(arg);
-            // The colours and the page choose the screen that option C clears:
-            // taken wherever they stand before "--", also after the action.
-            ColorWhen when;
-            std::string ignored;
-            if (read.match == Match::found && read.option == LongOption::color &&
-                color_value(read, &when, &ignored))
-                line.colors = when;
-            if (read.match == Match::found && read.option == LongOption::codepage &&
-                read.has_value && read_code_page(read.value, "--codepage").error.empty())
-                page_asked = arg.c_str() + arg.find('=') + 1;
-            if (reading && !read_long_option(read, arg, &line)) {
-                reading = false;
-                if (!line.error.empty()) line.action = CommandLine::Action::fail;
-            }
-            continue;
-        }
-        if (!reading) continue;
-        const bool filespec =
-            options_ended || (arg[0] != '/' && arg[0] != '-') ||
-            (arg[0] == '/' && env.slash_starts_paths && !only_option_letters(arg));
-        if (filespec) {
-            line.filespecs.push_back(arg);
-            continue;
-        }
-        for (std::size_t k = 1; k < arg.size() && reading; ++k)
-            reading = read_option_letter(arg[k], &line);
     }
-    line.code_page = choose_code_page(page_asked, env.codepage, env.native_page);
-    if (!line.code_page.error.empty()) {
-        // The variable's: it holds for every run, so nothing acts before it is mended.
-        line.action = CommandLine::Action::fail;
-        line.error = line.code_page.error;
-        line.clears = 0;
+    reader.read_arguments(arguments);
+    // A value of the variable that names no page is as if it were not set:
+    // one stale line in a shell's profile must not stop every run.
+    const char* variable = env.codepage;
+    const CodePageChoice option =
+        read_code_page(reader.page_asked() ? reader.page_asked() : "", "--codepage");
+    if (option.page == 0 && variable && !read_code_page(variable, "QV_CODEPAGE").error.empty()) {
+        line.warnings.push_back("qv: QV_CODEPAGE: ignoring the invalid value '" +
+                                value_in_message(variable) + "'; it takes " + pages_taken() + "\n");
+        variable = nullptr;
     }
+    line.code_page = choose_code_page(reader.page_asked(), variable, env.native_page);
     if (line.action == CommandLine::Action::fail) line.error += kTryHelp;
     if (line.action != CommandLine::Action::list) line.filespecs.clear();
     return line;
@@ -322,7 +442,7 @@ void print_usage() {
     for (const char* piece : kPieces) std::fputs(piece, message_stream);
 }
 
-void print_port_notes() {
+void print_port_notes(const std::string& options_variable) {
     std::fputs(
         "\n"
         "This port also reads:\n"
@@ -335,12 +455,19 @@ void print_port_notes() {
         "                  it, or with auto: QV_CODEPAGE, else the locale's page (on\n"
         "                  Windows the console's), else 437\n"
         "  --limit=N       list up to N entries a directory (2000 unless told; 0: all)\n"
+        "  --long-names    names whole, the cells as wide as they need within the\n"
+        "                  screen (a file or pipe: COLUMNS, else 80)\n"
+        "  --short-names   names in the 8.3 cells (the default)\n"
         "Several filespecs are all listed: the names of one directory in one\n"
         "listing, then each directory named. On Linux C: is the root directory /,\n"
         "and an argument such as /usr/lib is a path (only /1, /DN and the like are\n"
         "options); on Windows the drives are Windows' own and '/' starts options.\n"
-        "The manual: ",
+        "QV_OPTIONS holds options read before the command line's (its words, split\n"
+        "at blanks); the command line's win.",
         message_stream);
+    if (!options_variable.empty())
+        std::fprintf(message_stream, " It holds: %s", value_in_message(options_variable).c_str());
+    std::fputs("\nThe manual: ", message_stream);
     std::fputs(manual_hint(), message_stream);
     std::fputs("\n", message_stream);
 }
@@ -366,7 +493,7 @@ int start_run(const CommandLine& line, Console& console, FileSystem& files, Cata
             return 0;
         case CommandLine::Action::help:
             print_usage();
-            print_port_notes();
+            print_port_notes(line.options_variable);
             return 0;
         case CommandLine::Action::version:
             std::fputs("qv " QV_VERSION "\n", message_stream);

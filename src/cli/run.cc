@@ -152,6 +152,7 @@ int run_program(RunState& run, const CommandLine& line) {
 Environment native_environment(bool slash_starts_paths) {
     Environment env;
     env.codepage = std::getenv("QV_CODEPAGE");
+    env.options = std::getenv("QV_OPTIONS");
     env.native_page = native_code_page();
     env.slash_starts_paths = slash_starts_paths;
     return env;

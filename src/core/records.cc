@@ -17,6 +17,12 @@ std::uint16_t drive_number(const char* filespec) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(upper_ascii(filespec[0])) - 64);
 }
 
+std::size_t base_length(const char* name, std::size_t length) {
+    for (std::size_t i = length; i > 1; --i)
+        if (name[i - 1] == '.') return i - 1;
+    return length;
+}
+
 void append_to_filespec(Catalog& catalog, const char* tail) {
     std::strcat(catalog.filespec, tail);
     const RealText typed = typed_ascii(tail);

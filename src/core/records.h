@@ -21,6 +21,7 @@ struct RunOptions {
     char newest_only = ' ';                   // ' ' all entries, 'N' newest date only
     char sort_key = 'F';                      // 'F' by name, 'D' by date, newest first
     std::uint32_t entry_limit = MAX_ENTRIES;  // --limit: the entries a listing holds; 0: no limit
+    bool long_names = false;                  // --long-names: names whole, not in 8.3 cells
 };
 
 #pragma pack(push, 1)
@@ -31,9 +32,13 @@ struct DirEntry {
     std::uint32_t attributes;  // upper 16 bits always zero
     std::uint16_t write_date;  // packed: day 0-4, month 5-8, years since 1980 9-15
     std::uint16_t write_time;  // packed: two-second count 0-4, minutes 5-10, hours 11-15
+    // With long names: the whole name, in Catalog::names from name_at on.
+    std::uint32_t name_at;
+    std::uint8_t name_length;
+    std::uint8_t base_length;  // the bytes before the extension's dot; all where it has none
 };
 #pragma pack(pop)
-static_assert(sizeof(DirEntry) == 27, "DirEntry must be 27 packed bytes");
+static_assert(sizeof(DirEntry) == 33, "DirEntry must be 33 packed bytes");
 
 // Attribute bits, in the low byte of DirEntry::attributes.
 constexpr std::uint32_t ATTR_READONLY = FILE_READONLY;
@@ -61,6 +66,7 @@ struct Catalog {
     // The stored entries, in the order of the search until they are sorted;
     // room for the whole table is made before the first is read.
     std::vector<DirEntry> entries;
+    std::string names;          // with long names: the entries' whole names, one after another
     ByteTotal total_size = 0;       // over stored entries that are not directories
     ByteTotal total_alloc = 0;      // likewise, allocated bytes
     std::uint16_t newest_date = 0;  // kept only under option N
@@ -77,6 +83,10 @@ void set_filespec(Catalog& catalog, const std::string& shown, const RealText& re
 
 /// The drive number of a full filespec: its first character, upper-cased, less 64.
 std::uint16_t drive_number(const char* filespec);
+
+/// The length of the base of a whole name: the bytes before its last dot,
+/// all where it has no dot or its only dot comes first (".bashrc").
+std::size_t base_length(const char* name, std::size_t length);
 
 /// Appends the ASCII `tail` ("*.*" or "\\*.*") to the filespec in both its forms.
 void append_to_filespec(Catalog& catalog, const char* tail);

@@ -30,6 +30,16 @@ void Console::start() {
     }
 }
 
+USHORT Console::columns() {
+    start();
+    return state_.columns;
+}
+
+bool Console::writes_plain_text() {
+    start();
+    return state_.lines;
+}
+
 void Console::take_position() {
     start();
     if (state_.position_known) return;

@@ -65,6 +65,10 @@ public:
     /// continue>" and a key come before the run's next output, and never
     /// after its last. The next cell is the row's first again.
     void end_row(bool newline_first);
+    /// The screen's text columns (plain text: the width it is laid out for).
+    USHORT columns();
+    /// True for plain text, which has no right edge: a line is as long as its text.
+    bool writes_plain_text();
     /// The 1-based cell of the row that the listing writes next.
     std::uint16_t current_column() const { return current_column_; }
     /// The listing's next cell is the next one of the row.

@@ -1,7 +1,9 @@
 // The framed listing: header, rules, one cell per entry in 1, 2, 4 or 6
 // columns, the fill of a partial last row, then the summary.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/records.h"
 #include "display/display.h"
@@ -44,15 +46,58 @@ char* put_field(char* at, const char* field, int width) {
     return at;
 }
 
-Color name_color(const DirEntry& e) {
+// The colour of a name whose extension is `ext` (3 bytes, space-filled;
+// whole names give theirs so, and one of another length matches none).
+Color name_color(const char* ext, std::uint32_t attributes) {
     Color color = Color::bright_white;
-    if (std::memcmp(e.ext, "EXE", 3) == 0 || std::memcmp(e.ext, "COM", 3) == 0) color = Color::cyan;
-    if (std::memcmp(e.ext, "ARC", 3) == 0 || std::memcmp(e.ext, "ZIP", 3) == 0)
-        color = Color::yellow;
-    if (std::memcmp(e.ext, "BAT", 3) == 0 || std::memcmp(e.ext, "CMD", 3) == 0) color = Color::red;
-    if (e.attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM)) color = Color::green;
-    if (e.attributes & ATTR_DIRECTORY) color = Color::light_magenta;
+    if (std::memcmp(ext, "EXE", 3) == 0 || std::memcmp(ext, "COM", 3) == 0) color = Color::cyan;
+    if (std::memcmp(ext, "ARC", 3) == 0 || std::memcmp(ext, "ZIP", 3) == 0) color = Color::yellow;
+    if (std::memcmp(ext, "BAT", 3) == 0 || std::memcmp(ext, "CMD", 3) == 0) color = Color::red;
+    if (attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM)) color = Color::green;
+    if (attributes & ATTR_DIRECTORY) color = Color::light_magenta;
     return color;
+}
+
+// How the rows of a listing are laid out: the design's cells, or cells that
+// widen to the longest whole name within the screen's width.
+struct Layout {
+    std::uint8_t columns;
+    std::size_t cell;        // a cell's width, and a rule segment's (one column: one more)
+    bool long_names;
+    std::size_t name_field;  // long names: the name's width in its cell
+};
+
+// What a cell holds besides its name, with long names: a space, then the
+// size, and in two columns the date and the time.
+std::size_t cell_beyond_name(std::uint8_t columns) {
+    return columns == 6 ? 0 : columns == 4 ? 8 : 28;
+}
+
+Layout layout_of(Console& console, const RunOptions& options, const Catalog& catalog) {
+    Layout layout{options.columns, column_width[options.columns], options.long_names, 0};
+    if (!options.long_names) return layout;
+    std::size_t longest = 0;
+    for (const DirEntry& e : catalog.entries)
+        if (options.newest_only != 'N' || e.write_date == catalog.newest_date)
+            longest = std::max<std::size_t>(longest, e.name_length);
+    const std::size_t width = console.columns();
+    if (options.columns == 1) {
+        // The row: the name, a space, 32 characters of size, date, time and
+        // letters; the rule one more. Plain text has no edge to keep to.
+        std::size_t field = std::max<std::size_t>(12, longest);
+        if (!console.writes_plain_text() && width >= 34)
+            field = std::min(field, std::max<std::size_t>(12, width - 34));
+        layout.name_field = field;
+        layout.cell = field + 34;
+        return layout;
+    }
+    const std::size_t design = column_width[options.columns];
+    const std::size_t beyond = cell_beyond_name(options.columns);
+    const std::size_t gaps = options.columns - 1u;
+    const std::size_t most = width > gaps ? (width - gaps) / options.columns : 0;
+    layout.cell = std::max(design, std::min(longest + beyond, std::max(design, most)));
+    layout.name_field = layout.cell - beyond;
+    return layout;
 }
 
 void write_rule(Console& console, int columns, const char* rule_segment, const char* junction) {
@@ -145,14 +190,34 @@ void write_attribute_cell(Console& console, const DirEntry& e) {
 
 // One entry's cells, then the separator or the row end. No colour is put
 // back before the row end: a pause shows its prompt in the last cell's colour.
-void write_entry(Console& console, const RunOptions& options, const DirEntry& e) {
-    char text[16];
-    console.set_text_color(name_color(e));
-    // "%-8.8s %-3.3s": name and ext have no terminator, so the widths stop them.
-    char* at = put_field(text, e.name, 8);
-    *at++ = ' ';
-    *put_field(at, e.ext, 3) = '\0';
-    console.write_text(text);
+void write_entry(Console& console, const RunOptions& options, const Layout& layout,
+                 const Catalog& catalog, const DirEntry& e) {
+    if (layout.long_names) {
+        // The whole name in its field, its first characters and '~' where it
+        // is longer; a space before what follows it.
+        const char* name = catalog.names.data() + e.name_at;
+        const std::size_t ext_at = e.base_length + 1u;
+        char ext[3] = {' ', ' ', ' '};
+        if (e.name_length >= ext_at && e.name_length - ext_at <= 3)
+            std::memcpy(ext, name + ext_at, e.name_length - ext_at);
+        console.set_text_color(name_color(ext, e.attributes));
+        std::string text(name, e.name_length);
+        if (text.size() > layout.name_field) {
+            text.resize(layout.name_field > 0 ? layout.name_field - 1 : 0);
+            text += '~';
+        }
+        text.resize(layout.name_field, ' ');
+        if (options.columns != 6) text += ' ';
+        console.write_text(text.c_str());
+    } else {
+        char text[16];
+        console.set_text_color(name_color(e.ext, e.attributes));
+        // "%-8.8s %-3.3s": name and ext have no terminator, so the widths stop them.
+        char* at = put_field(text, e.name, 8);
+        *at++ = ' ';
+        *put_field(at, e.ext, 3) = '\0';
+        console.write_text(text);
+    }
     if (options.columns != 6) write_size_cell(console, options.size_unit, e);
     console.set_text_color(Color::white);
     if (options.columns <= 2) write_date_and_time(console, e);
@@ -172,36 +237,32 @@ void write_entry(Console& console, const RunOptions& options, const DirEntry& e)
 void show_listing(Console& console, FileSystem& files, const RunOptions& options,
                   const Catalog& catalog, bool after_other_output) {
     console.begin_listing(after_other_output);
-    const std::uint16_t width = column_width[options.columns];
-    char rule_segment[46];
-    std::memset(rule_segment, kRule, width);
-    rule_segment[width] = '\0';
-    char blank_cell[46];
-    std::memset(blank_cell, ' ', width);
-    blank_cell[width] = '\0';
+    const Layout layout = layout_of(console, options, catalog);
+    const std::string rule_segment(layout.cell, kRule);
+    const std::string blank_cell(layout.cell, ' ');
 
     // Room on a screen kept in memory: the empty line, the header, a row
     // for every `columns` entries, the rules and the summary.
     console.expect_rows(6u + (std::size_t{catalog.entry_count()} + options.columns - 1u) /
                                  options.columns);
-    write_header(console, files, options, catalog, rule_segment);
+    write_header(console, files, options, catalog, rule_segment.c_str());
 
     for (const DirEntry& e : catalog.entries) {
         if (options.newest_only == 'N' && e.write_date != catalog.newest_date) continue;
-        write_entry(console, options, e);
+        write_entry(console, options, layout, catalog, e);
     }
 
     console.set_text_color(Color::white);
     if (console.current_column() != 1) {
         // The missing columns but the last get a blank cell and a separator.
         while (console.current_column() < options.columns) {
-            console.write_text(blank_cell);
+            console.write_text(blank_cell.c_str());
             console.write_text(kSeparator);
             console.next_column();
         }
         console.end_row(true);
     }
-    write_rule(console, options.columns, rule_segment, kBottomJunction);
+    write_rule(console, options.columns, rule_segment.c_str(), kBottomJunction);
     console.end_row(true);
 
     show_summary(console, files, catalog);

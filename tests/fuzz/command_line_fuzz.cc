@@ -246,7 +246,7 @@ bool page_value_known(const std::string& value) {
 
 // What a long option "--name[=value]" does: the names cut to any prefix,
 // but --codepage from "--cod" on.
-enum class Long { help, version, color, codepage, limit, bad };
+enum class Long { help, version, color, codepage, limit, long_names, short_names, bad };
 
 Long long_option(const std::string& arg, std::string* error, std::uint32_t* limit,
                  ColorWhen* color) {
@@ -255,8 +255,21 @@ Long long_option(const std::string& arg, std::string* error, std::uint32_t* limi
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool has_value = equals != std::string::npos;
     const std::string try_help = "Try 'qv --help' for more information.\n";
-    for (const char* full : {"help", "version", "color", "codepage", "limit"}) {
+    for (const char* full :
+         {"help", "version", "color", "codepage", "limit", "long-names", "short-names"}) {
         if (name.empty() || std::string(full).compare(0, name.size(), name) != 0) continue;
+        // --long-names from "--lo" on: "--l" is --limit.
+        if (full[1] == 'o' && full[0] == 'l' && name.size() < 2) continue;
+        if (full[0] == 'l' && full[1] == 'o') {
+            if (!has_value) return Long::long_names;
+            *error = "qv: option '--long-names' doesn't allow an argument\n" + try_help;
+            return Long::bad;
+        }
+        if (full[0] == 's') {
+            if (!has_value) return Long::short_names;
+            *error = "qv: option '--short-names' doesn't allow an argument\n" + try_help;
+            return Long::bad;
+        }
         if (full[0] == 'l') {
             const std::string value =
                 arg.substr(equals == std::string::npos ? arg.size() : equals + 1);
@@ -341,10 +354,37 @@ struct Expected {
     std::vector<std::string> filespecs;
 };
 
-Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& arguments) {
+// Whether `arg` is --limit or --codepage (as their names may be cut) with
+// no "=": its value is the next argument.
+bool takes_next_argument(const std::string& arg) {
+    if (arg.size() <= 2 || arg[0] != '-' || arg[1] != '-' || arg.find('=') != std::string::npos)
+        return false;
+    const std::string name = arg.substr(2);
+    return std::string("limit").compare(0, name.size(), name) == 0 ||
+           (name.size() >= 3 && std::string("codepage").compare(0, name.size(), name) == 0);
+}
+
+// The arguments with each value that follows its option joined to it by
+// "=", as getopt_long reads a required value, up to "--".
+std::vector<std::string> values_joined(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") options_ended = true;
+        if (!options_ended && takes_next_argument(arguments[i]) && i + 1 < arguments.size()) {
+            words.push_back(arguments[i] + "=" + arguments[i + 1]);
+            ++i;
+        } else {
+            words.push_back(arguments[i]);
+        }
+    }
+    return words;
+}
+
+Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& given) {
     Expected e;
     bool options_ended = false;
-    for (const std::string& arg : arguments) {
+    for (const std::string& arg : values_joined(given)) {
         if (!options_ended && arg == "--") {
             options_ended = true;
             continue;
@@ -360,6 +400,12 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
                     return e;
                 case Long::bad:
                     return e;
+                case Long::long_names:
+                    e.options.long_names = true;
+                    continue;
+                case Long::short_names:
+                    e.options.long_names = false;
+                    continue;
                 case Long::color:
                 case Long::codepage:
                 case Long::limit:
@@ -417,14 +463,14 @@ Expected read_plainly(MemoryDisk& disk, const std::vector<std::string>& argument
 bool same_options(const RunOptions& a, const RunOptions& b) {
     return a.size_unit == b.size_unit && a.show_filter == b.show_filter && a.columns == b.columns &&
            a.newest_only == b.newest_only && a.sort_key == b.sort_key &&
-           a.entry_limit == b.entry_limit;
+           a.entry_limit == b.entry_limit && a.long_names == b.long_names;
 }
 
 // The colours the arguments ask for: the last --color before "--" with a
 // value the model knows.
 ColorWhen colors_asked(const std::vector<std::string>& arguments) {
     ColorWhen asked = ColorWhen::unasked;
-    for (const std::string& arg : arguments) {
+    for (const std::string& arg : values_joined(arguments)) {
         if (arg == "--") break;
         if (arg.size() <= 2 || arg[0] != '-' || arg[1] != '-') continue;
         std::string error;
@@ -547,8 +593,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The options first and the filespecs after them, in their
             // order: the same options and filespecs, where no letter acts.
             std::vector<std::string> options_first, filespecs;
-            bool any_acts = false;
+            bool any_acts = false;  // or a value in the next argument, which must stay there
             for (const std::string& arg : arguments) {
+                any_acts = any_acts || takes_next_argument(arg);
                 const bool filespec = std::find(line.filespecs.begin(), line.filespecs.end(),
                                                 arg) != line.filespecs.end();
                 (filespec ? filespecs : options_first).push_back(arg);

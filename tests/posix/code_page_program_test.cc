@@ -109,12 +109,6 @@ TEST_F(CodePageProgram, PageNotOfferedEndsTheRunAndListsNothing) {
          {"/C", "--cod=cp874"},
          "qv: invalid argument 'cp874' for '--codepage'\nValid arguments are:\n" + pages +
              kTryHelp},
-        {{{"QV_CODEPAGE", "874"}},
-         {},
-         "qv: invalid value '874' for 'QV_CODEPAGE'\nValid values are:\n" + pages + kTryHelp},
-        {{{"QV_CODEPAGE", "1252"}},
-         {"--codepage=auto", "/?"},
-         "qv: invalid value '1252' for 'QV_CODEPAGE'\nValid values are:\n" + pages + kTryHelp},
         {{},
          {"--codepage"},
          std::string("qv: option '--codepage' requires an argument\n") + kTryHelp},
@@ -127,6 +121,35 @@ TEST_F(CodePageProgram, PageNotOfferedEndsTheRunAndListsNothing) {
         EXPECT_EQ(c.args.size() > 1 && c.args[0] == "/C" ? "\n\n" : "", r.output);
         EXPECT_EQ(c.errors, r.errors);
     }
+}
+
+// A value of QV_CODEPAGE that names no page never stops a run: one line
+// says so, and the run goes on as if the variable were not set; where an
+// option chooses the page, the variable is not read at all.
+TEST_F(CodePageProgram, WrongVariableIsSaidAndLeftAside) {
+    const std::string warning =
+        "qv: QV_CODEPAGE: ignoring the invalid value 'xyz'; it takes 437, 720, 737, 775, 850, "
+        "852, 855, 857, 858, 860, 861, 862, 863, 865, 866, 869, 1125, cpN, ibmN or auto\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* output_starts;
+        bool warned;
+    } cases[] = {
+        {{"--help"}, "QV (Quervan) Utility", true}, {{"--version"}, "qv ", true},
+        {{"/?"}, "QV (Quervan) Utility", true},     {{}, "Vol: ", true},
+        {{"--codepage=auto", "/1"}, "Vol: ", true}, {{"--codepage=850"}, "Vol: ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "a listing" : c.args[0]);
+        const ProcessResult r = run({{"QV_CODEPAGE", "xyz"}, {"LANG", "ru_RU.UTF-8"}}, c.args);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(0u, r.output.find(c.output_starts)) << r.output;
+        EXPECT_EQ(c.warned ? warning : "", r.errors);
+    }
+    // As if unset: the locale's page (866 for Russian) shows the Cyrillic names.
+    const ProcessResult listed = run({{"QV_CODEPAGE", "xyz"}, {"LANG", "ru_RU.UTF-8"}}, {"/1"});
+    const ProcessResult unset = run({{"LANG", "ru_RU.UTF-8"}}, {"/1"});
+    EXPECT_EQ(unset.output, listed.output);
 }
 
 // "--c" and "--co" are still --color: colours into the pipe, or none.

@@ -223,7 +223,7 @@ FailingFuse::~FailingFuse() {
 }
 
 bool CountingFuse::mount(const std::string& files, const std::string& xattrs,
-                         const std::string& options, std::string* why) {
+                         const std::string& options, std::string* why, const std::string& free) {
     *why = fuse_missing();
     if (!why->empty()) return false;
     if (run_command({"/usr/bin/python3", "-c", "import fuse"}).status != 0) {
@@ -238,9 +238,12 @@ bool CountingFuse::mount(const std::string& files, const std::string& xattrs,
     std::string all = "entry_timeout=600,attr_timeout=600";
     if (!options.empty()) all += "," + options;
     argv.insert(argv.end(), {"-o", all});
-    const ProcessResult r = run_quietly(argv, {{"QV_FUSE_LOG", scratch_.at("calls.log")},
-                                               {"QV_FUSE_FILES", files},
-                                               {"QV_FUSE_XATTRS", xattrs}});
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"QV_FUSE_LOG", scratch_.at("calls.log")},
+        {"QV_FUSE_FILES", files},
+        {"QV_FUSE_XATTRS", xattrs}};
+    if (!free.empty()) environment.emplace_back("QV_FUSE_FREE", free);
+    const ProcessResult r = run_quietly(argv, environment);
     if (r.status != 0 || !wait_for_fuse(mount_point_))
         return failed("the counting FUSE file system could not be mounted", r, why);
     mounted_ = true;

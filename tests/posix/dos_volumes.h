@@ -74,9 +74,10 @@ public:
     /// Mounts the files `files` (JSON: {"A.TXT": [size, blocks]}), whose
     /// attributes are `xattrs` (JSON: {"user.X": "hex" or "ENOTSUP"}), with
     /// the mount options `options` ("fsname=...,subtype=..."; empty: none).
-    /// Entries and their status are cached for the whole test.
+    /// Entries and their status are cached for the whole test. `free`,
+    /// where not empty: the bytes free, in decimal, that it says it has.
     bool mount(const std::string& files, const std::string& xattrs, const std::string& options,
-               std::string* why);
+               std::string* why, const std::string& free = "");
     ~CountingFuse();
     const std::string& path() const { return mount_point_; }
     /// The calls answered so far, one a line: "getattr /A.TXT",

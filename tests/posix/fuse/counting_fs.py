@@ -5,7 +5,8 @@ that QV_FUSE_LOG names. QV_FUSE_FILES: its files, as JSON {name: [size,
 blocks]}. QV_FUSE_XATTRS: what getxattr answers for every path, as JSON
 {attribute: hex bytes below 0x80 (python-fuse hands a value on as UTF-8
 text), or the name of an errno}; any other attribute has no value
-(ENODATA). Mount: counting_fs.py MOUNTPOINT [-o fsname=...,subtype=...]."""
+(ENODATA). QV_FUSE_FREE, where set: the bytes free that statfs answers.
+Mount: counting_fs.py MOUNTPOINT [-o fsname=...,subtype=...]."""
 import errno
 import json
 import os
@@ -19,6 +20,7 @@ WHEN = 946684800  # 2000-01-01 00:00:00 UTC
 LOG = os.environ["QV_FUSE_LOG"]
 FILES = json.loads(os.environ.get("QV_FUSE_FILES", "{}"))
 XATTRS = json.loads(os.environ.get("QV_FUSE_XATTRS", "{}"))
+FREE = os.environ.get("QV_FUSE_FREE")
 
 
 def note(*words):
@@ -65,6 +67,21 @@ class CountingFs(fuse.Fuse):
         note("readdir", path)
         for name in [".", "..", *FILES]:
             yield fuse.Direntry(name)
+
+
+def statfs(self):
+    note("statfs")
+    free = int(FREE) // 4096
+    figures = fuse.StatVfs()
+    figures.f_bsize = figures.f_frsize = 4096
+    figures.f_blocks = 2 * free
+    figures.f_bfree = figures.f_bavail = free
+    figures.f_namemax = 255
+    return figures
+
+
+if FREE is not None:
+    CountingFs.statfs = statfs
 
 
 if __name__ == "__main__":
