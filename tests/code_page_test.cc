@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/run.h"
+#include "code_page_glyphs.h"
 #include "doubles/memory_disk.h"
 #include "support.h"
 #include "text/code_page_text.h"

@@ -58,10 +58,9 @@ inline char code_page_upper(const CodePage& page, char c) {
 }
 
 /// The byte that shows `glyph` in `page`: ASCII as it is, else the upper
-/// half's byte, else one of the PC's symbols (¶ and §, at 0x14 and 0x15, stand
-/// in the upper half of several pages too: there the upper half's byte is the
-/// one). '?' where the page has none, and for line feed, carriage return and
-/// their glyphs: the console would act on those bytes.
+/// half's byte (¶ and § included, which the PC's symbols have too), else a
+/// symbol's; '?' where the page has none, and for line feed, carriage return
+/// and their glyphs, which the console would act on.
 inline char code_page_byte(const CodePage& page, char32_t glyph) {
     if (glyph < 0x80) return glyph == '\n' || glyph == '\r' ? '?' : static_cast<char>(glyph);
     for (int i = 0; i < 128; ++i)

@@ -7,9 +7,8 @@
 
 namespace {
 
-// Matches the first `length` characters of `pattern` against the `size`
-// characters of `name`. The pattern type says which of its characters are
-// '*', which '?' and whether one stands for a character of the name.
+// The first `length` characters of `pattern` against the `size` of `name`;
+// the pattern type tells a '*', a '?' and a character that matches.
 template <class Pattern, class Name>
 bool glob(const Pattern& pattern, std::size_t length, const Name& name, std::size_t size) {
     std::size_t p = 0, n = 0;
@@ -36,10 +35,8 @@ bool glob(const Pattern& pattern, std::size_t length, const Name& name, std::siz
     return p == length;
 }
 
-// A name with no dot has no extension, and DOS patterns say so: "README.*"
-// also finds README ("*.*" every name), and "NOTES." finds NOTES ("*." the
-// names without a dot). The length of `pattern` without such an ending, or
-// `length` itself where it has none.
+// `length` less a final ".*" or ".": DOS lets those match a name with no dot
+// ("README.*" finds README, "NOTES." NOTES).
 template <class Pattern>
 std::size_t without_extension(const Pattern& pattern, std::size_t length) {
     if (length >= 2 && pattern.star(length - 1) && pattern.dot(length - 2)) return length - 2;

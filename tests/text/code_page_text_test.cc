@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "code_page_glyphs.h"
 #include "support.h"
 #include "text/find_match.h"
 #include "text/real_text.h"
