@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/run.h"
+#include "code_page_glyphs.h"
 #include "doubles/memory_disk.h"
 #include "support.h"
 #include "text/code_page_text.h"
@@ -129,19 +130,26 @@ TEST(CodePageRunOrder, SortedByThePagesBytes) {
     }
 }
 
-// Turkish: "file" is FILE, not FİLE, and fıle only by a wildcard.
-TEST(CodePageRunOrder, DottedAndDotlessIMatchOnlyThemselves) {
+// Turkish: I, i, ı and İ match one another case-blind, and a name typed as
+// the disk has it is that name alone.
+TEST(CodePageRunOrder, TurkishIsMatchOneAnotherAndAnExactNameWins) {
     MemoryDisk disk;
     for (const char* name : {"FILE.TXT", "FİLE.TXT", "fıle.txt"})
         disk.add("C:\\T", MemoryDisk::Entry{name});
+    const std::string all = "FILE     TXT      0│FİLE     TXT      0│fıle     txt      0│";
     struct Case {
         std::string filespec;
         std::string row;
     } cases[] = {
-        {"C:\\T\\file.*", "FILE     TXT      0│                   │                   │"},
-        {"C:\\T\\fİle.*", "FİLE     TXT      0│                   │                   │"},
-        {"C:\\T\\FILE.*", "FILE     TXT      0│                   │                   │"},
-        {"C:\\T\\f?le.*", "FILE     TXT      0│FİLE     TXT      0│fıle     txt      0│"},
+        {"C:\\T\\file.*", all},
+        {"C:\\T\\fİle.*", all},
+        {"C:\\T\\FILE.*", all},
+        {"C:\\T\\FıLE.*", all},
+        {"C:\\T\\f?le.*", all},
+        {"C:\\T\\file.txt", all},  // no name is this one: all that match
+        {"C:\\T\\FİLE.TXT", "FİLE     TXT      0│                   │                   │"},
+        {"C:\\T\\FILE.TXT", "FILE     TXT      0│                   │                   │"},
+        {"C:\\T\\fıle.txt", "fıle     txt      0│                   │                   │"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filespec);

@@ -424,6 +424,13 @@ TEST_F(CommandLineTest, LongOptions) {
         {{"--=always"}, 1, "", "qv: unrecognized option '--=always'\n" + try_help},
         {{"---"}, 1, "", "qv: unrecognized option '---'\n" + try_help},
         {{"/C", "--colour"}, 1, "\n\n", "qv: unrecognized option '--colour'\n" + try_help},
+        // What the terminal would act on is never written: C0 and C1 controls.
+        {{"--\x1b[31m"}, 1, "", "qv: unrecognized option '--?[31m'\n" + try_help},
+        {{"--\xC2\x9B"
+          "31m"},
+         1,
+         "",
+         "qv: unrecognized option '--?31m'\n" + try_help},
         {{"--help=me"}, 1, "", "qv: option '--help' doesn't allow an argument\n" + try_help},
         {{"--v=1"}, 1, "", "qv: option '--version' doesn't allow an argument\n" + try_help},
         {{"--color=bogus"},

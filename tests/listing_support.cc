@@ -1,5 +1,6 @@
 #include "listing_support.h"
 
+#include "code_page_glyphs.h"
 #include "text/code_page_text.h"
 
 ListingFixture::ListingFixture(USHORT rows) : RunStateTest(80, rows) {

@@ -18,7 +18,7 @@ bool is_typed(const RealText& text, std::size_t at, char shown) {
 
 // The separator the result is written with.
 const RealChar& separator() {
-    static const RealChar kSeparator = typed_ascii("\\")[0];
+    static const RealChar kSeparator{'\\', false, "\\"};
     return kSeparator;
 }
 char drive_letter(USHORT drive) { return static_cast<char>('A' + drive - 1); }

@@ -62,7 +62,7 @@ Color name_color(const char* ext, std::uint32_t attributes) {
 // widen to the longest whole name within the screen's width.
 struct Layout {
     std::uint8_t columns;
-    std::size_t cell;        // a cell's width, and a rule segment's (one column: one more)
+    std::size_t cell;  // a cell's width, and a rule segment's (one column: one more)
     bool long_names;
     std::size_t name_field;  // long names: the name's width in its cell
 };

@@ -9,10 +9,8 @@
 
 namespace {
 
-// The OEM page Windows gives each language (and a few territories and
-// scripts), but Macedonian and Ukrainian, whose letters 866 lacks. A name
-// not here is 437. Each name (language, language_TERRITORY or
-// language@modifier) ends with a space.
+// Windows' OEM page of each language (but mk and uk: 866 lacks their
+// letters); 437 for a name not here. Each name ends with a space.
 struct LocalePages {
     int page;
     const char* names;

@@ -39,14 +39,6 @@ std::size_t code_page_glyph_utf8(const CodePage& page, unsigned char byte, char*
     return encode_utf8(code_page_glyph(page, byte), out);
 }
 
-std::string code_page_to_utf8(const CodePage& page, const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    char glyph[4];
-    for (unsigned char c : text) out.append(glyph, code_page_glyph_utf8(page, c, glyph));
-    return out;
-}
-
 GlyphTable code_page_utf8_glyphs(const CodePage& page) {
     GlyphTable table{};
     for (int b = 0; b < 256; ++b) {

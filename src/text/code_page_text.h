@@ -20,9 +20,6 @@ std::size_t code_page_char_at(const CodePage& page, const std::string& text, std
 /// UTF-8 `text` in `page`, each character as code_page_char_at converts it.
 std::string utf8_to_code_page(const CodePage& page, const std::string& text);
 
-/// Bytes of `page` as the UTF-8 forms of their glyphs.
-std::string code_page_to_utf8(const CodePage& page, const std::string& text);
-
 /// The UTF-8 form of the glyph that `byte` shows in `page` into `out`, which
 /// has room for four bytes; returns its length (three at most).
 std::size_t code_page_glyph_utf8(const CodePage& page, unsigned char byte, char* out);

@@ -21,7 +21,7 @@ constexpr char16_t kUnassigned = 0;
 struct CodePage {
     int number;
     char16_t glyphs[128];      ///< the Unicode glyph, or kUnassigned
-    unsigned char upper[128];  ///< its capital in the page, or the byte itself
+    unsigned char upper[128];  ///< its capital in the page, or the byte itself; 857's ı and İ: I
 };
 
 /// Every page offered, in the order of kCodePageNumbers (code_pages.cc,
@@ -48,19 +48,19 @@ inline char32_t code_page_glyph(const CodePage& page, unsigned char byte) {
     return glyph == kUnassigned ? U'?' : glyph;
 }
 
-/// `c` in upper case in `page`: 'a' to 'z' made 'A' to 'Z', a small letter of
-/// the upper half made the page's capital of it where the page has one;
-/// every other byte as it is.
+/// `c` in upper case in `page`, as case-blind matching compares it: 'a' to
+/// 'z' made 'A' to 'Z', a small letter of the upper half made the page's
+/// capital of it where the page has one, and in 857 ı and İ made I (so I, i,
+/// ı and İ match one another); every other byte as it is.
 inline char code_page_upper(const CodePage& page, char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x80 ? upper_ascii(c) : static_cast<char>(page.upper[byte - 0x80]);
 }
 
 /// The byte that shows `glyph` in `page`: ASCII as it is, else the upper
-/// half's byte, else one of the PC's symbols (¶ and §, at 0x14 and 0x15, stand
-/// in the upper half of several pages too: there the upper half's byte is the
-/// one). '?' where the page has none, and for line feed, carriage return and
-/// their glyphs: the console would act on those bytes.
+/// half's byte (¶ and § included, which the PC's symbols have too), else a
+/// symbol's; '?' where the page has none, and for line feed, carriage return
+/// and their glyphs, which the console would act on.
 inline char code_page_byte(const CodePage& page, char32_t glyph) {
     if (glyph < 0x80) return glyph == '\n' || glyph == '\r' ? '?' : static_cast<char>(glyph);
     for (int i = 0; i < 128; ++i)

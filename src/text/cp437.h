@@ -8,11 +8,6 @@
 
 #include "text/ascii.h"
 
-/// `c` in upper case by code page 437's own letter pairs: 'a' to 'z', and
-/// ç ü é ä å æ ö ñ σ φ made Ç Ü É Ä Å Æ Ö Ñ Σ Φ; every other byte as it is
-/// (the code page's accented small letters without a capital stay small).
-char upper_cp437(char c);
-
 /// The Unicode code point that the PC's screen shows for `byte`.
 char32_t cp437_glyph(unsigned char byte);
 

@@ -1,15 +1,13 @@
 #include "text/find_match.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "text/code_pages.h"
 
 namespace {
 
-// Matches the first `length` characters of `pattern` against the `size`
-// characters of `name`. The pattern type says which of its characters are
-// '*', which '?' and whether one stands for a character of the name.
+// The first `length` characters of `pattern` against the `size` of `name`;
+// the pattern type tells a '*', a '?' and a character that matches.
 template <class Pattern, class Name>
 bool glob(const Pattern& pattern, std::size_t length, const Name& name, std::size_t size) {
     std::size_t p = 0, n = 0;
@@ -36,10 +34,8 @@ bool glob(const Pattern& pattern, std::size_t length, const Name& name, std::siz
     return p == length;
 }
 
-// A name with no dot has no extension, and DOS patterns say so: "README.*"
-// also finds README ("*.*" every name), and "NOTES." finds NOTES ("*." the
-// names without a dot). The length of `pattern` without such an ending, or
-// `length` itself where it has none.
+// `length` less a final ".*" or ".": DOS lets those match a name with no dot
+// ("README.*" finds README, "NOTES." NOTES).
 template <class Pattern>
 std::size_t without_extension(const Pattern& pattern, std::size_t length) {
     if (length >= 2 && pattern.star(length - 1) && pattern.dot(length - 2)) return length - 2;
@@ -66,20 +62,23 @@ struct ShownPattern {
     }
 };
 
-bool same_char(const CodePage& page, const RealChar& pattern, const RealChar& name) {
-    return pattern.exact
-               ? pattern.real == name.real
-               : code_page_upper(page, pattern.shown) == code_page_upper(page, name.shown);
+// The `p`-th character of `pattern` against the `n`-th of `name`.
+bool same_char(const CodePage& page, const RealText& pattern, std::size_t p, const RealText& name,
+               std::size_t n) {
+    return pattern.exact_at(p) ? pattern.real_at(p) == name.real_at(n)
+                               : code_page_upper(page, pattern.shown_at(p)) ==
+                                     code_page_upper(page, name.shown_at(n));
 }
 
 struct RealPattern {
     const CodePage& page;
     const RealText& text;
-    bool star(std::size_t p) const { return !text[p].exact && text[p].shown == '*'; }
-    bool any(std::size_t p) const { return !text[p].exact && text[p].shown == '?'; }
-    bool dot(std::size_t p) const { return !text[p].exact && text[p].shown == '.'; }
+    bool typed(std::size_t p, char c) const { return !text.exact_at(p) && text.shown_at(p) == c; }
+    bool star(std::size_t p) const { return typed(p, '*'); }
+    bool any(std::size_t p) const { return typed(p, '?'); }
+    bool dot(std::size_t p) const { return typed(p, '.'); }
     bool same(std::size_t p, const RealText& name, std::size_t n) const {
-        return same_char(page, text[p], name[n]);
+        return same_char(page, text, p, name, n);
     }
 };
 
@@ -91,15 +90,15 @@ bool pattern_matches(const CodePage& page, const char* pattern, const char* name
 }
 
 bool pattern_matches(const CodePage& page, const RealText& pattern, const RealText& name) {
-    const bool name_has_dot =
-        std::any_of(name.begin(), name.end(), [](const RealChar& c) { return c.shown == '.'; });
+    const bool name_has_dot = name.shown().find('.') != std::string::npos;
     return dos_match(RealPattern{page, pattern}, pattern.size(), name, name.size(), name_has_dot);
 }
 
 NameMatcher::NameMatcher(RealText pattern, const CodePage& page, Fold fold)
     : pattern_(fold ? fold(std::move(pattern)) : std::move(pattern)), page_(&page), fold_(fold) {
-    shown_forms_decide_ =
-        !std::any_of(pattern_.begin(), pattern_.end(), [](const RealChar& c) { return c.exact; });
+    shown_forms_decide_ = true;
+    for (std::size_t i = 0; i < pattern_.size(); ++i)
+        shown_forms_decide_ = shown_forms_decide_ && !pattern_.exact_at(i);
     shown_pattern_ = shown_form(pattern_);
     every_name_ = shown_forms_decide_ && (shown_pattern_ == "*" || shown_pattern_ == "*.*");
 }
@@ -115,6 +114,6 @@ bool NameMatcher::matches(const std::string& real, const std::string& shown) con
 bool names_entry(const CodePage& page, const RealText& component, const RealText& name) {
     if (component.size() != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (!same_char(page, component[i], name[i])) return false;
+        if (!same_char(page, component, i, name, i)) return false;
     return true;
 }

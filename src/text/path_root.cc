@@ -2,5 +2,5 @@
 
 PathRoot path_root(const RealText& path) {
     return path_root(path.size(),
-                     [&](std::size_t i) { return path[i].exact ? '\0' : path[i].shown; });
+                     [&](std::size_t i) { return path.exact_at(i) ? '\0' : path.shown_at(i); });
 }

@@ -2,76 +2,183 @@
 
 #include "text/code_page_text.h"
 
+RealText::RealText(std::initializer_list<RealChar> chars) {
+    for (const RealChar& c : chars) push_back(c);
+}
+
+RealText::RealText(const_iterator first, const_iterator last) {
+    if (first.text_ && first != last) *this = first.text_->slice(first.at_, last - first);
+}
+
+RealText RealText::slice(std::size_t at, std::size_t count) const {
+    RealText part;
+    if (count == 0) return part;
+    const std::size_t start = at == 0 ? 0 : end_at(at - 1);
+    const std::size_t end = end_at(at + count - 1);
+    part.shown_.assign(shown_, at, count);
+    part.exact_.assign(exact_, at, count);
+    part.real_.assign(real_, start, end - start);
+    if (ends_.empty()) return part;
+    bool one_byte_each = true;
+    for (std::size_t i = at; i < at + count && one_byte_each; ++i)
+        one_byte_each = end_at(i) - (i == 0 ? 0 : end_at(i - 1)) == 1;
+    if (one_byte_each) return part;
+    part.ends_.reserve(count);
+    for (std::size_t i = at; i < at + count; ++i)
+        part.ends_.push_back(static_cast<std::uint32_t>(ends_[i] - start));
+    return part;
+}
+
+void RealText::write_out_ends(std::size_t count) {
+    ends_.reserve(shown_.capacity());
+    for (std::size_t i = 1; i <= count; ++i) ends_.push_back(static_cast<std::uint32_t>(i));
+}
+
+void RealText::push_back(char shown, bool exact, std::string_view real) {
+    const bool with_ends = !ends_.empty() || real.size() != 1;
+    if (ends_.empty() && with_ends) write_out_ends(size());
+    real_.append(real.data(), real.size());  // first: `real` may be this text's own
+    shown_ += shown;
+    exact_ += static_cast<char>(exact);
+    if (with_ends) ends_.push_back(static_cast<std::uint32_t>(real_.size()));
+}
+
+void RealText::append(const RealText& text) {
+    if (&text == this) {
+        append(RealText(text));
+        return;
+    }
+    const bool with_ends = !ends_.empty() || !text.ends_.empty();
+    if (ends_.empty() && with_ends) write_out_ends(size());
+    const std::size_t start = real_.size();
+    shown_ += text.shown_;
+    exact_ += text.exact_;
+    real_ += text.real_;
+    if (!with_ends) return;
+    ends_.reserve(size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        ends_.push_back(static_cast<std::uint32_t>(start + text.end_at(i)));
+}
+
+RealText::const_iterator RealText::insert(const_iterator at, const_iterator first,
+                                          const_iterator last) {
+    const RealText inserted(first, last);
+    if (at.at_ == size()) {
+        append(inserted);
+    } else {
+        RealText whole = slice(0, at.at_);
+        whole.append(inserted);
+        whole.append(slice(at.at_, size() - at.at_));
+        *this = std::move(whole);
+    }
+    return const_iterator(this, at.at_);
+}
+
+void RealText::pop_back() {
+    shown_.pop_back();
+    exact_.pop_back();
+    if (!ends_.empty()) ends_.pop_back();
+    real_.resize(empty() ? 0 : end_at(size() - 1));
+}
+
+void RealText::clear() {
+    shown_.clear();
+    real_.clear();
+    exact_.clear();
+    ends_.clear();
+}
+
 RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact) {
     RealText out;
-    out.reserve(text.size());
+    out.real_ = text;  // each character's real text is the next piece of it
+    out.shown_.reserve(text.size());
+    out.exact_.reserve(text.size());
     char glyph[4];
+    bool with_ends = false;
     for (std::size_t i = 0; i < text.size();) {
         char byte;
         const std::size_t length = code_page_char_at(page, text, i, &byte);
-        std::string real = text.substr(i, length);
+        const std::string_view real(text.data() + i, length);
         const bool exact =
             all_exact ||
-            real.compare(0, std::string::npos, glyph,
-                         code_page_glyph_utf8(page, static_cast<unsigned char>(byte), glyph)) != 0;
-        out.push_back(RealChar{byte, exact, std::move(real)});
+            real != std::string_view(
+                        glyph, code_page_glyph_utf8(page, static_cast<unsigned char>(byte), glyph));
+        if (!with_ends && length != 1) {
+            out.write_out_ends(out.size());
+            with_ends = true;
+        }
+        out.shown_ += byte;
+        out.exact_ += static_cast<char>(exact);
         i += length;
+        if (with_ends) out.ends_.push_back(static_cast<std::uint32_t>(i));
     }
     return out;
 }
 
 RealText typed_text_of(const CodePage& page, const std::string& shown) {
     RealText out;
-    out.reserve(shown.size());
+    out.shown_ = shown;
+    out.exact_.assign(shown.size(), '\0');
+    out.real_.reserve(shown.size());
     char glyph[4];
-    for (char c : shown) {
-        const std::size_t length = code_page_glyph_utf8(page, static_cast<unsigned char>(c), glyph);
-        out.push_back(RealChar{c, false, std::string(glyph, length)});
+    bool with_ends = false;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::size_t length =
+            code_page_glyph_utf8(page, static_cast<unsigned char>(shown[i]), glyph);
+        if (!with_ends && length != 1) {
+            out.write_out_ends(i);
+            with_ends = true;
+        }
+        out.real_.append(glyph, length);
+        if (with_ends) out.ends_.push_back(static_cast<std::uint32_t>(out.real_.size()));
     }
     return out;
 }
 
 RealText typed_ascii(const std::string& ascii) {
     RealText out;
-    out.reserve(ascii.size());
-    for (char c : ascii) out.push_back(RealChar{c, false, std::string(1, c)});
+    out.shown_ = ascii;
+    out.real_ = ascii;
+    out.exact_.assign(ascii.size(), '\0');
     return out;
 }
 
-std::string shown_form(const RealText& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const RealChar& c : text) out += c.shown;
-    return out;
+namespace {
+
+bool separator_at(const RealText& text, std::size_t i) {
+    return !text.exact_at(i) && (text.shown_at(i) == '\\' || text.shown_at(i) == '/');
 }
 
-std::string real_form(const RealText& text) {
-    std::string out;
-    for (const RealChar& c : text) out += c.real;
-    return out;
+bool wildcard_at(const RealText& text, std::size_t i) {
+    return !text.exact_at(i) && (text.shown_at(i) == '*' || text.shown_at(i) == '?');
 }
 
-bool is_path_separator(const RealChar& c) {
-    return !c.exact && (c.shown == '\\' || c.shown == '/');
-}
+}  // namespace
 
 std::vector<RealText> path_segments(const RealText& path) {
-    std::vector<RealText> segments(1);
-    for (const RealChar& c : path) {
-        if (is_path_separator(c))
-            segments.emplace_back();
-        else
-            segments.back().push_back(c);
+    std::size_t separators = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) separators += separator_at(path, i);
+    std::vector<RealText> segments;
+    segments.reserve(separators + 1);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (separator_at(path, i)) {
+            segments.push_back(path.slice(start, i - start));
+            start = i + 1;
+        }
     }
+    segments.push_back(path.slice(start, path.size() - start));
     return segments;
 }
 
 bool holds_wildcard(const RealText& segment) {
-    for (const RealChar& c : segment)
-        if (!c.exact && (c.shown == '*' || c.shown == '?')) return true;
+    for (std::size_t i = 0; i < segment.size(); ++i)
+        if (wildcard_at(segment, i)) return true;
     return false;
 }
 
 bool last_segment_holds_wildcard(const RealText& path) {
-    return holds_wildcard(path_segments(path).back());
+    for (std::size_t i = path.size(); i > 0 && !separator_at(path, i - 1); --i)
+        if (wildcard_at(path, i - 1)) return true;
+    return false;
 }

@@ -1,26 +1,140 @@
 #pragma once
-// Text inside the program is in the code page in force, and a character
-// that the page lacks shows as '?'. That '?' names nothing: a path carries the real
-// text behind each of its characters (the current directory as the
-// platform reported it, the argument as it was given), so that a search
-// reaches exactly the entry a name came from and a '?' that stands for a
-// missing character is never a wildcard.
-//
-// The same on every platform: real text is UTF-8 (on POSIX the bytes of a
-// name, valid UTF-8 or not; on Windows the UTF-8 form of its UTF-16).
+// Text in the code page in force shows a character the page lacks as '?'.
+// That '?' names nothing: a path carries the real text behind each of its
+// characters, so that a search reaches exactly the entry a name came from.
+// Real text is UTF-8 on every platform (on POSIX a name's bytes, valid UTF-8
+// or not; on Windows the UTF-8 form of its UTF-16).
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/code_pages.h"
 
-/// One character of text in the code page and the real text behind it.
+/// One character of text in the code page and the real text behind it. Read
+/// from a RealText, `real` points into it: it holds while that text does.
 struct RealChar {
-    char shown;        // the byte in the code page
-    bool exact;        // names `real` and nothing else: never a wildcard or a separator
-    std::string real;  // one UTF-8 character, or one byte that is not UTF-8
+    char shown;             // the byte in the code page
+    bool exact;             // names `real` and nothing else: never a wildcard or a separator
+    std::string_view real;  // one UTF-8 character, or one byte that is not UTF-8
 };
-using RealText = std::vector<RealChar>;
+
+/// Characters in the code page with the real text behind each: the bytes
+/// shown in one string, the real text in another, and for each character
+/// whether it is exact and where its real text ends. A sequence of RealChar,
+/// read by value.
+class RealText {
+public:
+    class const_iterator;
+    using iterator = const_iterator;
+    using value_type = RealChar;
+    using size_type = std::size_t;
+
+    RealText() = default;
+    RealText(std::initializer_list<RealChar> chars);
+    RealText(const_iterator first, const_iterator last);
+
+    std::size_t size() const { return shown_.size(); }
+    bool empty() const { return shown_.empty(); }
+
+    char shown_at(std::size_t i) const { return shown_[i]; }
+    bool exact_at(std::size_t i) const { return exact_[i] != 0; }
+    std::string_view real_at(std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : end_at(i - 1);
+        return std::string_view(real_).substr(start, end_at(i) - start);
+    }
+    RealChar operator[](std::size_t i) const {
+        return RealChar{shown_at(i), exact_at(i), real_at(i)};
+    }
+    RealChar back() const { return (*this)[size() - 1]; }
+
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    /// The bytes in the code page, and the real text, all the characters in a row.
+    const std::string& shown() const { return shown_; }
+    const std::string& real() const { return real_; }
+
+    /// The `count` characters from `at` on.
+    RealText slice(std::size_t at, std::size_t count) const;
+
+    void push_back(const RealChar& c) { push_back(c.shown, c.exact, c.real); }
+    void push_back(char shown, bool exact, std::string_view real);
+    void append(const RealText& text);
+    /// The characters of [first, last) before `at`; returns where the first went.
+    const_iterator insert(const_iterator at, const_iterator first, const_iterator last);
+    void pop_back();
+    void clear();
+
+private:
+    friend RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
+    friend RealText typed_text_of(const CodePage& page, const std::string& shown);
+    friend RealText typed_ascii(const std::string& ascii);
+
+    std::size_t end_at(std::size_t i) const { return ends_.empty() ? i + 1 : ends_[i]; }
+    void write_out_ends(std::size_t count);
+
+    std::string shown_;
+    std::string real_;
+    std::string exact_;  // 1 for an exact character, else 0
+    // Where each character's real text ends; empty while each is one byte.
+    std::vector<std::uint32_t> ends_;
+};
+
+/// Reads a RealText's characters by value, as RealChar.
+class RealText::const_iterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = RealChar;
+    using difference_type = std::ptrdiff_t;
+    using reference = RealChar;
+    struct pointer {
+        RealChar c;
+        const RealChar* operator->() const { return &c; }
+    };
+
+    const_iterator() = default;
+    const_iterator(const RealText* text, std::size_t at) : text_(text), at_(at) {}
+
+    RealChar operator*() const { return (*text_)[at_]; }
+    pointer operator->() const { return pointer{**this}; }
+    RealChar operator[](difference_type n) const { return *(*this + n); }
+
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { return const_iterator(text_, at_++); }
+    const_iterator& operator--() { return --at_, *this; }
+    const_iterator operator--(int) { return const_iterator(text_, at_--); }
+    const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+    const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+        return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+        return a.at_ == b.at_;
+    }
+    friend bool operator!=(const const_iterator& a, const const_iterator& b) { return !(a == b); }
+    friend bool operator<(const const_iterator& a, const const_iterator& b) {
+        return a.at_ < b.at_;
+    }
+    friend bool operator>(const const_iterator& a, const const_iterator& b) { return b < a; }
+    friend bool operator<=(const const_iterator& a, const const_iterator& b) { return !(b < a); }
+    friend bool operator>=(const const_iterator& a, const const_iterator& b) { return !(a < b); }
+
+private:
+    friend class RealText;
+    const RealText* text_ = nullptr;
+    std::size_t at_ = 0;
+};
+
+inline RealText::const_iterator RealText::begin() const { return const_iterator(this, 0); }
+inline RealText::const_iterator RealText::end() const { return const_iterator(this, size()); }
 
 /// `text` (UTF-8) character by character, as utf8_to_code_page converts it
 /// to `page`. A character is exact when `all_exact` is set, or when its glyph
@@ -37,12 +151,14 @@ RealText typed_text_of(const CodePage& page, const std::string& shown);
 RealText typed_ascii(const std::string& ascii);
 
 /// The bytes of `text` in its code page.
-std::string shown_form(const RealText& text);
+inline std::string shown_form(const RealText& text) { return text.shown(); }
 /// The real text of `text`, all its characters in a row.
-std::string real_form(const RealText& text);
+inline std::string real_form(const RealText& text) { return text.real(); }
 
 /// True when `c` is a '\' or '/' that separates segments.
-bool is_path_separator(const RealChar& c);
+inline bool is_path_separator(const RealChar& c) {
+    return !c.exact && (c.shown == '\\' || c.shown == '/');
+}
 
 /// `path` cut at its separators; a leading separator gives an empty first piece.
 std::vector<RealText> path_segments(const RealText& path);

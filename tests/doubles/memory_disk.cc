@@ -11,9 +11,10 @@ std::string upper_ascii_of(std::string text) {
 }
 
 RealText fold_ascii(RealText text) {
-    for (RealChar& c : text)
-        if (c.exact) c.real = upper_ascii_of(c.real);
-    return text;
+    RealText folded;
+    for (const RealChar c : text)
+        folded.push_back(c.shown, c.exact, c.exact ? upper_ascii_of(std::string(c.real)) : c.real);
+    return folded;
 }
 
 // `path` and the name of an entry inside it.

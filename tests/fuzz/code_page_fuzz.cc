@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_glyphs.h"
 #include "fuzz_support.h"
 #include "text/code_page_text.h"
 #include "text/find_match.h"

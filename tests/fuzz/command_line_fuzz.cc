@@ -218,7 +218,8 @@ bool names_path(const MemoryDisk& disk, const std::string& arg) {
 }
 
 // A value as a message quotes it: past 64 bytes cut before the byte that
-// would split a character, then "..."; control bytes as '?'.
+// would split a character, then "..."; control bytes as '?', and each C1
+// control (C2 80 to C2 9F) as one '?'.
 std::string quoted(const std::string& value) {
     std::string shown = value;
     if (shown.size() > 64) {
@@ -226,9 +227,18 @@ std::string quoted(const std::string& value) {
         while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
         shown = shown.substr(0, end) + "...";
     }
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
+    std::string out;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto c = static_cast<unsigned char>(shown[i]);
+        const auto next = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += '?';
+            ++i;
+        } else {
+            out += c < 0x20 || c == 0x7F ? '?' : shown[i];
+        }
+    }
+    return out;
 }
 
 // Whether `value` names a page offered, in any case, as N, cpN or ibmN, or is "auto" or empty.

@@ -2,6 +2,7 @@
 // variable and the locale: on real directories, as plain text and on a
 // real terminal (tmux, whose own locale stays UTF-8: only qv's is set).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -149,7 +150,10 @@ TEST_F(CodePageProgram, WrongVariableIsSaidAndLeftAside) {
     // As if unset: the locale's page (866 for Russian) shows the Cyrillic names.
     const ProcessResult listed = run({{"QV_CODEPAGE", "xyz"}, {"LANG", "ru_RU.UTF-8"}}, {"/1"});
     const ProcessResult unset = run({{"LANG", "ru_RU.UTF-8"}}, {"/1"});
-    EXPECT_EQ(unset.output, listed.output);
+    // The free figure aside: other programs write meanwhile.
+    EXPECT_EQ(unset.output.substr(0, unset.output.rfind(" Alloc,")),
+              listed.output.substr(0, listed.output.rfind(" Alloc,")));
+    EXPECT_NE(std::string::npos, listed.output.find("\xD0\x9E\xD0\xA2\xD0\xA7")) << listed.output;
 }
 
 // "--c" and "--co" are still --color: colours into the pipe, or none.
@@ -175,6 +179,58 @@ TEST_F(CodePageProgram, NameInSmallLettersFindsTheCapitals) {
     const ProcessResult not_found = run({{"LANG", "C"}}, {"отчёт.док"});
     EXPECT_EQ(1, not_found.status);
     EXPECT_NE(std::string::npos, not_found.output.find("ERROR_NO_MORE_FILES")) << not_found.output;
+}
+
+// Turkish names by their capitals in 857, as the locale, the variable or the
+// option chooses it: I finds ı and İ finds i, and the ASCII pair still
+// holds; a name as the directory has it is that name alone.
+TEST_F(CodePageProgram, TurkishCapitalsFindTheirSmallLetters) {
+    make_file(dir.at("ışık.txt"));
+    make_file(dir.at("istanbul.txt"));
+    ASSERT_EQ(0, mkdir(dir.at("ılık").c_str(), 0700));
+    make_file(dir.at("ılık/iç.txt"));
+    const std::string empty = "                   │";
+    struct Case {
+        Environment environment;
+        std::vector<std::string> args;
+        std::string row;
+    } cases[] = {
+        {{{"QV_CODEPAGE", "857"}}, {"IŞIK.TXT"}, "ışık     txt      0│" + empty + empty},
+        {{}, {"--codepage=857", "İSTANBUL.TXT"}, "istanbul txt      0│" + empty + empty},
+        {{{"LANG", "tr_TR.UTF-8"}}, {"ILIK/İÇ.TXT"}, "iç       txt      0│" + empty + empty},
+        {{{"LANG", "tr_TR.UTF-8"}}, {"ISIK*"}, ""},  // ş is no s
+        {{{"LANG", "tr_TR.UTF-8"}}, {"README.TXT"}, "readme   txt      0│" + empty + empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ProcessResult r = run(c.environment, c.args);
+        const std::vector<std::string> lines = lines_of(r.output);
+        if (c.row.empty()) {
+            EXPECT_EQ(1, r.status);
+            EXPECT_NE(std::string::npos, r.output.find("ERROR_NO_MORE_FILES")) << r.output;
+            continue;
+        }
+        EXPECT_EQ(0, r.status);
+        ASSERT_EQ(5u, lines.size()) << r.output;
+        EXPECT_EQ(c.row, lines[2]);
+    }
+
+    // With IŞIK.TXT beside ışık.txt, each name typed as it is names itself
+    // alone; a pattern finds both.
+    make_file(dir.at("IŞIK.TXT"));
+    const ProcessResult capitals = run({{"QV_CODEPAGE", "857"}}, {"IŞIK.TXT"});
+    EXPECT_EQ(0, capitals.status);
+    ASSERT_EQ(5u, lines_of(capitals.output).size()) << capitals.output;
+    EXPECT_EQ("IŞIK     TXT      0│" + empty + empty, lines_of(capitals.output)[2]);
+    const ProcessResult small = run({{"QV_CODEPAGE", "857"}}, {"ışık.txt"});
+    EXPECT_EQ(0, small.status);
+    ASSERT_EQ(5u, lines_of(small.output).size()) << small.output;
+    EXPECT_EQ("ışık     txt      0│" + empty + empty, lines_of(small.output)[2]);
+    const ProcessResult both = run({{"QV_CODEPAGE", "857"}}, {"işik.*"});
+    EXPECT_EQ(0, both.status);
+    ASSERT_EQ(5u, lines_of(both.output).size()) << both.output;
+    EXPECT_NE(std::string::npos, lines_of(both.output)[2].find("IŞIK     TXT      0│"));
+    EXPECT_NE(std::string::npos, lines_of(both.output)[2].find("ışık     txt      0│"));
 }
 
 // On a real terminal, the listing in the page that qv's locale gives; tmux

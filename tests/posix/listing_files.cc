@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_glyphs.h"
 #include "support.h"
 #include "text/code_page_text.h"
 

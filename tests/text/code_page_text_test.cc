@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "code_page_glyphs.h"
 #include "support.h"
 #include "text/find_match.h"
 #include "text/real_text.h"
@@ -131,18 +132,32 @@ TEST(CodePageText, CaseBlindByThePagesOwnLetters) {
         {866, "ё", "Ё", true},
         {866, "ё", "е", false},  // no accent stripped
         {437, "отчёт.док", "ОТЧЁТ.ДОК", false},
-        // Turkish: i and I pair as in ASCII; the dotless ı and the dotted İ
-        // have no partner.
+        // Turkish: I, i, ı and İ are one letter, so that both the Turkish
+        // pairs (I ı, İ i) and the ASCII one hold.
         {857, "i", "I", true},
         {857, "I", "i", true},
-        {857, "ı", "I", false},
-        {857, "ı", "i", false},
-        {857, "İ", "i", false},
-        {857, "İ", "I", false},
-        {857, "ı", "İ", false},
+        {857, "ı", "I", true},
+        {857, "ı", "i", true},
+        {857, "İ", "i", true},
+        {857, "İ", "I", true},
+        {857, "ı", "İ", true},
+        {857, "İ", "ı", true},
         {857, "ı", "ı", true},
         {857, "İ", "İ", true},
         {857, "ğş", "ĞŞ", true},
+        {857, "IŞIK.TXT", "ışık.txt", true},
+        {857, "ışık.txt", "IŞIK.TXT", true},
+        {857, "İSTANBUL.TXT", "istanbul.txt", true},
+        {857, "istanbul.txt", "İSTANBUL.TXT", true},
+        {857, "I*", "ışık.txt", true},
+        {857, "*?ST*", "İSTANBUL.TXT", true},
+        {857, "ışık.txt", "isik.txt", false},  // ş is no s
+        {857, "ı", "l", false},
+        {857, "İ", "j", false},
+        // Elsewhere the dotless ı has no partner.
+        {850, "ı", "I", false},
+        {850, "ı", "i", false},
+        {850, "ı", "ı", true},
         // Greek: both small sigmas have the one capital.
         {737, "σ", "Σ", true},
         {737, "ς", "Σ", true},
@@ -165,6 +180,31 @@ TEST(CodePageText, CaseBlindByThePagesOwnLetters) {
         const NameMatcher matcher(real_text_of(page, c.pattern, false), page);
         EXPECT_EQ(c.matches, matcher.matches(c.name, utf8_to_code_page(page, c.name)))
             << c.page << " " << c.pattern << " " << c.name;
+    }
+}
+
+// A directory in a path is named by the same letters, case aside.
+TEST(CodePageText, DirectoriesByThePagesOwnLetters) {
+    struct Case {
+        int page;
+        std::string component;
+        std::string name;
+        bool names;
+    } cases[] = {
+        {857, "İSTANBUL", "istanbul", true},
+        {857, "ILIK", "ılık", true},
+        {857, "ılık", "ILIK", true},
+        {857, "İLİK", "ılık", true},
+        {857, "ILIK", "ılıkk", false},
+        {857, "I?IK", "ılık", false},  // '?' is no wildcard here
+        {866, "ДОК", "док", true},
+        {850, "ILIK", "ılık", false},
+    };
+    for (const Case& c : cases) {
+        const CodePage& page = page_of(c.page);
+        EXPECT_EQ(c.names, names_entry(page, real_text_of(page, c.component, false),
+                                       real_text_of(page, c.name, true)))
+            << c.page << " " << c.component << " " << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "code_page_glyphs.h"
 #include "text/code_page_text.h"
 
 namespace {

@@ -46,6 +46,72 @@ TEST(RealTextTest, CharactersTheCodePageCannotGiveBackAreExact) {
     }
 }
 
+// A path is cut, joined and cut short without losing the real text behind
+// any character, whether each stands for one byte or for several.
+TEST(RealTextTest, EditsKeepEachCharactersRealText) {
+    const CodePage& page = code_page_437();
+    const RealText ab = typed_text_of(page, "ab");
+    const RealText test = real_text_of(page, kTest, false);  // four exact, of two bytes each
+    const auto joined = [](RealText first, const RealText& second) {
+        first.append(second);
+        return first;
+    };
+    const auto with = [](RealText text, const RealChar& c) {
+        text.push_back(c);
+        return text;
+    };
+    const auto popped = [](RealText text, int count) {
+        while (count-- > 0) text.pop_back();
+        return text;
+    };
+    RealText inserted = ab;
+    inserted.insert(inserted.begin() + 1, test.begin(), test.end());
+    RealText doubled = joined(ab, test);
+    doubled.append(doubled);
+    RealText own = joined(ab, test);
+    own.push_back(own[2]);
+    const RealChar separator{'\\', false, "\\"};
+    struct Case {
+        const char* what;
+        RealText text;
+        std::string shown, marked;
+    } cases[] = {
+        {"joined", joined(ab, test), "ab????", "ab[" + kTest + "]"},
+        {"joined the other way", joined(test, ab), "????ab", "[" + kTest + "]ab"},
+        {"inserted", inserted, "a????b", "a[" + kTest + "]b"},
+        {"a slice across both", joined(ab, test).slice(1, 3), "b??", "b[\xD1\x82\xD0\xB5]"},
+        {"a slice of one-byte characters", joined(test, ab).slice(4, 2), "ab", "ab"},
+        {"a slice, then more", with(joined(test, ab).slice(4, 2), test[0]), "ab?", "ab[\xD1\x82]"},
+        {"the last two taken off", popped(joined(ab, test), 2), "ab??", "ab[\xD1\x82\xD0\xB5]"},
+        {"all taken off", popped(joined(ab, test), 6), "", ""},
+        {"one character on none", with(RealText(), test[0]), "?", "[\xD1\x82]"},
+        {"joined to none", joined(RealText(), test), "????", "[" + kTest + "]"},
+        {"taken off, then more", with(popped(joined(test, ab), 3), ab[1]), "???b",
+         "[\xD1\x82\xD0\xB5\xD1\x81]b"},
+        {"itself appended", doubled, "ab????ab????", "ab[" + kTest + "]ab[" + kTest + "]"},
+        {"its own character", own, "ab?????", "ab[" + kTest + "\xD1\x82]"},
+        {"listed", RealText{test[3], ab[1], separator}, "?b\\", "[\xD1\x82]b\\"},
+        {"a range", RealText(test.begin() + 1, test.begin() + 3), "??", "[\xD0\xB5\xD1\x81]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.shown, shown_form(c.text));
+        EXPECT_EQ(c.marked, marked(c.text));
+        ASSERT_EQ(c.shown.size(), c.text.size());
+        // Read by index, by iterator and whole, the characters are the same.
+        std::string real;
+        std::size_t i = 0;
+        for (const RealChar& ch : c.text) {
+            EXPECT_EQ(c.text[i].shown, ch.shown);
+            EXPECT_EQ(c.text[i].exact, ch.exact);
+            EXPECT_EQ(c.text[i].real, ch.real);
+            real += std::string(ch.real);
+            ++i;
+        }
+        EXPECT_EQ(real, real_form(c.text));
+    }
+}
+
 // How a path begins, read the same way by the resolver, the search and
 // the drives: only typed characters make a root.
 TEST(PathRootTest, DrivesSharesAndTheRest) {

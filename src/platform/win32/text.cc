@@ -78,19 +78,22 @@ std::wstring real_to_wide(const std::string& text) {
 }
 
 RealText fold_case(RealText text) {
-    for (RealChar& c : text) {
-        if (!c.exact || c.real.empty()) continue;
-        if (c.real.size() == 1) {
-            c.real[0] = upper_ascii(c.real[0]);  // ASCII, or one byte of a lone half
-            continue;
+    RealText folded;
+    for (const RealChar& c : text) {
+        std::string real(c.real);
+        if (c.exact && real.size() == 1) {
+            real[0] = upper_ascii(real[0]);  // ASCII, or one byte of a lone half
+        } else if (c.exact && !real.empty()) {
+            std::wstring wide = real_to_wide(real);
+            wchar_t upper[2];
+            const int n =
+                wide.size() <= 2
+                    ? LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                    static_cast<int>(wide.size()), upper, 2, nullptr, nullptr, 0)
+                    : 0;
+            if (n > 0) real = wide_to_real(upper, static_cast<std::size_t>(n));
         }
-        std::wstring wide = real_to_wide(c.real);
-        wchar_t upper[2];
-        const int n = wide.size() <= 2 ? LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE,
-                                                       wide.data(), static_cast<int>(wide.size()),
-                                                       upper, 2, nullptr, nullptr, 0)
-                                       : 0;
-        if (n > 0) c.real = wide_to_real(upper, static_cast<std::size_t>(n));
+        folded.push_back(c.shown, c.exact, real);
     }
-    return text;
+    return folded;
 }
