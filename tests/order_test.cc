@@ -52,8 +52,9 @@ TEST_F(OrderTest, NamesThatTieListTheNewerFirst) {
     for (const auto& given : {std::vector<DirEntry>{older, newer}, {newer, older}}) {
         set_entries(given);
         sort_entries(options, &catalog);
-        EXPECT_EQ(2u, catalog.entries[0].file_size);
-        EXPECT_EQ(1u, catalog.entries[1].file_size);
+        // Copied out: a reference to a field of the packed record would be misaligned.
+        EXPECT_EQ(2u, std::uint64_t{catalog.entries[0].file_size});
+        EXPECT_EQ(1u, std::uint64_t{catalog.entries[1].file_size});
     }
 }
 

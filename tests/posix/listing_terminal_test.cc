@@ -216,6 +216,46 @@ protected:
         }
     }
 
+    // Runs qv with `args` at the shell after an earlier command's line
+    // ("earlier") and a nap, during which `typed` is typed, with Enter
+    // where `enter`: qv starts with the keys waiting in the terminal.
+    ::testing::AssertionResult run_qv_with_keys_typed_ahead(const std::vector<std::string>& args,
+                                                            const std::string& typed, bool enter) {
+        tmux.write_script("nap",
+                          {"sh", "-c", "echo > napping; until [ -e go ]; do sleep 0.01; done"});
+        std::remove((tmux.directory() + "/napping").c_str());
+        std::remove((tmux.directory() + "/go").c_str());
+        run_qv_at_shell(args, "echo earlier; ./nap; ");
+        if (wait_for_line(tmux, "napping", kTimeoutMs) != "\n")
+            return ::testing::AssertionFailure() << "the nap never ran";
+        if (enter) {
+            tmux.run(typed);
+        } else {
+            tmux.keys(typed);
+        }
+        // In the terminal's input once echoed; a line once it is whole.
+        const int terminal = open(tmux.terminal().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (terminal < 0) return ::testing::AssertionFailure() << "cannot open " << tmux.terminal();
+        const auto in_input = [&] {
+            if (!enter)
+                return tmux.capture().joined().find("\n" + typed + "\n") != std::string::npos;
+            int waiting = 0;
+            return ioctl(terminal, FIONREAD, &waiting) == 0 &&
+                   waiting == static_cast<int>(typed.size()) + 1;
+        };
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        bool in = in_input();
+        while (!in && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            in = in_input();
+        }
+        close(terminal);
+        if (!in) return ::testing::AssertionFailure() << "the keys never reached the terminal";
+        std::ofstream(tmux.directory() + "/go");
+        return ::testing::AssertionSuccess();
+    }
+
     ExampleDirectory dir;
     TmuxSession tmux;
     unsigned long long free_before = 0;
@@ -523,6 +563,81 @@ TEST_F(ListingOnTerminal, KeysTypedBeforeQvReachTheShell) {
     std::ofstream(tmux.directory() + "/go");
     ASSERT_TRUE(ended_well());
     EXPECT_TRUE(shows("status=0\n$ TYPED\n$\n"));
+}
+
+// Keys typed ahead, while an earlier command runs, keep qv from asking
+// where the cursor is (the answer would come after them); the listing
+// starts right under the command all the same, as without them, the
+// earlier output stays on the screen, and the keys reach the shell once
+// qv has ended.
+TEST_F(ListingOnTerminal, KeysTypedAheadLeaveTheListingUnderTheCommand) {
+    const std::string typed = "echo TYP''ED";  // echoed as typed; only the command prints TYPED
+    const struct {
+        const char* name;
+        bool enter;
+        std::vector<std::string> rows;  // rows 1 on
+        std::string after;              // the shell's lines from the status on
+    } cases[] = {
+        // The echo of a whole line stands alone; below it the listing's empty first line.
+        {"a whole line", true, {"earlier", typed, ""}, "status=0\n$ TYPED\n$\n"},
+        // The cursor after the echo: the listing's first line is that line.
+        {"keys without Enter", false, {"earlier", typed}, "status=0\n$\nTYPED\n$\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clear_shell_screen(tmux, kTimeoutMs));
+        ASSERT_TRUE(run_qv_with_keys_typed_ahead({"/6", dir.argument()}, typed, c.enter));
+        ASSERT_TRUE(ended_well());
+        std::vector<std::string> rows = c.rows;
+        rows.insert(
+            rows.end(),
+            {dir.header(),
+             "────────────┬────────────┬────────────┬────────────┬────────────┬────────────",
+             "BACKUP   ZIP│MAKE     CMD│NOTES       │REPORT   TXT│SETUP    EXE│SRC",
+             "────────────┴────────────┴────────────┴────────────┴────────────┴────────────"});
+        const TmuxScreen s = tmux.capture();
+        EXPECT_EQ("$ echo earlier; ./nap; ./run; echo status=$?", s.text[0]) << s.joined();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r], s.text[1 + r]) << "row " << 1 + r << ":\n" << s.joined();
+        expect_summary(s, 1 + static_cast<int>(rows.size()), summary_start(6, "159,396"));
+        if (!c.enter) tmux.keys("Enter");
+        EXPECT_TRUE(shows(c.after));
+    }
+}
+
+// A key typed ahead answers the first pause, as a key typed at it would:
+// the listing starts under the command, goes on to the second pause with
+// no row lost, and the shell gets no key of it.
+TEST_F(ListingOnTerminal, KeyTypedAheadAnswersTheFirstPause) {
+    make_files(60);
+    ASSERT_TRUE(run_qv_with_keys_typed_ahead({"/1", "/F", dir.argument() + "/F*.TXT"}, "x", false));
+    ASSERT_TRUE(shows("F46      TXT"));  // past the first pause without a key from here
+    ASSERT_TRUE(reading_key(tmux, kTimeoutMs));
+    ASSERT_TRUE(tmux.caught_up(kTimeoutMs));
+    // The second page, as at a pause without keys typed ahead.
+    TmuxScreen s = tmux.capture();
+    EXPECT_EQ("F23      TXT     23 01/01/2020 12:00:00 ---A", s.text[0]) << s.joined();
+    EXPECT_EQ("F46      TXT     46 01/01/2020 12:00:00 ---A", s.text[23]);
+    EXPECT_EQ(kPrompt, s.text[24]);
+    // Above it, every line from the command on, once and in order.
+    s = tmux.capture(true);
+    std::vector<std::string> lines = {"$ echo earlier; ./nap; ./run; echo status=$?", "earlier",
+                                      "x", dir.header("F*.TXT"),
+                                      "─────────────────────────────────────────────"};
+    for (int i = 1; i <= 46; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof row, "F%02d      TXT     %2d 01/01/2020 12:00:00 ---A", i, i);
+        lines.push_back(row);
+    }
+    lines.push_back(kPrompt);
+    const auto command = std::find(s.text.rbegin(), s.text.rend(), lines[0]);
+    ASSERT_NE(s.text.rend(), command) << s.joined();
+    const std::vector<std::string> shown(command.base() - 1, s.text.end());
+    EXPECT_EQ(lines, shown);
+    tmux.keys("x");
+    ASSERT_TRUE(ended_well());
+    tmux.run("echo after");
+    EXPECT_TRUE(shows("$ echo after\nafter\n$\n"));
 }
 
 // Ctrl-Z at a pause gives the shell the terminal; after fg the page is

@@ -318,6 +318,104 @@ TEST_F(TerminalDeviceTest, KeysTypedAheadMeanNoQueryAndStayForTheShell) {
     EXPECT_TRUE(same_modes(found, after));
 }
 
+// With keys typed ahead the screen's rows are not known: the device tells
+// the console the bottom row, as before, but moves relative to the line the
+// cursor is on until 24 line ends on the bottom row have brought it to the
+// terminal's bottom row; a column it has not set it takes from the line's
+// start. The pause takes a key typed ahead; the others stay for the shell.
+TEST_F(TerminalDeviceTest, KeysTypedAheadMeanMovesFromTheCursorsLineUntilTheScreenFills) {
+    ASSERT_TRUE(device);
+    type("ls");
+    USHORT row = 0, column = 9;
+    device->get_cursor(&row, &column);
+    EXPECT_EQ(24, row);
+    EXPECT_EQ(0, column);
+    const auto line_end = [&] { device->scroll_up(0, 0, 24, 79, 1, ' ', 7); };
+    device->set_cursor(24, 0);
+    line_end();  // from wherever the echo of the keys left the cursor on its line
+    write(24, 0, "header", 11);
+    line_end();
+    write(24, 0, "row", 7);
+    device->set_cursor(23, 2);  // up into the header, and left
+    device->flush();
+    EXPECT_EQ("\x1b[0;37;40m\r\n\x1b[96mheader\x1b[37m\r\nrow\x1b[1A\x1b[1D", sent());
+
+    // After a flush the column is set anew from the line's start.
+    write(24, 3, "s", 7);
+    write(24, 6, "t", 7);
+    write(20, 0, "above", 7);
+    write(20, 2, "o", 7);
+    device->set_cursor(24, 0);
+    device->flush();
+    EXPECT_EQ("\x1b[1B\r\x1b[3Cs\x1b[2Ct\x1b[4A\rabove\x1b[3Do\x1b[4B\r", sent());
+
+    // A row that fills the last column: the next row's start is a line end;
+    // elsewhere the column is set from the line's start.
+    const std::string full(80, '=');
+    write(22, 0, full, 7);
+    write(23, 0, "next", 7);
+    write(21, 0, full, 7);
+    device->set_cursor(21, 5);
+    device->flush();
+    EXPECT_EQ("\x1b[2A\r" + full + "\r\nnext\x1b[2A\r" + full + "\r\x1b[5C", sent());
+
+    std::string line_ends;
+    for (int i = 0; i < 21; ++i) {
+        line_end();
+        line_ends += "\r\n";
+    }
+    device->set_cursor(20, 0);
+    device->flush();
+    EXPECT_EQ("\x1b[3B" + line_ends + "\x1b[4A", sent());  // 23 of 24 line ends
+
+    // The 24th: the screen has filled, and the rows are the terminal's.
+    line_end();
+    device->set_cursor(20, 5);
+    device->flush();
+    EXPECT_EQ("\x1b[4B\r\n\x1b[21;6H", sent());
+
+    EXPECT_EQ("6C/00", next_key());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
+    EXPECT_EQ("\x1b[21;6H\x1b[0m", sent());
+    EXPECT_EQ("s", left_for_the_shell(slave));
+    EXPECT_TRUE(same_modes(found, now_modes()));
+}
+
+// A window resized while the line is followed: the line is followed anew,
+// until the line ends have filled the screen at its new size.
+TEST_F(TerminalDeviceTest, LineFollowedAnewAfterAResize) {
+    ASSERT_TRUE(device);
+    type("ls");
+    USHORT row, column, columns, rows;
+    device->get_cursor(&row, &column);
+    for (int i = 0; i < 20; ++i) device->scroll_up(0, 0, 24, 79, 1, ' ', 7);
+    struct winsize size {};
+    size.ws_col = 80;
+    size.ws_row = 10;
+    ASSERT_EQ(0, ioctl(slave, TIOCSWINSZ, &size));
+    EXPECT_EQ("6C/00", next_key());  // the size is asked again after a key
+    sent();
+    ASSERT_TRUE(device->get_mode(&columns, &rows));
+    ASSERT_EQ(10, rows);
+    device->get_cursor(&row, &column);  // asked again, and a key still waits
+    EXPECT_EQ(9, row);
+    EXPECT_EQ(0, column);
+    std::string line_ends;
+    for (int i = 0; i < 8; ++i) {
+        device->scroll_up(0, 0, 9, 79, 1, ' ', 7);
+        line_ends += "\r\n";
+    }
+    device->set_cursor(5, 0);
+    device->flush();
+    EXPECT_EQ(line_ends + "\x1b[4A", sent());
+    device->scroll_up(0, 0, 9, 79, 1, ' ', 7);
+    device->set_cursor(5, 0);
+    device->flush();
+    EXPECT_EQ("\x1b[4B\r\n\x1b[6;1H", sent());
+    EXPECT_EQ(DeviceEnd::Failure::none, device->finish().failure);
+    EXPECT_EQ("s", left_for_the_shell(slave));
+}
+
 // Plays the terminal's side of a position query that is answered late: waits
 // until the device asks, then holds `reply` back until released. Should the
 // device wait for it without end, it gets it after ten seconds all the same,

@@ -235,8 +235,10 @@ bool TmuxSession::caught_up(int timeout_ms) {
     }
 }
 
-TmuxScreen TmuxSession::capture() {
-    const std::string raw = tmux({"capture-pane", "-p", "-e", "-t", name_});
+TmuxScreen TmuxSession::capture(bool with_history) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-e", "-t", name_};
+    if (with_history) args.insert(args.end(), {"-S", "-"});
+    const std::string raw = tmux(args);
     TmuxScreen screen;
     std::vector<Cell> row;
     int fg = -1, bg = -1;

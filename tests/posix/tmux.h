@@ -69,7 +69,8 @@ public:
     /// far: a title sent after it has come through. False after `timeout_ms`.
     bool caught_up(int timeout_ms = 10000);
 
-    TmuxScreen capture();
+    /// The screen; `with_history`: the lines scrolled off its top before it.
+    TmuxScreen capture(bool with_history = false);
     /// Waits until `text` is on the screen; false after `timeout_ms`.
     bool wait_for(const std::string& text, int timeout_ms = 10000);
 

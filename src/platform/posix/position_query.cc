@@ -2,12 +2,14 @@
 
 #include "platform/posix/escapes.h"
 
-CursorReport PositionQuery::ask() {
+CursorReport PositionQuery::ask(bool* keys_waiting) {
     CursorReport report;
+    *keys_waiting = false;
     // Without the mode the answer would be shown, and held back till a
     // line end; and a line not yet ended would show as no input.
     if (!view_.answer_due() && switcher_.enter_unseen(0)) {
-        if (!input_.waiting()) {
+        *keys_waiting = input_.waiting();
+        if (!*keys_waiting) {
             // Due from the moment it is asked: whatever ends or stops the
             // program from then on takes the answer first.
             const long long asked = monotonic_ms();

@@ -26,11 +26,11 @@ public:
 
     /// The terminal's report of its cursor, or one of length 0 where none
     /// can be had. Not asked while keys wait (they are the shell's, and the
-    /// answer would come after them), nor while an earlier answer is still
-    /// due. An answer that has begun within its wait is read to its end;
-    /// one that does not come stays due until its late deadline: the key
-    /// read and the end of the run take it then.
-    CursorReport ask();
+    /// answer would come after them): *keys_waiting is then set. Nor asked
+    /// while an earlier answer is still due. An answer that has begun within
+    /// its wait is read to its end; one that does not come stays due until
+    /// its late deadline: the key read and the end of the run take it then.
+    CursorReport ask(bool* keys_waiting);
 
 private:
     // Reads until the answer is in, up to `deadline_ms`, and up to its late

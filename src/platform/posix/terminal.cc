@@ -53,7 +53,9 @@ public:
     }
 
     // The position where the console put the cursor; from the terminal the
-    // first time, and again after the window changed its size.
+    // first time, and again after the window changed its size. With keys
+    // typed ahead, the start of the bottom row, where the cursor is once
+    // the screen has filled; the output follows its line until then.
     void get_cursor(USHORT* row, USHORT* column) override {
         refresh_size();
         if (!cursor_.known || position_stale_) ask_position();
@@ -162,7 +164,9 @@ private:
         if (cursor_.column >= columns) cursor_.column = static_cast<USHORT>(columns - 1);
         columns_ = columns;
         rows_ = rows;
-        out_.forget_position();
+        // A followed line is followed anew from the cursor: how far the
+        // terminal's bottom row is from it now is not known.
+        out_.follow_line(cursor_.row, static_cast<USHORT>(out_.following_line() ? rows - 1 : 0));
         position_stale_ = cursor_.known;
     }
 
@@ -180,13 +184,16 @@ private:
     }
 
     // The position from the terminal's report; where none can be had,
-    // column 0 of the bottom row.
+    // column 0 of the bottom row. Where keys wait, so that it is not asked,
+    // the output follows the cursor's line until the screen has filled:
+    // rows - 1 line ends on the bottom row take it there from any row.
     void ask_position() {
         USHORT columns, rows;
         get_mode(&columns, &rows);
         out_.send_held();
         position_stale_ = false;
-        const CursorReport report = query_.ask();
+        bool keys_waiting = false;
+        const CursorReport report = query_.ask(&keys_waiting);
         if (report.length > 0 && report.row >= 1 && report.column >= 1) {
             cursor_.row = static_cast<USHORT>(report.row <= rows_ ? report.row - 1 : rows_ - 1);
             cursor_.column =
@@ -197,7 +204,7 @@ private:
         }
         cursor_.known = true;
         // Terminals report a deferred wrap differently: place the cursor anew.
-        out_.forget_position();
+        out_.follow_line(cursor_.row, static_cast<USHORT>(keys_waiting ? rows_ - 1 : 0));
     }
 
     const CodePage& page_;

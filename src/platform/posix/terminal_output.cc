@@ -24,6 +24,13 @@ bool write_all(int fd, const char* data, std::size_t size, int* error) {
     return true;
 }
 
+// A relative move of the cursor by `n` (CUU, CUD, CUF or CUB by `final`).
+void append_move(std::string& out, int n, char final) {
+    char move[16];
+    std::snprintf(move, sizeof move, "\x1b[%d%c", n, final);
+    out += move;
+}
+
 }  // namespace
 
 void TerminalOutput::cells(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr,
@@ -55,6 +62,8 @@ void TerminalOutput::move_to(USHORT row, USHORT column) {
         return;
     if (cursor_.known && cursor_.wrap_pending && column == 0 && row == cursor_.row + 1) {
         held_ += kNextLine;
+    } else if (following_line()) {
+        move_from_line(row, column);
     } else {
         char cup[24];
         std::snprintf(cup, sizeof cup, "\x1b[%u;%uH", row + 1u, column + 1u);  // CUP
@@ -64,6 +73,30 @@ void TerminalOutput::move_to(USHORT row, USHORT column) {
     cursor_.column = column;
     cursor_.wrap_pending = false;
     cursor_.known = true;
+}
+
+// Up or down by the rows between. The console's bottom row is the
+// terminal's, or above it where the line has not yet come down so far: a
+// move down never stops at the screen's edge.
+void TerminalOutput::move_to_row_of_line(USHORT row) {
+    if (row < cursor_.row) append_move(held_, cursor_.row - row, 'A');  // CUU
+    if (row > cursor_.row) append_move(held_, row - cursor_.row, 'B');  // CUD
+    cursor_.row = row;
+}
+
+// The column from the line's start where it is not known, or after a
+// deferred wrap, which terminals place differently.
+void TerminalOutput::move_from_line(USHORT row, USHORT column) {
+    move_to_row_of_line(row);
+    const bool column_known = cursor_.known && !cursor_.wrap_pending;
+    if (column_known && column == cursor_.column) return;
+    USHORT from = cursor_.column;
+    if (!column_known || column == 0) {
+        held_ += '\r';
+        from = 0;
+    }
+    if (column > from) append_move(held_, column - from, 'C');  // CUF
+    if (column < from) append_move(held_, from - column, 'D');  // CUB
 }
 
 void TerminalOutput::color(BYTE attr) {
@@ -86,14 +119,31 @@ void TerminalOutput::erase_line() { held_ += kEraseLine; }
 
 void TerminalOutput::scroll(USHORT bottom, USHORT lines) {
     notice_resume();
-    // A write that filled the bottom row's last column leaves the cursor
-    // there: its line end is this scroll, so it must not come twice.
-    if (!(cursor_.known && cursor_.wrap_pending && cursor_.row == bottom)) move_to(bottom, 0);
-    for (USHORT i = 0; i < lines; ++i) held_ += kNextLine;
+    if (following_line()) {
+        // The line end's carriage return takes the cursor to column 0.
+        move_to_row_of_line(bottom);
+    } else if (!(cursor_.known && cursor_.wrap_pending && cursor_.row == bottom)) {
+        // A write that filled the bottom row's last column leaves the cursor
+        // there: its line end is this scroll, so it must not come twice.
+        move_to(bottom, 0);
+    }
+    for (USHORT i = 0; i < lines; ++i) {
+        held_ += kNextLine;
+        // The cursor a row down, or on the terminal's bottom row the screen
+        // up: after as many as the screen's rows less one it is there.
+        if (line_ends_to_bottom_ > 0) --line_ends_to_bottom_;
+    }
     cursor_.row = bottom;
     cursor_.column = 0;
     cursor_.wrap_pending = false;
     cursor_.known = true;
+}
+
+void TerminalOutput::follow_line(USHORT row, USHORT line_ends) {
+    cursor_.known = false;
+    cursor_.wrap_pending = false;
+    cursor_.row = row;
+    line_ends_to_bottom_ = line_ends;
 }
 
 void TerminalOutput::reset_color() {

@@ -1,8 +1,9 @@
 #pragma once
 // What goes to the terminal: cells as UTF-8 glyphs of the code page, colour
 // escapes sent only when the colour changes, cursor moves only where the
-// terminal's cursor is not already, and the wrap that terminals defer at
-// the last column. Held, and sent in large writes.
+// terminal's cursor is not already (relative to its line where the screen's
+// rows are not known), and the wrap that terminals defer at the last
+// column. Held, and sent in large writes.
 
 #include <cstddef>
 #include <string>
@@ -23,7 +24,7 @@ public:
     void cells(USHORT row, USHORT column, const char* text, USHORT length, BYTE attr,
                USHORT columns);
     /// The cursor to (row, column), by the shortest way the terminal's own
-    /// cursor allows.
+    /// cursor allows; while the line is followed, by moves relative to it.
     void move_to(USHORT row, USHORT column);
     /// The colour for what is sent next: foreground and background of `attr`.
     void color(BYTE attr);
@@ -31,12 +32,23 @@ public:
     void erase_screen();
     /// The cursor's row blank; the cursor stays.
     void erase_line();
-    /// The whole screen up by `lines`, from the bottom row `bottom`.
+    /// The whole screen up by `lines`, from the bottom row `bottom`: line
+    /// ends there, which bring a followed line down to the terminal's own
+    /// bottom row.
     void scroll(USHORT bottom, USHORT lines);
     /// The terminal's own colours again, where a colour was sent.
     void reset_color();
-    /// Where the terminal's cursor is is not known: the next move is absolute.
+    /// Where the terminal's cursor is is not known: the next move is
+    /// absolute (while the line is followed, from the line's start).
     void forget_position() { cursor_.known = false; }
+    /// The screen's rows may not be the terminal's (no position report):
+    /// its cursor is on the line of `row`, at a column not known, and moves
+    /// are relative to that line until `line_ends` line ends on the bottom
+    /// row have brought it to the terminal's own bottom row. With 0 the
+    /// rows are the terminal's, and the next move is absolute.
+    void follow_line(USHORT row, USHORT line_ends);
+    /// Moves are relative to the cursor's line (follow_line).
+    bool following_line() const { return line_ends_to_bottom_ > 0; }
 
     /// Standard output first, so that what the program printed there comes
     /// before the screen's output; then everything held, in one write.
@@ -54,7 +66,9 @@ public:
 private:
     static constexpr std::size_t kLargeWrite = 1 << 16;
 
-    // Where the terminal's cursor is; it follows the console's only when it matters.
+    // Where the terminal's cursor is; it follows the console's only when it
+    // matters. While the line is followed its row is always known, and
+    // `known` tells its column.
     struct Cursor {
         bool known = false;
         bool wrap_pending = false;  // on the last column, the wrap deferred
@@ -64,6 +78,9 @@ private:
 
     // Back from a stop, the shell has moved the cursor.
     void notice_resume();
+    // From the followed line: up or down to `row`'s, then to `column`.
+    void move_from_line(USHORT row, USHORT column);
+    void move_to_row_of_line(USHORT row);
 
     SignalView& view_;
     const bool colors_;
@@ -73,5 +90,8 @@ private:
     sig_atomic_t resumes_seen_ = 0;
     std::string held_;  // until a key read, the end or a large write
     Cursor cursor_;
+    // While the line is followed, the line ends on the bottom row that
+    // bring it to the terminal's bottom row at the latest; 0 otherwise.
+    USHORT line_ends_to_bottom_ = 0;
     int color_ = -1;  // attribute last sent
 };
