@@ -226,6 +226,36 @@ TEST_F(ScanTest, DotNamesByTheSidesRule) {
     EXPECT_EQ(0x22u, std::uint32_t{catalog.entries[1].attributes});
 }
 
+// A directory part reached by the name it shows must be the only entry
+// that shows so: дир and дом both show as ???, and ??? names neither.
+TEST_F(ScanTest, AShownNameThatTwoEntriesShowNamesNeither) {
+    disk.add_directory("C:\\", "\xD0\xB4\xD0\xB8\xD1\x80");  // дир
+    disk.add("C:\\\xD0\xB4\xD0\xB8\xD1\x80", Entry{"IN-DIR.TXT", 0x20, 0, 0, 1, 1});
+    struct Case {
+        bool both;  // дом beside дир
+        const char* filespec;
+        int status;
+        const char* message;
+    } cases[] = {
+        {false, "C:\\???\\*.*", -1, ""},
+        {true, "C:\\???\\*.*", 1, "ERROR_PATH_NOT_FOUND"},
+        {true, "C:\\???\\IN-DOM.TXT", 1, "ERROR_PATH_NOT_FOUND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filespec) + (c.both ? " beside two" : " beside one"));
+        if (c.both) {
+            disk.add_directory("C:\\", "\xD0\xB4\xD0\xBE\xD0\xBC");  // дом
+            disk.add("C:\\\xD0\xB4\xD0\xBE\xD0\xBC", Entry{"IN-DOM.TXT", 0x20, 0, 0, 2, 2});
+        }
+        CapturedMessages captured;
+        EXPECT_EQ(c.status, scan(c.filespec));
+        EXPECT_EQ(c.message, captured.text());
+        if (c.status == -1) {
+            EXPECT_EQ("IN-DIR  TXT|", keys());
+        }
+    }
+}
+
 TEST_F(ScanTest, DirectoryWithOnlyItsDotEntriesGivesAnEmptyCatalogue) {
     disk.add_directory("C:\\", "EMPTY");
     EXPECT_EQ(-1, scan("C:\\EMPTY"));

@@ -184,6 +184,40 @@ TEST_F(SeveralTest, ManyNamesCutTheHeaderNotTheTable) {
     EXPECT_NE(std::string::npos, text.find("300 Files,  300 Used,  300 Alloc")) << text;
 }
 
+// Every name the shell hands over is listed, however many: only what a
+// pattern brings is bounded by the limit.
+TEST_F(SeveralTest, NamesAreNeverBoundedByTheLimit) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 2500; ++i) {
+        names.push_back("n" + std::to_string(10000 + i));
+        disk.add("C:\\tmp\\ck", Entry{names.back(), 0x20, kDay, 0, 1, 1});
+    }
+    for (int i = 0; i < 2001; ++i)
+        disk.add("C:\\tmp\\ck", Entry{"p" + std::to_string(10000 + i), 0x20, kDay, 0, 1, 1});
+    std::vector<std::string> args = {"/6"};
+    args.insert(args.end(), names.begin(), names.end());
+    std::string text;
+    EXPECT_EQ(0, run(args, &text));
+    EXPECT_NE(std::string::npos, text.find("2,500 Files,  2,500 Used")) << text.substr(0, 300);
+    EXPECT_EQ("", errors.text());
+    // A pattern among the names: what it brings is bounded as a scan is.
+    args.push_back("p*");
+    EXPECT_EQ(1, run(args, &text));
+    EXPECT_NE(std::string::npos, text.find("p*: Undefined Error 1000\n")) << text.substr(0, 300);
+    EXPECT_EQ("qv: more than 2000 entries; --limit=N lists up to N, --limit=0 all\n",
+              errors.text());
+}
+
+// A failing argument's line after a listing is set off from it by an
+// empty line, as a listing is; after another message it is not.
+TEST_F(SeveralTest, AFailingArgumentAfterAListingIsSetOff) {
+    std::string text;
+    EXPECT_EQ(1, run({"/6", "a.txt", "a\\nothere.txt", "b\\nothere.txt"}, &text));
+    EXPECT_NE(std::string::npos, text.find(" Free\n\na\\nothere.txt: ERROR_NO_MORE_FILES\n"
+                                           "b\\nothere.txt: ERROR_NO_MORE_FILES\n"))
+        << text;
+}
+
 // A header of 259 characters is whole; one more, and the last name gives
 // way to ";...".
 TEST_F(SeveralTest, TheHeaderHoldsExactly259Characters) {
@@ -236,6 +270,11 @@ TEST_F(SeveralTest, TheLimitOfAListing) {
          nullptr},
         {{"--limit=6000", "C:\\big"}, 0, "", "", "6,000 Files,  6,000 Used"},
         {{"--limit=0", "C:\\big"}, 0, "", "", "6,000 Files,  6,000 Used"},
+        {{"--limit=1", "C:\\big"},
+         1,
+         "Undefined Error 1000",
+         "qv: more than 1 entry; --limit=N lists up to N, --limit=0 all\n",
+         nullptr},
         // Among several: a line of the listing, the others go on.
         {{"C:\\big", "C:\\tmp\\ck\\sub1"},
          1,

@@ -20,8 +20,9 @@ USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* cat
 
 /// Adds the entries that `filespec` (never completed) matches to *catalog,
 /// each real name once: the names in `stored` are passed over, and the
-/// names stored go into it. 0, the code of the search that failed, or
-/// TABLE_FULL.
+/// names stored go into it. Only what a pattern brings counts toward the
+/// limit: a name without wildcards was given by the user, entry by entry.
+/// 0, the code of the search that failed, or TABLE_FULL.
 USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
                    std::set<std::string>* stored, Catalog* catalog);
 

@@ -99,8 +99,12 @@ std::uint32_t table_limit(const RunOptions& options) {
                                     : std::numeric_limits<std::uint32_t>::max();
 }
 
-USHORT store(const RunOptions& options, const FILEFINDBUF& found, Catalog* catalog) {
-    if (catalog->entries.size() >= table_limit(options)) return TABLE_FULL;
+// `bounded`: the entry counts toward the limit; one that a name without
+// wildcards brought to a gathered listing does not.
+USHORT store(const RunOptions& options, const FILEFINDBUF& found, bool bounded, Catalog* catalog) {
+    if (bounded && catalog->entries.size() - catalog->named_entries >= table_limit(options))
+        return TABLE_FULL;
+    if (!bounded) ++catalog->named_entries;
     DirEntry& entry = catalog->current_entry;
     split_name(found.achName, &entry);
     entry.file_size = found.cbFile;
@@ -133,7 +137,8 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, Catalog* catal
 // the dot rule of `filespec` and the show filter let through; names in
 // `stored` (where given) are passed over, and the names stored go into it.
 USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
-                     const RealText& filespec, std::set<std::string>* stored, Catalog* catalog) {
+                     const RealText& filespec, std::set<std::string>* stored, bool bounded,
+                     Catalog* catalog) {
     // Where the side hides no names by their dot, all are as good as asked for.
     const bool dot_names_asked = !files.hides_dot_names() || asks_for_dot_names(filespec);
     catalog->volume = files.searched_volume(dir);
@@ -141,7 +146,7 @@ USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FIL
     for (;;) {
         if (passes_dot_rule(found->achName, dot_names_asked) && passes_filter(options, *found) &&
             (!stored || stored->insert(files.found_real_name(dir)).second)) {
-            rc = store(options, *found, catalog);
+            rc = store(options, *found, bounded, catalog);
             if (rc != NO_ERROR) break;
         }
         USHORT count = 1;
@@ -173,7 +178,8 @@ USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* cat
     HDIR dir = HDIR_CREATE;
     const USHORT rc = open_search(files, &dir, &found, catalog);
     if (rc != NO_ERROR) return rc;
-    return store_matches(files, options, dir, &found, catalog->real_filespec, nullptr, catalog);
+    return store_matches(files, options, dir, &found, catalog->real_filespec, nullptr, true,
+                         catalog);
 }
 
 USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
@@ -185,5 +191,6 @@ USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText&
     const USHORT rc =
         DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found, sizeof found, &count, 0);
     if (rc != NO_ERROR) return rc;
-    return store_matches(files, options, dir, &found, filespec, stored, catalog);
+    return store_matches(files, options, dir, &found, filespec, stored,
+                         last_segment_holds_wildcard(filespec), catalog);
 }

@@ -15,6 +15,8 @@
 #include "platform/filesys.h"
 #include "platform/native.h"
 #include "platform/process.h"
+#include "text/ascii.h"
+#include "text/message_value.h"
 
 namespace {
 
@@ -42,6 +44,25 @@ int run_guarded(Stage stage, bool* reported) {
     } catch (...) {
         return report_failure("unexpected failure", reported);
     }
+}
+
+// Whether `argument` is '/' and one or two letters: a DOS user's option
+// (/w, /p) that names a path here.
+bool looks_like_dos_option(const std::string& argument) {
+    if (argument.size() < 2 || argument.size() > 3 || argument[0] != '/') return false;
+    for (std::size_t i = 1; i < argument.size(); ++i)
+        if (!is_ascii_letter(argument[i])) return false;
+    return true;
+}
+
+// The line that says why the search of `argument` failed with `code`.
+std::string failure_reason(const std::string& argument, USHORT code) {
+    const char* reason = os_error_reason(code);
+    std::string line =
+        "qv: " + value_in_message(argument) + ": " + (reason ? reason : os_error_text(code));
+    if (looks_like_dos_option(argument) && files_missing(code))
+        line += " (qv's options are /1 /2 /4 /6 /C /D /F /K /N /S /?)";
+    return line + "\n";
 }
 
 // The run whose screen a terminate handler must finish: the one in progress.
@@ -88,15 +109,18 @@ int finish_run(RunState& run, int status) {
         report_end("write error", error != 0 ? std::strerror(error) : nullptr);
         status = 1;
     }
-    // After the listing and its message: how to list a directory that large,
-    // on a line of its own also where both streams go to one file.
-    if (run.limit_hint != 0 && run.hint_follows_message && !stream_is_terminal(message_stream) &&
+    // After the listing and its message: why it failed, or how to list a
+    // directory that large, on a line of its own also where both streams
+    // go to one file.
+    const bool said_after = run.limit_hint != 0 || !run.reason.empty();
+    if (said_after && run.hint_follows_message && !stream_is_terminal(message_stream) &&
         streams_share_a_file(message_stream, error_stream))
         std::fputc('\n', error_stream);
+    if (!run.reason.empty()) std::fputs(run.reason.c_str(), error_stream);
     if (run.limit_hint != 0)
-        std::fprintf(error_stream,
-                     "qv: more than %lu entries; --limit=N lists up to N, --limit=0 all\n",
-                     static_cast<unsigned long>(run.limit_hint));
+        std::fprintf(error_stream, "qv: more than %lu %s; --limit=N lists up to N, --limit=0 all\n",
+                     static_cast<unsigned long>(run.limit_hint),
+                     run.limit_hint == 1 ? "entry" : "entries");
     return status;
 }
 
@@ -134,10 +158,12 @@ int run_program(RunState& run, const CommandLine& line) {
             }
             const USHORT rc = read_directory(run.files, run.options, &catalog);
             if (rc != NO_ERROR) {
-                if (rc == TABLE_FULL) {
+                if (rc == TABLE_FULL)
                     run.limit_hint = run.options.entry_limit;
-                    run.hint_follows_message = true;
-                }
+                else
+                    run.reason =
+                        failure_reason(line.filespecs.empty() ? "." : line.filespecs[0], rc);
+                run.hint_follows_message = true;
                 report_os_error(rc);
             }
             sort_entries(run.options, &catalog);

@@ -77,7 +77,10 @@ struct RunState {
     // A listing met more entries than the limit in force (this one): the
     // end of the run says how to lift it. 0: none did.
     std::uint32_t limit_hint = 0;
-    // The error before the hint went to standard output with no line end.
+    // Why the listing failed, for standard error after its message ("qv:
+    // ARGUMENT: REASON\n"); empty where it did not.
+    std::string reason;
+    // The error before the hint or the reason went to standard output with no line end.
     bool hint_follows_message = false;
     // A failure of the run's own (out of memory) was said on standard error.
     bool failure_reported = false;

@@ -106,11 +106,15 @@ std::string gathered_filespec(const std::string& directory, const std::vector<st
     return text;
 }
 
-// What a failing argument says, as a line of the listing.
-void show_failure(RunState& run, const std::string& given, const std::string& what, bool* output) {
+// What stands last on the screen of the run.
+enum class Shown { nothing, listing, message };
+
+// What a failing argument says, as a line of the listing; after a listing
+// set off from it by an empty line, as a listing is.
+void show_failure(RunState& run, const std::string& given, const std::string& what, Shown* last) {
     const std::string line = utf8_to_code_page(run.files.code_page(), given) + ": " + what;
-    show_message(run.console, line.c_str());
-    *output = true;
+    show_message(run.console, line.c_str(), *last == Shown::listing);
+    *last = Shown::message;
 }
 
 // Notes that the table was full, for the hint at the end of the run.
@@ -119,30 +123,30 @@ void note_failure(RunState& run, USHORT rc) {
 }
 
 // Sorts and lists the catalogue after what the run wrote before it.
-void list_catalogue(RunState& run, Catalog* catalog, bool* output) {
+void list_catalogue(RunState& run, Catalog* catalog, Shown* last) {
     sort_entries(run.options, catalog);
-    show_listing(run.console, run.files, run.options, *catalog, *output);
-    *output = true;
+    show_listing(run.console, run.files, run.options, *catalog, *last != Shown::nothing);
+    *last = Shown::listing;
 }
 
 // A directory named: listed as one filespec is. False where it failed.
-bool list_directory(RunState& run, const Argument& argument, bool* output) {
+bool list_directory(RunState& run, const Argument& argument, Shown* last) {
     Catalog catalog;
     set_filespec(catalog, shown_form(argument.resolved), argument.resolved);
     const USHORT rc = read_directory(run.files, run.options, &catalog);
     if (rc != NO_ERROR) {
         note_failure(run, rc);
-        show_failure(run, argument.given, os_error_text(rc), output);
+        show_failure(run, argument.given, os_error_text(rc), last);
         return false;
     }
-    list_catalogue(run, &catalog, output);
+    list_catalogue(run, &catalog, last);
     return true;
 }
 
 // The names and patterns of one directory in one listing, each entry once.
 // False where any of them failed; a full table or a failed search ends
 // the listing, which is then not shown.
-bool list_gathered(RunState& run, const Listing& listing, bool* output) {
+bool list_gathered(RunState& run, const Listing& listing, Shown* last) {
     Catalog catalog;
     std::set<std::string> stored;
     std::vector<std::string> names;
@@ -163,30 +167,30 @@ bool list_gathered(RunState& run, const Listing& listing, bool* output) {
         if (ended) break;
     }
     for (const auto& [argument, rc] : failures)
-        show_failure(run, argument->given, os_error_text(rc), output);
+        show_failure(run, argument->given, os_error_text(rc), last);
     if (names.empty() || ended) return failures.empty();
     set_filespec(catalog, gathered_filespec(shown_form(listing.directory_path), names),
                  listing.directory_path);
-    list_catalogue(run, &catalog, output);
+    list_catalogue(run, &catalog, last);
     return failures.empty();
 }
 
 }  // namespace
 
 int list_several(RunState& run, const std::vector<std::string>& arguments) {
-    bool output = false;  // a listing or a message stands on the screen
+    Shown last = Shown::nothing;
     bool all_listed = true;
     for (const Listing& listing : group_arguments(run.files, arguments)) {
         switch (listing.kind) {
             case Listing::Kind::invalid_path:
-                show_failure(run, listing.arguments[0].given, "Invalid path", &output);
+                show_failure(run, listing.arguments[0].given, "Invalid path", &last);
                 all_listed = false;
                 break;
             case Listing::Kind::directory:
-                all_listed = list_directory(run, listing.arguments[0], &output) && all_listed;
+                all_listed = list_directory(run, listing.arguments[0], &last) && all_listed;
                 break;
             case Listing::Kind::gathered:
-                all_listed = list_gathered(run, listing, &output) && all_listed;
+                all_listed = list_gathered(run, listing, &last) && all_listed;
                 break;
         }
     }

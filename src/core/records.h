@@ -66,7 +66,10 @@ struct Catalog {
     // The stored entries, in the order of the search until they are sorted;
     // room for the whole table is made before the first is read.
     std::vector<DirEntry> entries;
-    std::string names;              // with long names: the entries' whole names, one after another
+    std::string names;  // with long names: the entries' whole names, one after another
+    // Of the entries, those that names without wildcards brought to a
+    // gathered listing: the user named each, and no limit bounds them.
+    std::uint32_t named_entries = 0;
     ByteTotal total_size = 0;       // over stored entries that are not directories
     ByteTotal total_alloc = 0;      // likewise, allocated bytes
     std::uint16_t newest_date = 0;  // kept only under option N

@@ -164,8 +164,9 @@ private:
 void show_listing(Console& console, FileSystem& files, const RunOptions& options,
                   const Catalog& catalog, bool after_other_output = false);
 /// A message of the run as a line of the listing, after what stands before
-/// it: `text` (in the code page) in white, counted for the pause.
-void show_message(Console& console, const char* text);
+/// it (`set_off`: and an empty line): `text` (in the code page) in white,
+/// counted for the pause.
+void show_message(Console& console, const char* text, bool set_off = false);
 /// The summary line of `catalog`: entries, bytes used, allocated and free
 /// on its volume (asked now, after every pause), in light cyan, ended by
 /// end_row(false). The last step of show_listing.

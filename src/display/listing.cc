@@ -268,8 +268,9 @@ void show_listing(Console& console, FileSystem& files, const RunOptions& options
     show_summary(console, files, catalog);
 }
 
-void show_message(Console& console, const char* text) {
+void show_message(Console& console, const char* text, bool set_off) {
     console.continue_output();
+    if (set_off) console.end_row(true);
     console.set_text_color(Color::white);
     console.write_text(text);
     console.end_row(false);

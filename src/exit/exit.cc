@@ -29,7 +29,29 @@ constexpr ErrorName kErrorNames[] = {
     {275, "ERROR_EAS_DIDNT_FIT"},
 };
 
+// What each code of the search means, as a user reads it.
+constexpr ErrorName kReasons[] = {
+    {2, "no such file or directory"},
+    {3, "no such file or directory"},
+    {5, "permission denied"},
+    {15, "no such drive"},
+    {18, "no such file or directory"},
+    {26, "not a disk that qv can read"},
+    {31, "the file system did not answer"},
+    {108, "the drive is locked"},
+    {113, "too many open files"},
+    {206, "the name is too long"},
+};
+
 }  // namespace
+
+const char* os_error_reason(USHORT code) {
+    for (const ErrorName& e : kReasons)
+        if (e.code == code) return e.name;
+    return nullptr;
+}
+
+bool files_missing(USHORT code) { return code == 2 || code == 3 || code == 18; }
 
 std::string os_error_text(USHORT code) {
     for (const ErrorName& e : kErrorNames)

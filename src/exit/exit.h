@@ -23,6 +23,14 @@ struct ProgramExit {
 /// The name of an OS/2 error code, or "Undefined Error %d" for one without.
 std::string os_error_text(USHORT code);
 
+/// The reason a search failed with `code`, in words ("no such file or
+/// directory"), or null for a code without one.
+const char* os_error_reason(USHORT code);
+
+/// True for the codes of a search that found nothing there: no such file,
+/// no such directory, no match.
+bool files_missing(USHORT code);
+
 /// Writes the name of an OS/2 error code (or "Undefined Error %d") with no
 /// line end, and ends the program with status 1.
 [[noreturn]] void report_os_error(USHORT code);

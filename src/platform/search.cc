@@ -30,17 +30,28 @@ void fill_find_buffer(FILEFINDBUF* buffer, const std::string& shown, const Entry
 RealText folded(const RealText& text, NameMatcher::Fold fold) { return fold ? fold(text) : text; }
 
 // The entry of `dir` that `component` names by the names they show (case
-// aside, a typed '?' naming a character shown as '?'); the first such name
-// wins. Empty when there is none, or the directory cannot be read.
+// aside, a typed '?' naming a character shown as '?'). Names that differ in
+// case alone: the first wins; two that show alike (дир and дом, both ???)
+// are no one entry, so none. Empty when there is none, or the directory
+// cannot be read.
 std::string find_by_shown_name(Directory& dir, const RealText& component, const CodePage& page,
                                NameMatcher::Fold fold) {
     if (dir.start_reading() != NO_ERROR) return std::string();
     const RealText wanted = folded(component, fold);
+    std::string found, found_shown;
     RawEntry entry;
-    while (dir.next_entry(&entry) == NO_ERROR)
-        if (names_entry(page, wanted, folded(real_text_of(page, entry.name, true), fold)))
-            return entry.name;
-    return std::string();
+    while (dir.next_entry(&entry) == NO_ERROR) {
+        const RealText name = real_text_of(page, entry.name, true);
+        if (!names_entry(page, wanted, folded(name, fold))) continue;
+        const std::string shown = shown_form(name);
+        if (found.empty()) {
+            found = entry.name;
+            found_shown = shown;
+        } else if (shown == found_shown) {
+            return std::string();
+        }
+    }
+    return found;
 }
 
 // Opens the child of `parent` that `component` names: by its real text,

@@ -37,12 +37,32 @@ TEST(Binary, ArgumentsAsTheShellHandsThemOver) {
         std::string output_start;  // what standard output begins with
         std::string errors;        // all of standard error
     } cases[] = {
-        // A missing path is the scan's error, never options.
-        {{"/usr/local/typo/x"}, 1, "ERROR_PATH_NOT_FOUND", ""},
-        {{tmp.at("missing/x")}, 1, "ERROR_PATH_NOT_FOUND", ""},
-        {{"/mnt/qv-no-such-backup/x", "/1"}, 1, "ERROR_PATH_NOT_FOUND", ""},
+        // A missing path is the scan's error, never options; standard error
+        // names it and says why.
+        {{"/usr/local/typo/x"},
+         1,
+         "ERROR_PATH_NOT_FOUND",
+         "qv: /usr/local/typo/x: no such file or directory\n"},
+        {{tmp.at("missing/x")},
+         1,
+         "ERROR_PATH_NOT_FOUND",
+         "qv: " + tmp.at("missing/x") + ": no such file or directory\n"},
+        {{"/mnt/qv-no-such-backup/x", "/1"},
+         1,
+         "ERROR_PATH_NOT_FOUND",
+         "qv: /mnt/qv-no-such-backup/x: no such file or directory\n"},
         // A pattern of the root is a path: matching nothing, it fails.
-        {{"/qv-no-such-*.json"}, 1, "ERROR_NO_MORE_FILES", ""},
+        {{"/qv-no-such-*.json"},
+         1,
+         "ERROR_NO_MORE_FILES",
+         "qv: /qv-no-such-*.json: no such file or directory\n"},
+        // A DOS user's /w is a path here too: said so, with qv's options.
+        {{"/w"},
+         1,
+         "ERROR_NO_MORE_FILES",
+         "qv: /w: no such file or directory (qv's options are /1 /2 /4 /6 /C /D /F /K /N /S "
+         "/?)\n"},
+        {{"qv-typo.txt"}, 1, "ERROR_NO_MORE_FILES", "qv: qv-typo.txt: no such file or directory\n"},
         {{"/"}, 0, "Vol:", ""},
         {{"--no-color"}, 1, "", "qv: unrecognized option '--no-color'\n" + try_help},
         {{"--color=bogus", tmp.path()},

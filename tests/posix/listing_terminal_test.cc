@@ -510,12 +510,20 @@ TEST_F(ListingOnTerminal, ShellPromptGetsALineOfItsOwn) {
         std::string after;
         std::vector<std::string> rows;  // rows 1 on
     } cases[] = {
-        {"an error name", {"C:/no/such/dir"}, "", {"ERROR_PATH_NOT_FOUND", "status=1", "$"}},
+        {"an error name",
+         {"C:/no/such/dir"},
+         "",
+         {"ERROR_PATH_NOT_FOUND", "qv: C:/no/such/dir: no such file or directory", "status=1",
+          "$"}},
         {"an error name after option C",
          {"/C", "C:/no/such/dir"},
          "",
-         {"", "ERROR_PATH_NOT_FOUND", "status=1", "$"}},
-        {"an error name in a file", {"C:/no/such/dir"}, " > out.txt", {"status=1", "$"}},
+         {"", "ERROR_PATH_NOT_FOUND", "qv: C:/no/such/dir: no such file or directory", "status=1",
+          "$"}},
+        {"an error name in a file",
+         {"C:/no/such/dir"},
+         " > out.txt",
+         {"qv: C:/no/such/dir: no such file or directory", "status=1", "$"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
