@@ -211,11 +211,31 @@ bool FailingFuse::mount(std::string* why, Also also) {
     const ProcessResult r = run_quietly(
         {"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py", mount_point_},
         {{"QV_FUSE_DENIED", also == Also::denied ? "1" : "0"},
-         {"QV_FUSE_LOCKED", also == Also::locked ? "1" : "0"}});
+         {"QV_FUSE_LOCKED", also == Also::locked ? "1" : "0"},
+         {"QV_FUSE_PID", scratch_.at("daemon.pid")}});
     if (r.status != 0 || !wait_for_fuse(mount_point_))
         return failed("the failing FUSE file system could not be mounted", r, why);
     mounted_ = true;
     return true;
+}
+
+bool FailingFuse::kill_daemon() {
+    pid_t pid = 0;
+    for (int i = 0; i < 500 && pid <= 0; ++i) {
+        std::ifstream file(scratch_.at("daemon.pid"));
+        if (!(file >> pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid <= 0 || kill(pid, SIGKILL) != 0) return false;
+    // Gone, or a zombie no one reaps: either way its end of the mount is closed.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 FailingFuse::~FailingFuse() {

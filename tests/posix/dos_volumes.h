@@ -58,6 +58,9 @@ public:
         locked,  // LOCKED, a directory whose opening to be read answers EPERM
     };
     bool mount(std::string* why, Also also = Also::nothing);
+    /// Kills its daemon, as a disk pulled from under its driver leaves the
+    /// mount: every call on it fails with ENOTCONN. False when it would not die.
+    bool kill_daemon();
     ~FailingFuse();
     const std::string& path() const { return mount_point_; }
 

@@ -272,6 +272,31 @@ TEST(FailingEntry, DirectoryRefusedWithEpermIsAccessDenied) {
     EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
 }
 
+// A mount whose daemon has died (a disk pulled from under its driver),
+// named as the directory to list, cannot be examined at all: the search
+// fails, and no entry is listed in its place.
+TEST(DeadMount, NamedDirectoryIsTheSearchsFailure) {
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(fs.kill_daemon());
+    const std::string parent = fs.path().substr(0, fs.path().rfind('/'));
+    struct Case {
+        std::string arg;
+        std::string directory;
+    } cases[] = {
+        {dos_path(fs.path()), ""},
+        {"mnt", parent},
+        {"mnt/", parent},
+        {"mnt\\*.TXT", parent},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run_qv({"/1", c.arg}, Stdout::Capture, c.directory);
+        EXPECT_EQ(1, r.status) << c.arg << ": " << r.output;
+        EXPECT_EQ("Undefined Error 31", r.output) << c.arg;
+    }
+}
+
 std::string read_all(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
