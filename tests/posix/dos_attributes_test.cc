@@ -117,8 +117,8 @@ TEST(DecodeAttributeWords, NtfsSmbClientAndFat) {
     EXPECT_FALSE(decode_native_word(eight, 8, &a));
 }
 
-// R, H, S and A from the volume's bits; R also when the owner may not
-// write; a directory is one whatever the bits say, and the bits beyond
+// R, H, S and A from the volume's bits alone, whatever the mode says of
+// writing; a directory is one whatever the bits say, and the bits beyond
 // the four (compressed, not indexed, a directory's 0x10 on a file) go.
 // Bits that are not the whole word (wine's) are set over the mode's mapping.
 TEST(DosAttributeWord, LettersFromTheVolumesBits) {
@@ -130,12 +130,13 @@ TEST(DosAttributeWord, LettersFromTheVolumesBits) {
     } cases[] = {
         {0x22, true, S_IFREG | 0644, 0x20, 0x22},   {0x04, true, S_IFREG | 0644, 0x20, 0x04},
         {0x21, true, S_IFREG | 0644, 0x20, 0x21},   {0x00, true, S_IFREG | 0644, 0x20, 0x00},
-        {0x20, true, S_IFREG | 0444, 0x21, 0x21},   {0x2827, true, S_IFREG | 0644, 0x20, 0x27},
+        {0x20, true, S_IFREG | 0444, 0x21, 0x20},   {0x2827, true, S_IFREG | 0644, 0x20, 0x27},
         {0x10, true, S_IFREG | 0644, 0x20, 0x00},   {0x12, true, S_IFDIR | 0755, 0x10, 0x12},
-        {0x02, true, S_IFDIR | 0755, 0x10, 0x12},   {0x00, true, S_IFDIR | 0555, 0x11, 0x11},
+        {0x02, true, S_IFDIR | 0755, 0x10, 0x12},   {0x00, true, S_IFDIR | 0555, 0x11, 0x10},
         {0x06, true, S_IFCHR | 0666, 0x04, 0x06},   {0x02, false, S_IFREG | 0644, 0x20, 0x22},
         {0x04, false, S_IFREG | 0444, 0x21, 0x25},  {0x02, false, S_IFDIR | 0755, 0x10, 0x12},
-        {0x810, false, S_IFREG | 0644, 0x20, 0x20},
+        {0x810, false, S_IFREG | 0644, 0x20, 0x20}, {0x01, true, S_IFREG | 0644, 0x20, 0x01},
+        {0x00, false, S_IFREG | 0444, 0x21, 0x21},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.word, dos_attribute_word(DosAttributes{c.own, c.whole}, c.mode, c.mapped))

@@ -122,6 +122,16 @@ bool NtfsVolume::mount(const std::string& label, std::string* why) {
     return true;
 }
 
+bool NtfsVolume::remount(const std::string& options, std::string* why) {
+    if (mounted_) unmount(mount_point_);
+    mounted_ = false;
+    const ProcessResult r = run_quietly({"/usr/bin/ntfs-3g", "-o", options, image_, mount_point_});
+    if (r.status != 0 || !wait_for_fuse(mount_point_))
+        return failed("ntfs-3g could not mount the image again", r, why);
+    mounted_ = true;
+    return true;
+}
+
 NtfsVolume::~NtfsVolume() {
     if (mounted_) unmount(mount_point_);
 }

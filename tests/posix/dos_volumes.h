@@ -18,6 +18,8 @@ public:
     /// False, with the reason, where the machine cannot (no root, no
     /// /dev/fuse, no ntfs-3g).
     bool mount(const std::string& label, std::string* why);
+    /// Mounts it again with ntfs-3g's options `options` ("ro,umask=0222").
+    bool remount(const std::string& options, std::string* why);
     ~NtfsVolume();
     const std::string& path() const { return mount_point_; }
     const std::string& image() const { return image_; }

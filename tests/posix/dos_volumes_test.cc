@@ -106,6 +106,25 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     EXPECT_EQ(0u, file_rows.count("HIDDIR")) << files.output;
 }
 
+// Every letter is the volume's word, R too: mounted with no write
+// permission for anyone, a file whose word says A alone is not read-only.
+TEST_F(NtfsThroughFuse, ReadOnlyFromTheWordNotTheMode) {
+    std::string why;
+    ASSERT_TRUE(volume.remount("ro,umask=0222", &why)) << why;
+    struct stat st;
+    ASSERT_EQ(0, stat((volume.path() + "/ARCHIVE.DAT").c_str(), &st));
+    ASSERT_EQ(0u, st.st_mode & 0222);
+    const ProcessResult r = run_qv({"/1", dos_path(volume.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    const auto rows = rows_of(r.output);
+    EXPECT_EQ("-H-A", letters(rows, "HIDDEN   DAT"));
+    EXPECT_EQ("--S-", letters(rows, "SYSTEM   DAT"));
+    EXPECT_EQ("R--A", letters(rows, "RDONLY   DAT"));
+    EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
+    EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
+    EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+}
+
 // Hidden, system and read-only names in green; the others as their
 // extension says (bright white, F, for DAT), on a real terminal.
 TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
@@ -193,9 +212,13 @@ TEST(SambaShare, AttributesThatSmbdStored) {
     make_file(local.at("f.txt"), 10);
     const ProcessResult put = server.client(
         "put f.txt HID.TXT; put f.txt SYS.TXT; put f.txt RO.TXT; put f.txt PLAIN.TXT; "
+        "put f.txt KEPT.TXT; "
         "setmode HID.TXT +h; setmode SYS.TXT +s; setmode RO.TXT +r; setmode PLAIN.TXT -a",
         local.path());
     ASSERT_EQ(0, put.status) << put.output;
+    // Write permission taken away on the server's side: Samba's word, A
+    // alone, still says what the share's clients see.
+    ASSERT_EQ(0, chmod((server.share() + "/KEPT.TXT").c_str(), 0444));
     const ProcessResult r = run_qv({"/1", dos_path(server.share())});
     ASSERT_EQ(0, r.status) << r.output;
     const auto rows = rows_of(r.output);
@@ -203,6 +226,9 @@ TEST(SambaShare, AttributesThatSmbdStored) {
     EXPECT_EQ("--SA", letters(rows, "SYS      TXT"));
     EXPECT_EQ("R--A", letters(rows, "RO       TXT"));
     EXPECT_EQ("----", letters(rows, "PLAIN    TXT"));
+    EXPECT_EQ("---A", letters(rows, "KEPT     TXT"));
+    const ProcessResult info = server.client("allinfo KEPT.TXT", local.path());
+    EXPECT_NE(std::string::npos, info.output.find("attributes: A (20)")) << info.output;
 }
 
 TEST(WineMarks, HiddenAndSystemOnAnOrdinaryDirectory) {

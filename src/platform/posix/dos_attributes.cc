@@ -230,7 +230,6 @@ USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped) 
     USHORT word = static_cast<USHORT>(own.bits & (FILE_ALL_ATTRIBUTES & ~FILE_DIRECTORY));
     if (!own.whole) return static_cast<USHORT>(mapped | word);
     if (S_ISDIR(mode)) word |= FILE_DIRECTORY;
-    if (!(mode & S_IWUSR)) word |= FILE_READONLY;
     return word;
 }
 

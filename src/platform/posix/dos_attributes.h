@@ -39,9 +39,10 @@ bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
 bool decode_native_word(const unsigned char* bytes, std::size_t size, std::uint32_t* attributes);
 
 /// The attribute word of an entry whose file system gave `own` for it, and
-/// whose mode `mode` maps to `mapped`: R, H, S and A from its bits, R also
-/// when the owner may not write, and FILE_DIRECTORY for a directory (whatever `own`
-/// says); bits that are not the whole word are set over `mapped`.
+/// whose mode `mode` maps to `mapped`: R, H, S and A from its bits alone
+/// (the volume's word, not the mode, says read-only), and FILE_DIRECTORY for
+/// a directory (whatever `own` says); bits that are not the whole word are
+/// set over `mapped`.
 USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped);
 
 /// How a directory's entries are asked for their attributes.
