@@ -48,6 +48,13 @@ std::string letters(const std::map<std::string, std::string>& rows, const std::s
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Sets an NTFS file's attribute word through ntfs-3g.
 void set_ntfs_attributes(const std::string& path, std::uint32_t word) {
     const unsigned char be[4] = {
@@ -204,6 +211,68 @@ TEST_F(NtfsOnADevice, LabelFromTheDeviceAndTheVolumesOwnLetters) {
     EXPECT_EQ("-H-A", letters(rows_of(r.output), "HIDDEN   DAT"));
 }
 
+// exFAT through exfat-fuse on a loop device, as a USB disk mounts: a
+// fuseblk mount that names no type, whose source is the device.
+class ExfatOnADevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "mounting a FUSE file system here needs root and /dev/fuse";
+        if (access("/sbin/mkfs.exfat", X_OK) != 0 || access("/sbin/exfatlabel", X_OK) != 0 ||
+            access("/sbin/mount.exfat-fuse", X_OK) != 0)
+            GTEST_SKIP() << "exfatprogs and exfat-fuse are not installed (scripts/setup --test)";
+        const std::string image = tmp.at("exfat.img");
+        make_file(image, 8 << 20);
+        ASSERT_EQ(0, run_command({"/sbin/mkfs.exfat", "-L", "OLDLABEL", image}).status);
+        const ProcessResult loop = run_command({"losetup", "-f", "--show", image});
+        if (loop.status != 0) GTEST_SKIP() << "no loop device here: " << loop.errors;
+        device = loop.output.substr(0, loop.output.find('\n'));
+        mount_point = tmp.at("mnt");
+        ASSERT_EQ(0, mkdir(mount_point.c_str(), 0755));
+        ASSERT_NO_FATAL_FAILURE(mount());
+    }
+    void mount() {
+        ASSERT_EQ(0, run_command({"/sbin/mount.exfat-fuse", device, mount_point}).status);
+        mounted = true;
+    }
+    void unmount() {
+        ASSERT_EQ(0, run_command({"umount", mount_point}).status);
+        mounted = false;
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(0, run_command({"umount", mount_point}).status);
+        }
+        if (!device.empty()) {
+            EXPECT_EQ(0, run_command({"losetup", "-d", device}).status);
+        }
+        unsetenv("BLKID_FILE");
+    }
+    TempDir tmp;
+    std::string device, mount_point;
+    bool mounted = false;
+};
+
+// The device itself says the label, whatever a cache of libblkid's says.
+TEST_F(ExfatOnADevice, LabelFromTheDeviceThoughACacheHoldsAnOld) {
+    const std::string header = "   Filespec: " + dos_path(mount_point) + "\\*.*";
+    ProcessResult r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: OLDLABEL" + header, first_line(r.output));
+
+    // The cache learns the old label; then the volume is relabelled.
+    const std::string cache = tmp.at("blkid.tab");
+    ASSERT_EQ(0, run_command({"blkid", "-c", cache, device}).status);
+    ASSERT_NE(std::string::npos, read_all(cache).find("LABEL=\"OLDLABEL\"")) << read_all(cache);
+    ASSERT_NO_FATAL_FAILURE(unmount());
+    ASSERT_EQ(0, run_command({"/sbin/exfatlabel", device, "NEWLABEL"}).status);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(0, setenv("BLKID_FILE", cache.c_str(), 1));
+    r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: NEWLABEL" + header, first_line(r.output));
+}
+
 TEST(SambaShare, AttributesThatSmbdStored) {
     SambaServer server;
     std::string why;
@@ -321,13 +390,6 @@ TEST(DeadMount, NamedDirectoryIsTheSearchsFailure) {
         EXPECT_EQ(1, r.status) << c.arg << ": " << r.output;
         EXPECT_EQ("Undefined Error 31", r.output) << c.arg;
     }
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The trace of qv's run on `dir`: the calls of `calls` (strace's -e trace=).
