@@ -172,8 +172,16 @@ TEST(DosQueryFor, EachFileSystemItsOwn) {
 }
 
 // A reader whose query the test chooses, and can see.
-class ChosenReader : public DosAttributeReader {
+struct OwnCalls {
+    XattrCalls calls;
+};
+
+// A reader with a way of asking of its own, which tries `first`.
+class ChosenReader : private OwnCalls, public DosAttributeReader {
 public:
+    explicit ChosenReader(XattrCall first = XattrCall::at_directory)
+        : OwnCalls{XattrCalls(first)}, DosAttributeReader(calls) {}
+    XattrCall call() const { return calls.call(); }
     using DosAttributeReader::query;
     using DosAttributeReader::start_asking;
 };
@@ -199,6 +207,7 @@ protected:
     ChosenReader reader;
 };
 
+// By either call, getxattrat on the directory or the path call.
 TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
     if (!marked("HID.TXT", from_text("0x2")))
         GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
@@ -207,25 +216,32 @@ TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
     make_file(tmp.at("PLAIN.TXT"));
     ASSERT_EQ(0, symlink("HID.TXT", tmp.at("LINK").c_str()));
 
-    reader.start(dir_fd, tmp.path().c_str());
-    EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
-    DosAttributes own;
-    ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
-    EXPECT_EQ(0x2u, own.bits);
-    EXPECT_FALSE(own.whole);
-    ASSERT_TRUE(reader.read(dir_fd, "SYS.TXT", true, false, &own));
-    EXPECT_EQ(0x04u, own.bits);
-    EXPECT_TRUE(own.whole);
-    EXPECT_FALSE(reader.read(dir_fd, "BAD.TXT", true, false, &own));
-    EXPECT_FALSE(reader.read(dir_fd, "PLAIN.TXT", true, false, &own));  // ENODATA
-    EXPECT_FALSE(reader.read(dir_fd, "GONE.TXT", true, false, &own));   // ENOENT
-    // A link followed gives its target's; the link itself has none.
-    ASSERT_TRUE(reader.read(dir_fd, "LINK", true, true, &own));
-    EXPECT_EQ(0x2u, own.bits);
-    EXPECT_FALSE(reader.read(dir_fd, "LINK", false, true, &own));
-    // None of these ends the asking.
-    EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
-    ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+    for (const XattrCall first : {XattrCall::at_directory, XattrCall::by_path}) {
+        SCOPED_TRACE(first == XattrCall::by_path ? "by path" : "at the directory");
+        ChosenReader reader(first);
+        reader.start(dir_fd, tmp.path().c_str());
+        EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
+        DosAttributes own;
+        ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+        EXPECT_EQ(0x2u, own.bits);
+        EXPECT_FALSE(own.whole);
+        ASSERT_TRUE(reader.read(dir_fd, "SYS.TXT", true, false, &own));
+        EXPECT_EQ(0x04u, own.bits);
+        EXPECT_TRUE(own.whole);
+        EXPECT_FALSE(reader.read(dir_fd, "BAD.TXT", true, false, &own));
+        EXPECT_FALSE(reader.read(dir_fd, "PLAIN.TXT", true, false, &own));  // ENODATA
+        EXPECT_FALSE(reader.read(dir_fd, "GONE.TXT", true, false, &own));   // ENOENT
+        // A link followed gives its target's; the link itself has none.
+        ASSERT_TRUE(reader.read(dir_fd, "LINK", true, true, &own));
+        EXPECT_EQ(0x2u, own.bits);
+        EXPECT_FALSE(reader.read(dir_fd, "LINK", false, true, &own));
+        // None of these ends the asking.
+        EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
+        ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+        if (first == XattrCall::by_path) {
+            EXPECT_EQ(XattrCall::by_path, reader.call());
+        }
+    }
 }
 
 // /proc holds no attribute of any kind: asked as if it might, by any
@@ -254,7 +270,8 @@ TEST_F(DosAttributeReaderTest, FirstUnsupportedAnswerEndsTheAsking) {
 TEST_F(DosAttributeReaderTest, PathTooLongForTheBufferGivesNone) {
     if (!marked("HID.TXT", from_text("0x2")))
         GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
-    // A directory path longer than the reader holds: no answer, no fault.
+    // A directory path longer than the path call's buffer: no answer, no fault.
+    ChosenReader reader(XattrCall::by_path);
     reader.start_asking(DosQuery::samba, (std::string(5000, '/') + tmp.path()).c_str());
     DosAttributes own;
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
@@ -263,6 +280,11 @@ TEST_F(DosAttributeReaderTest, PathTooLongForTheBufferGivesNone) {
     while (deep.size() < 4090) deep += "/.";
     reader.start_asking(DosQuery::samba, deep.c_str());
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+    // getxattrat needs no path: where the kernel has it, the answer comes.
+    ChosenReader at_directory;
+    at_directory.start_asking(DosQuery::samba, deep.c_str());
+    const bool read = at_directory.read(dir_fd, "HID.TXT", true, false, &own);
+    EXPECT_EQ(at_directory.call() == XattrCall::at_directory, read);
 }
 
 // A FUSE mount's query, chosen at the start from the mount's type: ntfs-3g's

@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -11,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -286,4 +291,35 @@ std::vector<std::string> CountingFuse::calls() const {
     std::ifstream log(scratch_.at("calls.log"));
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
+}
+
+ProcessResult run_without_getxattrat(const std::vector<std::string>& command,
+                                     const std::string& directory, bool* refused) {
+    *refused = false;
+#if defined(__x86_64__)
+    static sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 464, 0, 1),  // getxattrat
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    static sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    const ProcessResult r =
+        run_in_new_session(command[0], std::vector<std::string>(command.begin() + 1, command.end()),
+                           Stdout::Capture, directory, [] {
+                               if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                                   return 125;
+                               return 0;
+                           });
+    *refused = r.status != 125;
+    return r;
+#else
+    (void)command;
+    (void)directory;
+    return ProcessResult{};
+#endif
 }

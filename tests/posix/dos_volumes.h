@@ -96,3 +96,10 @@ private:
 
 /// Whether `path` is a directory on a FUSE file system.
 bool on_fuse(const std::string& path);
+
+/// Runs `command` as run_command does (qv, or strace with qv), but on a
+/// kernel that seems to have no getxattrat(2): the call answers ENOSYS, as
+/// kernels before 6.13 answer it. False in *refused where that cannot be
+/// arranged here (not x86_64, or no seccomp).
+ProcessResult run_without_getxattrat(const std::vector<std::string>& command,
+                                     const std::string& directory, bool* refused);

@@ -132,6 +132,87 @@ TEST_F(NtfsThroughFuse, ReadOnlyFromTheWordNotTheMode) {
     EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
 }
 
+// The calls a run of `command` made, as strace names them, each ended by
+// '\n' (strace's own trace); with `refused`, on a kernel that seems to
+// have no getxattrat.
+std::string calls_of(const std::vector<std::string>& command, bool refused, const TempDir& tmp) {
+    const std::string trace = tmp.at("calls.strace");
+    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-o", trace};
+    traced.insert(traced.end(), command.begin(), command.end());
+    bool done = false;
+    const ProcessResult r =
+        refused ? run_without_getxattrat(traced, "", &done) : run_command(traced);
+    EXPECT_EQ(0, r.status) << r.output << r.errors;
+    return read_all(trace);
+}
+
+// The number of lines of `trace` where `call` is made.
+long count_of(const std::string& trace, const std::string& call) {
+    long n = 0;
+    for (std::size_t at = trace.find(call); at != std::string::npos; at = trace.find(call, at + 1))
+        n += at == 0 || trace[at - 1] == ' ' || trace[at - 1] == '\n';
+    return n;
+}
+
+// DOS attributes by either call: getxattrat on the directory's descriptor
+// and the name, and, where the kernel has none, the path call. The same
+// letters on ntfs-3g's words and on Samba's and wine's user.DOSATTRIB.
+TEST_F(NtfsThroughFuse, SameLettersByEitherAttributeCall) {
+    TempDir plain;
+    make_file(plain.at("SYS.TXT"), 3);
+    make_file(plain.at("HID.TXT"), 3);
+    const unsigned char samba[] = {0x00, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00,
+                                   0x11, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00,
+                                   0x7c, 0x59, 0x11, 0xe5, 0x7e, 0xa6, 0xd7, 0x01};
+    ASSERT_EQ(0, setxattr(plain.at("SYS.TXT").c_str(), "user.DOSATTRIB", samba, sizeof samba, 0));
+    ASSERT_EQ(0, setxattr(plain.at("HID.TXT").c_str(), "user.DOSATTRIB", "0x2", 3, 0));
+    struct Case {
+        std::string dir;
+        std::map<std::string, std::string> letters;
+    } cases[] = {
+        {volume.path(),
+         {{"HIDDEN   DAT", "-H-A"},
+          {"SYSTEM   DAT", "--S-"},
+          {"RDONLY   DAT", "R--A"},
+          {"PLAIN    DAT", "----"},
+          {"HIDDIR", "-H--"}}},
+        {plain.path(), {{"SYS      TXT", "--SA"}, {"HID      TXT", "-H-A"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::vector<std::string> command = {QV_BINARY, "/1", dos_path(c.dir)};
+        const ProcessResult at_directory = run_command(command);
+        bool refused = false;
+        const ProcessResult by_path = run_without_getxattrat(command, "", &refused);
+        if (!refused) GTEST_SKIP() << "no seccomp filter here to refuse getxattrat";
+        ASSERT_EQ(0, at_directory.status) << at_directory.output;
+        ASSERT_EQ(0, by_path.status) << by_path.output;
+        for (const ProcessResult* r : {&at_directory, &by_path}) {
+            const auto rows = rows_of(r->output);
+            for (const auto& [name, letters_of] : c.letters)
+                EXPECT_EQ(letters_of, letters(rows, name)) << name;
+        }
+        EXPECT_EQ(at_directory.output, by_path.output);
+        if (!strace_works()) continue;
+        // Which call each run made: getxattrat (strace 6.1 knows it by
+        // number), else the path call, once the first answered ENOSYS.
+        TempDir scratch;
+        const std::string direct = calls_of(command, false, scratch);
+        EXPECT_GE(count_of(direct, "syscall_0x1d0(") + count_of(direct, "getxattrat("),
+                  static_cast<long>(c.letters.size()))
+            << direct;
+        // By path, only the directory itself is asked (whether it is ntfs-3g's).
+        const std::string entry_path = "getxattr(\"" + c.dir + "/";
+        EXPECT_EQ(0, count_of(direct, entry_path) + count_of(direct, "l" + entry_path)) << direct;
+        const std::string fallback = calls_of(command, true, scratch);
+        EXPECT_EQ(1, count_of(fallback, "syscall_0x1d0(") + count_of(fallback, "getxattrat("))
+            << fallback;
+        EXPECT_GE(count_of(fallback, entry_path) + count_of(fallback, "l" + entry_path),
+                  static_cast<long>(c.letters.size()))
+            << fallback;
+    }
+}
+
 // Hidden, system and read-only names in green; the others as their
 // extension says (bright white, F, for DAT), on a real terminal.
 TEST_F(NtfsThroughFuse, HiddenAndSystemNamesInGreen) {
@@ -401,12 +482,16 @@ std::string traced(const std::string& dir, const std::string& calls, const TempD
     return read_all(trace);
 }
 
-// The calls that ask for extended attributes in qv's run on `dir`.
+// The calls that ask for extended attributes in qv's run on `dir`: by path,
+// or by getxattrat (which strace 6.1 names by its number alone).
 long xattr_calls(const std::string& dir, const TempDir& tmp) {
     long calls = 0;
-    std::istringstream lines(traced(dir, "getxattr,lgetxattr", tmp));
+    std::istringstream lines(traced(dir, "all", tmp));
     for (std::string line; std::getline(lines, line);)
-        if (line.find("getxattr(") != std::string::npos) ++calls;
+        if (line.find("getxattr(") != std::string::npos ||
+            line.find("getxattrat(") != std::string::npos ||
+            line.find("syscall_0x1d0(") != std::string::npos)
+            ++calls;
     return calls;
 }
 

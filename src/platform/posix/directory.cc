@@ -88,7 +88,8 @@ USHORT stat_for_listing(int dir, const char* name, Reached reached, struct stat*
 class PosixDirectory : public Directory {
 public:
     // Takes over `fd`, an O_PATH descriptor of the directory found at `where`.
-    PosixDirectory(int fd, std::string where) : fd_(fd), where_(std::move(where)) {}
+    PosixDirectory(int fd, std::string where, XattrCalls& calls)
+        : fd_(fd), where_(std::move(where)), calls_(calls), dos_(calls) {}
     ~PosixDirectory() override {
         stop_reading();
         close(fd_);
@@ -100,7 +101,7 @@ public:
             if (errno == ENOENT) return ERROR_FILE_NOT_FOUND;
             return os2_error_of(errno);
         }
-        child->reset(new PosixDirectory(fd, where_ + "/" + name));
+        child->reset(new PosixDirectory(fd, where_ + "/" + name, calls_));
         return NO_ERROR;
     }
 
@@ -171,14 +172,16 @@ private:
     int fd_;
     std::string where_;   // "" for '/', "." for the working directory, and the names below
     DIR* dir_ = nullptr;  // while it is read
+    XattrCalls& calls_;
     bool dos_started_ = false;
     DosAttributeReader dos_;
 };
 
-USHORT open_directory(const char* path, std::string where, std::unique_ptr<Directory>* dir) {
+USHORT open_directory(const char* path, std::string where, XattrCalls& calls,
+                      std::unique_ptr<Directory>* dir) {
     const int fd = open(path, kPathFlags);
     if (fd < 0) return os2_error_of(errno);
-    dir->reset(new PosixDirectory(fd, std::move(where)));
+    dir->reset(new PosixDirectory(fd, std::move(where), calls));
     return NO_ERROR;
 }
 
@@ -219,9 +222,9 @@ USHORT PosixDisk::open_root(const PathRoot& root, const std::string&,
     }
     const bool absolute =
         root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
-    return absolute ? open_directory("/", "", start) : open_working_directory(start);
+    return absolute ? open_directory("/", "", xattr_calls_, start) : open_working_directory(start);
 }
 
 USHORT PosixDisk::open_working_directory(std::unique_ptr<Directory>* start) {
-    return open_directory(".", ".", start);
+    return open_directory(".", ".", xattr_calls_, start);
 }
