@@ -307,14 +307,17 @@ ProcessResult run_without_getxattrat(const std::vector<std::string>& command,
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     static sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
-    const ProcessResult r =
-        run_in_new_session(command[0], std::vector<std::string>(command.begin() + 1, command.end()),
-                           Stdout::Capture, directory, [] {
-                               if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-                                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-                                   return 125;
-                               return 0;
-                           });
+    Launch launch;
+    launch.err = Stderr::Capture;
+    launch.directory = directory;
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // none under strace
+    launch.in_child = [] {
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return 125;
+        return 0;
+    };
+    const ProcessResult r = run_program(command, launch);
     *refused = r.status != 125;
     return r;
 #else

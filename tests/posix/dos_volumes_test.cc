@@ -192,7 +192,7 @@ TEST_F(NtfsThroughFuse, SameLettersByEitherAttributeCall) {
             for (const auto& [name, letters_of] : c.letters)
                 EXPECT_EQ(letters_of, letters(rows, name)) << name;
         }
-        EXPECT_EQ(at_directory.output, by_path.output);
+        EXPECT_EQ(rows_of(at_directory.output), rows_of(by_path.output));
         if (!strace_works()) continue;
         // Which call each run made: getxattrat (strace 6.1 knows it by
         // number), else the path call, once the first answered ENOSYS.

@@ -325,7 +325,7 @@ bool DosAttributeReader::read_xattr(int dir_fd, const char* name, const char* at
     if (fits) std::memcpy(path_ + path_length_, name, length + 1);
     const ssize_t got =
         calls_.get(dir_fd, name, fits ? path_ : nullptr, attribute, follow, bytes, *size);
-    path_[path_length_] = '\0';
+    if (fits) path_[path_length_] = '\0';
     if (got < 0) {
         *error = errno;
         return false;
