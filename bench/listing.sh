@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times qv with no terminal against two floor programs (floor: getdents and
+# Times qv with no terminal against three floor programs (floor: getdents and
 # one fstatat per entry; floor2: that and one lgetxattr per entry, what qv
-# must do to read the DOS attributes that Samba or wine may have stored) and
+# must do to read the DOS attributes that Samba or wine may have stored;
+# floor3: the same by getxattrat on the directory, Linux 6.13 on) and
 # ls -l --color=always on directories of 10, 100, 1,000 and 2,000 entries
 # and, past the default limit, qv /1 --limit=0 on 20,000; and qv /? against
 # /bin/true, in interleaved rounds; prints medians and paired ratios.
@@ -22,6 +23,7 @@ cmake -S "$top" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev
 cmake --build "$build" --target qv -j "$(nproc)" >/dev/null
 cc -O2 -o "$build/floor" "$top/bench/floor.c"
 cc -O2 -o "$build/floor2" "$top/bench/floor_xattr.c"
+cc -O2 -o "$build/floor3" "$top/bench/floor3.c"
 cc -O2 -o "$build/timer" "$top/bench/timer.c"
 qv=$build/qv
 
@@ -58,6 +60,7 @@ for n in 10 100 1000 2000; do
     d=$scratch/d$n
     printf 'floor %s\t%s\t%s\n' "$n" "$build/floor" "$d" >>"$plan"
     printf 'floor2 %s\t%s\t%s\n' "$n" "$build/floor2" "$d" >>"$plan"
+    printf 'floor3 %s\t%s\t%s\n' "$n" "$build/floor3" "$d" >>"$plan"
     printf 'qv /1 %s\t%s\t/1\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
     printf 'qv /4 %s\t%s\t/4\tC:%s\n' "$n" "$qv" "$d" >>"$plan"
     printf 'ls -l %s\t%s\t-l\t--color=always\t%s\n' "$n" "$(type -P ls)" "$d" >>"$plan"
@@ -71,6 +74,7 @@ make_dir "$scratch/d20000" 20000
 d=$scratch/d20000
 printf 'floor 20000\t%s\t%s\n' "$build/floor" "$d" >>"$plan"
 printf 'floor2 20000\t%s\t%s\n' "$build/floor2" "$d" >>"$plan"
+printf 'floor3 20000\t%s\t%s\n' "$build/floor3" "$d" >>"$plan"
 printf 'qv /1 --limit=0 20000\t%s\t/1\t--limit=0\tC:%s\n' "$qv" "$d" >>"$plan"
 printf 'ls -l 20000\t%s\t-l\t--color=always\t%s\n' "$(type -P ls)" "$d" >>"$plan"
 printf 'qv /?\t%s\t/?\n' "$qv" >>"$plan"
@@ -79,6 +83,8 @@ printf 'true\t%s\n' "$(type -P true)" >>"$plan"
 for n in 10 100 1000 2000; do
     printf '=\tqv /1 %s\tfloor %s\n=\tqv /4 %s\tfloor %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     printf '=\tqv /1 %s\tfloor2 %s\n=\tqv /4 %s\tfloor2 %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+    printf '=\tqv /1 %s\tfloor3 %s\n=\tqv /4 %s\tfloor3 %s\n' "$n" "$n" "$n" "$n" >>"$plan"
+    printf '=\tfloor3 %s\tfloor2 %s\n' "$n" "$n" >>"$plan"
     printf '=\tqv /1 %s\tls -l %s\n=\tqv /4 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     printf '=\tfloor %s\tls -l %s\n=\tfloor2 %s\tls -l %s\n' "$n" "$n" "$n" "$n" >>"$plan"
     if [ -n "$baseline" ]; then
@@ -88,6 +94,7 @@ for n in 10 100 1000 2000; do
 done
 printf '=\tqv /1 --limit=0 20000\tfloor 20000\n' >>"$plan"
 printf '=\tqv /1 --limit=0 20000\tfloor2 20000\n' >>"$plan"
+printf '=\tqv /1 --limit=0 20000\tfloor3 20000\n' >>"$plan"
 printf '=\tqv /1 --limit=0 20000\tls -l 20000\n' >>"$plan"
 printf '=\tfloor 20000\tls -l 20000\n=\tfloor2 20000\tls -l 20000\n' >>"$plan"
 printf '=\tqv /?\ttrue\n' >>"$plan"

@@ -117,8 +117,8 @@ TEST(DecodeAttributeWords, NtfsSmbClientAndFat) {
     EXPECT_FALSE(decode_native_word(eight, 8, &a));
 }
 
-// R, H, S and A from the volume's bits; R also when the owner may not
-// write; a directory is one whatever the bits say, and the bits beyond
+// R, H, S and A from the volume's bits alone, whatever the mode says of
+// writing; a directory is one whatever the bits say, and the bits beyond
 // the four (compressed, not indexed, a directory's 0x10 on a file) go.
 // Bits that are not the whole word (wine's) are set over the mode's mapping.
 TEST(DosAttributeWord, LettersFromTheVolumesBits) {
@@ -130,12 +130,13 @@ TEST(DosAttributeWord, LettersFromTheVolumesBits) {
     } cases[] = {
         {0x22, true, S_IFREG | 0644, 0x20, 0x22},   {0x04, true, S_IFREG | 0644, 0x20, 0x04},
         {0x21, true, S_IFREG | 0644, 0x20, 0x21},   {0x00, true, S_IFREG | 0644, 0x20, 0x00},
-        {0x20, true, S_IFREG | 0444, 0x21, 0x21},   {0x2827, true, S_IFREG | 0644, 0x20, 0x27},
+        {0x20, true, S_IFREG | 0444, 0x21, 0x20},   {0x2827, true, S_IFREG | 0644, 0x20, 0x27},
         {0x10, true, S_IFREG | 0644, 0x20, 0x00},   {0x12, true, S_IFDIR | 0755, 0x10, 0x12},
-        {0x02, true, S_IFDIR | 0755, 0x10, 0x12},   {0x00, true, S_IFDIR | 0555, 0x11, 0x11},
+        {0x02, true, S_IFDIR | 0755, 0x10, 0x12},   {0x00, true, S_IFDIR | 0555, 0x11, 0x10},
         {0x06, true, S_IFCHR | 0666, 0x04, 0x06},   {0x02, false, S_IFREG | 0644, 0x20, 0x22},
         {0x04, false, S_IFREG | 0444, 0x21, 0x25},  {0x02, false, S_IFDIR | 0755, 0x10, 0x12},
-        {0x810, false, S_IFREG | 0644, 0x20, 0x20},
+        {0x810, false, S_IFREG | 0644, 0x20, 0x20}, {0x01, true, S_IFREG | 0644, 0x20, 0x01},
+        {0x00, false, S_IFREG | 0444, 0x21, 0x21},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.word, dos_attribute_word(DosAttributes{c.own, c.whole}, c.mode, c.mapped))
@@ -171,8 +172,16 @@ TEST(DosQueryFor, EachFileSystemItsOwn) {
 }
 
 // A reader whose query the test chooses, and can see.
-class ChosenReader : public DosAttributeReader {
+struct OwnCalls {
+    XattrCalls calls;
+};
+
+// A reader with a way of asking of its own, which tries `first`.
+class ChosenReader : private OwnCalls, public DosAttributeReader {
 public:
+    explicit ChosenReader(XattrCall first = XattrCall::at_directory)
+        : OwnCalls{XattrCalls(first)}, DosAttributeReader(calls) {}
+    XattrCall call() const { return calls.call(); }
     using DosAttributeReader::query;
     using DosAttributeReader::start_asking;
 };
@@ -198,6 +207,7 @@ protected:
     ChosenReader reader;
 };
 
+// By either call, getxattrat on the directory or the path call.
 TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
     if (!marked("HID.TXT", from_text("0x2")))
         GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
@@ -206,25 +216,32 @@ TEST_F(DosAttributeReaderTest, ReadsWhatWineAndSambaStored) {
     make_file(tmp.at("PLAIN.TXT"));
     ASSERT_EQ(0, symlink("HID.TXT", tmp.at("LINK").c_str()));
 
-    reader.start(dir_fd, tmp.path().c_str());
-    EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
-    DosAttributes own;
-    ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
-    EXPECT_EQ(0x2u, own.bits);
-    EXPECT_FALSE(own.whole);
-    ASSERT_TRUE(reader.read(dir_fd, "SYS.TXT", true, false, &own));
-    EXPECT_EQ(0x04u, own.bits);
-    EXPECT_TRUE(own.whole);
-    EXPECT_FALSE(reader.read(dir_fd, "BAD.TXT", true, false, &own));
-    EXPECT_FALSE(reader.read(dir_fd, "PLAIN.TXT", true, false, &own));  // ENODATA
-    EXPECT_FALSE(reader.read(dir_fd, "GONE.TXT", true, false, &own));   // ENOENT
-    // A link followed gives its target's; the link itself has none.
-    ASSERT_TRUE(reader.read(dir_fd, "LINK", true, true, &own));
-    EXPECT_EQ(0x2u, own.bits);
-    EXPECT_FALSE(reader.read(dir_fd, "LINK", false, true, &own));
-    // None of these ends the asking.
-    EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
-    ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+    for (const XattrCall first : {XattrCall::at_directory, XattrCall::by_path}) {
+        SCOPED_TRACE(first == XattrCall::by_path ? "by path" : "at the directory");
+        ChosenReader reader(first);
+        reader.start(dir_fd, tmp.path().c_str());
+        EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
+        DosAttributes own;
+        ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+        EXPECT_EQ(0x2u, own.bits);
+        EXPECT_FALSE(own.whole);
+        ASSERT_TRUE(reader.read(dir_fd, "SYS.TXT", true, false, &own));
+        EXPECT_EQ(0x04u, own.bits);
+        EXPECT_TRUE(own.whole);
+        EXPECT_FALSE(reader.read(dir_fd, "BAD.TXT", true, false, &own));
+        EXPECT_FALSE(reader.read(dir_fd, "PLAIN.TXT", true, false, &own));  // ENODATA
+        EXPECT_FALSE(reader.read(dir_fd, "GONE.TXT", true, false, &own));   // ENOENT
+        // A link followed gives its target's; the link itself has none.
+        ASSERT_TRUE(reader.read(dir_fd, "LINK", true, true, &own));
+        EXPECT_EQ(0x2u, own.bits);
+        EXPECT_FALSE(reader.read(dir_fd, "LINK", false, true, &own));
+        // None of these ends the asking.
+        EXPECT_EQ(static_cast<int>(DosQuery::samba), static_cast<int>(reader.query()));
+        ASSERT_TRUE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+        if (first == XattrCall::by_path) {
+            EXPECT_EQ(XattrCall::by_path, reader.call());
+        }
+    }
 }
 
 // /proc holds no attribute of any kind: asked as if it might, by any
@@ -253,7 +270,8 @@ TEST_F(DosAttributeReaderTest, FirstUnsupportedAnswerEndsTheAsking) {
 TEST_F(DosAttributeReaderTest, PathTooLongForTheBufferGivesNone) {
     if (!marked("HID.TXT", from_text("0x2")))
         GTEST_SKIP() << "the file system of " << tmp.path() << " takes no user attributes";
-    // A directory path longer than the reader holds: no answer, no fault.
+    // A directory path longer than the path call's buffer: no answer, no fault.
+    ChosenReader reader(XattrCall::by_path);
     reader.start_asking(DosQuery::samba, (std::string(5000, '/') + tmp.path()).c_str());
     DosAttributes own;
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
@@ -262,6 +280,11 @@ TEST_F(DosAttributeReaderTest, PathTooLongForTheBufferGivesNone) {
     while (deep.size() < 4090) deep += "/.";
     reader.start_asking(DosQuery::samba, deep.c_str());
     EXPECT_FALSE(reader.read(dir_fd, "HID.TXT", true, false, &own));
+    // getxattrat needs no path: where the kernel has it, the answer comes.
+    ChosenReader at_directory;
+    at_directory.start_asking(DosQuery::samba, deep.c_str());
+    const bool read = at_directory.read(dir_fd, "HID.TXT", true, false, &own);
+    EXPECT_EQ(at_directory.call() == XattrCall::at_directory, read);
 }
 
 // A FUSE mount's query, chosen at the start from the mount's type: ntfs-3g's

@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -11,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -122,6 +127,16 @@ bool NtfsVolume::mount(const std::string& label, std::string* why) {
     return true;
 }
 
+bool NtfsVolume::remount(const std::string& options, std::string* why) {
+    if (mounted_) unmount(mount_point_);
+    mounted_ = false;
+    const ProcessResult r = run_quietly({"/usr/bin/ntfs-3g", "-o", options, image_, mount_point_});
+    if (r.status != 0 || !wait_for_fuse(mount_point_))
+        return failed("ntfs-3g could not mount the image again", r, why);
+    mounted_ = true;
+    return true;
+}
+
 NtfsVolume::~NtfsVolume() {
     if (mounted_) unmount(mount_point_);
 }
@@ -211,11 +226,31 @@ bool FailingFuse::mount(std::string* why, Also also) {
     const ProcessResult r = run_quietly(
         {"/usr/bin/python3", QV_SOURCE_DIR "/tests/posix/fuse/failing_fs.py", mount_point_},
         {{"QV_FUSE_DENIED", also == Also::denied ? "1" : "0"},
-         {"QV_FUSE_LOCKED", also == Also::locked ? "1" : "0"}});
+         {"QV_FUSE_LOCKED", also == Also::locked ? "1" : "0"},
+         {"QV_FUSE_PID", scratch_.at("daemon.pid")}});
     if (r.status != 0 || !wait_for_fuse(mount_point_))
         return failed("the failing FUSE file system could not be mounted", r, why);
     mounted_ = true;
     return true;
+}
+
+bool FailingFuse::kill_daemon() {
+    pid_t pid = 0;
+    for (int i = 0; i < 500 && pid <= 0; ++i) {
+        std::ifstream file(scratch_.at("daemon.pid"));
+        if (!(file >> pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid <= 0 || kill(pid, SIGKILL) != 0) return false;
+    // Gone, or a zombie no one reaps: either way its end of the mount is closed.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 FailingFuse::~FailingFuse() {
@@ -259,4 +294,38 @@ std::vector<std::string> CountingFuse::calls() const {
     std::ifstream log(scratch_.at("calls.log"));
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
+}
+
+ProcessResult run_without_getxattrat(const std::vector<std::string>& command,
+                                     const std::string& directory, bool* refused) {
+    *refused = false;
+#if defined(__x86_64__)
+    static sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 464, 0, 1),  // getxattrat
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    static sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    Launch launch;
+    launch.err = Stderr::Capture;
+    launch.directory = directory;
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // none under strace
+    launch.in_child = [] {
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return 125;
+        return 0;
+    };
+    const ProcessResult r = run_program(command, launch);
+    *refused = r.status != 125;
+    return r;
+#else
+    (void)command;
+    (void)directory;
+    return ProcessResult{};
+#endif
 }

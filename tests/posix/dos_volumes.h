@@ -18,6 +18,8 @@ public:
     /// False, with the reason, where the machine cannot (no root, no
     /// /dev/fuse, no ntfs-3g).
     bool mount(const std::string& label, std::string* why);
+    /// Mounts it again with ntfs-3g's options `options` ("ro,umask=0222").
+    bool remount(const std::string& options, std::string* why);
     ~NtfsVolume();
     const std::string& path() const { return mount_point_; }
     const std::string& image() const { return image_; }
@@ -58,6 +60,9 @@ public:
         locked,  // LOCKED, a directory whose opening to be read answers EPERM
     };
     bool mount(std::string* why, Also also = Also::nothing);
+    /// Kills its daemon, as a disk pulled from under its driver leaves the
+    /// mount: every call on it fails with ENOTCONN. False when it would not die.
+    bool kill_daemon();
     ~FailingFuse();
     const std::string& path() const { return mount_point_; }
 
@@ -92,3 +97,10 @@ private:
 
 /// Whether `path` is a directory on a FUSE file system.
 bool on_fuse(const std::string& path);
+
+/// Runs `command` as run_command does (qv, or strace with qv), but on a
+/// kernel that seems to have no getxattrat(2): the call answers ENOSYS, as
+/// kernels before 6.13 answer it. False in *refused where that cannot be
+/// arranged here (not x86_64, or no seccomp).
+ProcessResult run_without_getxattrat(const std::vector<std::string>& command,
+                                     const std::string& directory, bool* refused);

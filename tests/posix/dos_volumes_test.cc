@@ -48,6 +48,13 @@ std::string letters(const std::map<std::string, std::string>& rows, const std::s
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Sets an NTFS file's attribute word through ntfs-3g.
 void set_ntfs_attributes(const std::string& path, std::uint32_t word) {
     const unsigned char be[4] = {
@@ -104,6 +111,106 @@ TEST_F(NtfsThroughFuse, TheVolumesOwnLettersAndLabel) {
     const auto file_rows = rows_of(files.output);
     EXPECT_EQ(5u, file_rows.size()) << files.output;
     EXPECT_EQ(0u, file_rows.count("HIDDIR")) << files.output;
+}
+
+// Every letter is the volume's word, R too: mounted with no write
+// permission for anyone, a file whose word says A alone is not read-only.
+TEST_F(NtfsThroughFuse, ReadOnlyFromTheWordNotTheMode) {
+    std::string why;
+    ASSERT_TRUE(volume.remount("ro,umask=0222", &why)) << why;
+    struct stat st;
+    ASSERT_EQ(0, stat((volume.path() + "/ARCHIVE.DAT").c_str(), &st));
+    ASSERT_EQ(0u, st.st_mode & 0222);
+    const ProcessResult r = run_qv({"/1", dos_path(volume.path())});
+    ASSERT_EQ(0, r.status) << r.output;
+    const auto rows = rows_of(r.output);
+    EXPECT_EQ("-H-A", letters(rows, "HIDDEN   DAT"));
+    EXPECT_EQ("--S-", letters(rows, "SYSTEM   DAT"));
+    EXPECT_EQ("R--A", letters(rows, "RDONLY   DAT"));
+    EXPECT_EQ("----", letters(rows, "PLAIN    DAT"));
+    EXPECT_EQ("---A", letters(rows, "ARCHIVE  DAT"));
+    EXPECT_EQ("-H--", letters(rows, "HIDDIR"));
+}
+
+// The calls a run of `command` made, as strace names them, each ended by
+// '\n' (strace's own trace); with `refused`, on a kernel that seems to
+// have no getxattrat.
+std::string calls_of(const std::vector<std::string>& command, bool refused, const TempDir& tmp) {
+    const std::string trace = tmp.at("calls.strace");
+    std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-qq", "-o", trace};
+    traced.insert(traced.end(), command.begin(), command.end());
+    bool done = false;
+    const ProcessResult r =
+        refused ? run_without_getxattrat(traced, "", &done) : run_command(traced);
+    EXPECT_EQ(0, r.status) << r.output << r.errors;
+    return read_all(trace);
+}
+
+// The number of lines of `trace` where `call` is made.
+long count_of(const std::string& trace, const std::string& call) {
+    long n = 0;
+    for (std::size_t at = trace.find(call); at != std::string::npos; at = trace.find(call, at + 1))
+        n += at == 0 || trace[at - 1] == ' ' || trace[at - 1] == '\n';
+    return n;
+}
+
+// DOS attributes by either call: getxattrat on the directory's descriptor
+// and the name, and, where the kernel has none, the path call. The same
+// letters on ntfs-3g's words and on Samba's and wine's user.DOSATTRIB.
+TEST_F(NtfsThroughFuse, SameLettersByEitherAttributeCall) {
+    TempDir plain;
+    make_file(plain.at("SYS.TXT"), 3);
+    make_file(plain.at("HID.TXT"), 3);
+    const unsigned char samba[] = {0x00, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00,
+                                   0x11, 0x00, 0x00, 0x00, 0x24, 0x00, 0x00, 0x00,
+                                   0x7c, 0x59, 0x11, 0xe5, 0x7e, 0xa6, 0xd7, 0x01};
+    ASSERT_EQ(0, setxattr(plain.at("SYS.TXT").c_str(), "user.DOSATTRIB", samba, sizeof samba, 0));
+    ASSERT_EQ(0, setxattr(plain.at("HID.TXT").c_str(), "user.DOSATTRIB", "0x2", 3, 0));
+    struct Case {
+        std::string dir;
+        std::map<std::string, std::string> letters;
+    } cases[] = {
+        {volume.path(),
+         {{"HIDDEN   DAT", "-H-A"},
+          {"SYSTEM   DAT", "--S-"},
+          {"RDONLY   DAT", "R--A"},
+          {"PLAIN    DAT", "----"},
+          {"HIDDIR", "-H--"}}},
+        {plain.path(), {{"SYS      TXT", "--SA"}, {"HID      TXT", "-H-A"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::vector<std::string> command = {QV_BINARY, "/1", dos_path(c.dir)};
+        const ProcessResult at_directory = run_command(command);
+        bool refused = false;
+        const ProcessResult by_path = run_without_getxattrat(command, "", &refused);
+        if (!refused) GTEST_SKIP() << "no seccomp filter here to refuse getxattrat";
+        ASSERT_EQ(0, at_directory.status) << at_directory.output;
+        ASSERT_EQ(0, by_path.status) << by_path.output;
+        for (const ProcessResult* r : {&at_directory, &by_path}) {
+            const auto rows = rows_of(r->output);
+            for (const auto& [name, letters_of] : c.letters)
+                EXPECT_EQ(letters_of, letters(rows, name)) << name;
+        }
+        EXPECT_EQ(rows_of(at_directory.output), rows_of(by_path.output));
+        if (!strace_works()) continue;
+        // Which call each run made: getxattrat (strace 6.1 knows it by
+        // number), else the path call, once the first answered ENOSYS.
+        TempDir scratch;
+        const std::string direct = calls_of(command, false, scratch);
+        EXPECT_GE(count_of(direct, "syscall_0x1d0(") + count_of(direct, "getxattrat("),
+                  static_cast<long>(c.letters.size()))
+            << direct;
+        // By path, only the directory itself is asked (whether it is ntfs-3g's).
+        const std::string entry_path = "getxattr(\"" + c.dir + "/";
+        EXPECT_EQ(0, count_of(direct, entry_path) + count_of(direct, "l" + entry_path)) << direct;
+        const std::string fallback = calls_of(command, true, scratch);
+        EXPECT_EQ(1, count_of(fallback, "syscall_0x1d0(") + count_of(fallback, "getxattrat("))
+            << fallback;
+        EXPECT_GE(count_of(fallback, entry_path) + count_of(fallback, "l" + entry_path),
+                  static_cast<long>(c.letters.size()))
+            << fallback;
+    }
 }
 
 // Hidden, system and read-only names in green; the others as their
@@ -185,6 +292,68 @@ TEST_F(NtfsOnADevice, LabelFromTheDeviceAndTheVolumesOwnLetters) {
     EXPECT_EQ("-H-A", letters(rows_of(r.output), "HIDDEN   DAT"));
 }
 
+// exFAT through exfat-fuse on a loop device, as a USB disk mounts: a
+// fuseblk mount that names no type, whose source is the device.
+class ExfatOnADevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "mounting a FUSE file system here needs root and /dev/fuse";
+        if (access("/sbin/mkfs.exfat", X_OK) != 0 || access("/sbin/exfatlabel", X_OK) != 0 ||
+            access("/sbin/mount.exfat-fuse", X_OK) != 0)
+            GTEST_SKIP() << "exfatprogs and exfat-fuse are not installed (scripts/setup --test)";
+        const std::string image = tmp.at("exfat.img");
+        make_file(image, 8 << 20);
+        ASSERT_EQ(0, run_command({"/sbin/mkfs.exfat", "-L", "OLDLABEL", image}).status);
+        const ProcessResult loop = run_command({"losetup", "-f", "--show", image});
+        if (loop.status != 0) GTEST_SKIP() << "no loop device here: " << loop.errors;
+        device = loop.output.substr(0, loop.output.find('\n'));
+        mount_point = tmp.at("mnt");
+        ASSERT_EQ(0, mkdir(mount_point.c_str(), 0755));
+        ASSERT_NO_FATAL_FAILURE(mount());
+    }
+    void mount() {
+        ASSERT_EQ(0, run_command({"/sbin/mount.exfat-fuse", device, mount_point}).status);
+        mounted = true;
+    }
+    void unmount() {
+        ASSERT_EQ(0, run_command({"umount", mount_point}).status);
+        mounted = false;
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(0, run_command({"umount", mount_point}).status);
+        }
+        if (!device.empty()) {
+            EXPECT_EQ(0, run_command({"losetup", "-d", device}).status);
+        }
+        unsetenv("BLKID_FILE");
+    }
+    TempDir tmp;
+    std::string device, mount_point;
+    bool mounted = false;
+};
+
+// The device itself says the label, whatever a cache of libblkid's says.
+TEST_F(ExfatOnADevice, LabelFromTheDeviceThoughACacheHoldsAnOld) {
+    const std::string header = "   Filespec: " + dos_path(mount_point) + "\\*.*";
+    ProcessResult r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: OLDLABEL" + header, first_line(r.output));
+
+    // The cache learns the old label; then the volume is relabelled.
+    const std::string cache = tmp.at("blkid.tab");
+    ASSERT_EQ(0, run_command({"blkid", "-c", cache, device}).status);
+    ASSERT_NE(std::string::npos, read_all(cache).find("LABEL=\"OLDLABEL\"")) << read_all(cache);
+    ASSERT_NO_FATAL_FAILURE(unmount());
+    ASSERT_EQ(0, run_command({"/sbin/exfatlabel", device, "NEWLABEL"}).status);
+    ASSERT_NO_FATAL_FAILURE(mount());
+    ASSERT_EQ(0, setenv("BLKID_FILE", cache.c_str(), 1));
+    r = run_qv({"/1", dos_path(mount_point)});
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_EQ("Vol: NEWLABEL" + header, first_line(r.output));
+}
+
 TEST(SambaShare, AttributesThatSmbdStored) {
     SambaServer server;
     std::string why;
@@ -193,9 +362,13 @@ TEST(SambaShare, AttributesThatSmbdStored) {
     make_file(local.at("f.txt"), 10);
     const ProcessResult put = server.client(
         "put f.txt HID.TXT; put f.txt SYS.TXT; put f.txt RO.TXT; put f.txt PLAIN.TXT; "
+        "put f.txt KEPT.TXT; "
         "setmode HID.TXT +h; setmode SYS.TXT +s; setmode RO.TXT +r; setmode PLAIN.TXT -a",
         local.path());
     ASSERT_EQ(0, put.status) << put.output;
+    // Write permission taken away on the server's side: Samba's word, A
+    // alone, still says what the share's clients see.
+    ASSERT_EQ(0, chmod((server.share() + "/KEPT.TXT").c_str(), 0444));
     const ProcessResult r = run_qv({"/1", dos_path(server.share())});
     ASSERT_EQ(0, r.status) << r.output;
     const auto rows = rows_of(r.output);
@@ -203,6 +376,9 @@ TEST(SambaShare, AttributesThatSmbdStored) {
     EXPECT_EQ("--SA", letters(rows, "SYS      TXT"));
     EXPECT_EQ("R--A", letters(rows, "RO       TXT"));
     EXPECT_EQ("----", letters(rows, "PLAIN    TXT"));
+    EXPECT_EQ("---A", letters(rows, "KEPT     TXT"));
+    const ProcessResult info = server.client("allinfo KEPT.TXT", local.path());
+    EXPECT_NE(std::string::npos, info.output.find("attributes: A (20)")) << info.output;
 }
 
 TEST(WineMarks, HiddenAndSystemOnAnOrdinaryDirectory) {
@@ -272,11 +448,29 @@ TEST(FailingEntry, DirectoryRefusedWithEpermIsAccessDenied) {
     EXPECT_EQ("ERROR_ACCESS_DENIED", r.output);
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A mount whose daemon has died (a disk pulled from under its driver),
+// named as the directory to list, cannot be examined at all: the search
+// fails, and no entry is listed in its place.
+TEST(DeadMount, NamedDirectoryIsTheSearchsFailure) {
+    FailingFuse fs;
+    std::string why;
+    if (!fs.mount(&why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(fs.kill_daemon());
+    const std::string parent = fs.path().substr(0, fs.path().rfind('/'));
+    struct Case {
+        std::string arg;
+        std::string directory;
+    } cases[] = {
+        {dos_path(fs.path()), ""},
+        {"mnt", parent},
+        {"mnt/", parent},
+        {"mnt\\*.TXT", parent},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = run_qv({"/1", c.arg}, Stdout::Capture, c.directory);
+        EXPECT_EQ(1, r.status) << c.arg << ": " << r.output;
+        EXPECT_EQ("Undefined Error 31", r.output) << c.arg;
+    }
 }
 
 // The trace of qv's run on `dir`: the calls of `calls` (strace's -e trace=).
@@ -288,12 +482,16 @@ std::string traced(const std::string& dir, const std::string& calls, const TempD
     return read_all(trace);
 }
 
-// The calls that ask for extended attributes in qv's run on `dir`.
+// The calls that ask for extended attributes in qv's run on `dir`: by path,
+// or by getxattrat (which strace 6.1 names by its number alone).
 long xattr_calls(const std::string& dir, const TempDir& tmp) {
     long calls = 0;
-    std::istringstream lines(traced(dir, "getxattr,lgetxattr", tmp));
+    std::istringstream lines(traced(dir, "all", tmp));
     for (std::string line; std::getline(lines, line);)
-        if (line.find("getxattr(") != std::string::npos) ++calls;
+        if (line.find("getxattr(") != std::string::npos ||
+            line.find("getxattrat(") != std::string::npos ||
+            line.find("syscall_0x1d0(") != std::string::npos)
+            ++calls;
     return calls;
 }
 

@@ -396,6 +396,44 @@ TEST(Names, EntriesOfADirectoryThatMayBeSearchedButNotReadCanBeNamed) {
     EXPECT_TRUE(shows(r, "Filespec: " + dos_path(closed) + "\\sub\\*.*\n")) << r.output;
 }
 
+// One entry never hides the rest: a link into a directory the user may not
+// search is listed as the link itself, as ls -l lists it, and so are the
+// links of a process the user may not follow (as /proc/1's cwd, exe, root).
+TEST(Names, LinkIntoAPrivateDirectoryIsListedAsTheLinkItself) {
+    TempDir tmp;
+    ASSERT_EQ(0, chmod(tmp.path().c_str(), 0755));
+    const std::string shared = tmp.at("shared");
+    const std::string secret = tmp.at("private");
+    ASSERT_EQ(0, mkdir(shared.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(secret.c_str(), 0700));
+    make_file(secret + "/x", 1);
+    make_file(shared + "/A.TXT", 3);
+    make_file(shared + "/B.TXT", 5);
+    ASSERT_EQ(0, symlink((secret + "/x").c_str(), (shared + "/trap").c_str()));
+    ASSERT_EQ(0, symlink(secret.c_str(), (shared + "/dir").c_str()));
+    for (const std::string arg : {"shared", "shared/*.*", "shared/trap"}) {
+        SCOPED_TRACE(arg);
+        const ProcessResult r = run_as_nobody(tmp.path(), {"/1", arg});
+        if (r.status == 255) GTEST_SKIP() << "cannot become the user nobody here";
+        EXPECT_EQ(0, r.status) << r.output;
+        const std::size_t link_size = secret.size() + 2;  // a link's size: its target's length
+        const std::string trap = "trap        " +
+                                 std::string(7 - std::to_string(link_size).size(), ' ') +
+                                 std::to_string(link_size) + " ";
+        EXPECT_TRUE(shows(r, "\n" + trap)) << r.output;
+        if (arg != "shared/trap") {
+            EXPECT_TRUE(shows(r, "\nA        TXT      3 ")) << r.output;
+            EXPECT_TRUE(shows(r, "\nB        TXT      5 ")) << r.output;
+            EXPECT_TRUE(shows(r, "\ndir ")) << r.output;
+            EXPECT_TRUE(shows(r, "4 Files")) << r.output;
+        }
+    }
+    const ProcessResult r = run_as_nobody(tmp.path(), {"/1", "/proc/1"});
+    EXPECT_EQ(0, r.status) << r.output;
+    for (const char* link : {"\ncwd ", "\nexe ", "\nroot "})
+        EXPECT_TRUE(shows(r, link)) << link << r.output;
+}
+
 // A file named alone carries the attributes its file system keeps for it,
 // as it does in a list (here those that Samba and wine store).
 TEST(Names, FileNamedAloneHasItsOwnAttributes) {

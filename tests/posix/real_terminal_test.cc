@@ -204,6 +204,42 @@ TEST_F(RealTerminalTest, SignalAtAPauseRestoresTheTerminal) {
     }
 }
 
+// A fault (a crash, an abort) at a pause leaves the terminal's modes as they
+// were before the run, and the program dies of it as it would without qv.
+// The sanitizer build leaves faults to the sanitizer's own handlers.
+TEST_F(RealTerminalTest, FaultAtAPauseRestoresTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer handles the faults here";
+#endif
+    const int faults[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+    for (const int sig : faults) {
+        SCOPED_TRACE(sig);
+        ASSERT_TRUE(clear_shell_screen(tmux));
+        tmux.run("stty -g > before.txt; echo saved=$?");
+        ASSERT_TRUE(shows("saved=0"));
+        tmux.write_script("run",
+                          driver({"pid", "pid.txt", "color", "12", "text", "red", "mode", "page",
+                                  "24", "row", "1", "text", "never shown"}),
+                          "ulimit -c 0");
+        tmux.run("./run");
+        ASSERT_TRUE(shows(kPrompt));
+        ASSERT_TRUE(reading_key(tmux));
+        const pid_t pid = std::atoi(tmux.read_file("pid.txt").c_str());
+        ASSERT_GT(pid, 1);
+        // Caught, and not held back while the key is read.
+        const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+        EXPECT_TRUE(in_signal_set(status, "SigCgt", sig)) << status;
+        EXPECT_FALSE(in_signal_set(status, "SigBlk", sig)) << status;
+        ASSERT_EQ(0, kill(pid, sig));
+        ASSERT_TRUE(shell_prompt_back());
+        tmux.run("echo status=$?; stty -g > after.txt; echo compared=$?");
+        ASSERT_TRUE(shows("compared=0"));
+        EXPECT_TRUE(shows("status=" + std::to_string(128 + sig)));
+        EXPECT_EQ(tmux.read_file("before.txt"), tmux.read_file("after.txt"));
+        EXPECT_EQ(std::string::npos, tmux.capture().joined().find("never shown"));
+    }
+}
+
 // Signals the parent left ignored stay ignored, at a pause too; the others
 // are caught.
 TEST_F(RealTerminalTest, SignalsLeftIgnoredStayIgnored) {

@@ -62,24 +62,25 @@ ULONGLONG allocated_bytes(blkcnt_t blocks) {
 // How the status of an entry was had.
 enum class Status {
     followed,     // what a symbolic link names, or the entry itself
-    link_itself,  // a link whose target is missing, or that loops
+    link_itself,  // a link whose target cannot be had
     unknown,      // nothing could be read but its name (an I/O error)
 };
 
-// The status of the entry `name` of `dir` into *st, following a symbolic
-// link unless its target is missing; *how says which. ERROR_FILE_NOT_FOUND
-// when the entry has gone, a permission error as such; any other failure
-// leaves the status unknown, so that the listing goes on.
-USHORT stat_for_listing(int dir, const char* name, struct stat* st, Status* how) {
+// The status of the entry `name` of `dir` into *st: what a symbolic link
+// names, else (its target missing, refused or failing) the link itself, as
+// ls lists it; *how says which. ERROR_FILE_NOT_FOUND when the entry has
+// gone; a permission error where the directory refuses to describe it.
+// Where neither can be had, an entry that a read gave is left unknown, so
+// that the listing goes on; one named alone is that failure (a dead mount).
+USHORT stat_for_listing(int dir, const char* name, Reached reached, struct stat* st, Status* how) {
     *how = Status::followed;
     if (fstatat(dir, name, st, 0) == 0) return NO_ERROR;
-    const int error = errno;
-    if (error == EACCES || error == EPERM) return os2_error_of(error);
     *how = Status::link_itself;
     if (fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return NO_ERROR;
-    const int link_error = errno;
-    if (link_error == ENOENT) return ERROR_FILE_NOT_FOUND;
-    if (link_error == EACCES || link_error == EPERM) return os2_error_of(link_error);
+    const int error = errno;
+    if (error == ENOENT) return ERROR_FILE_NOT_FOUND;
+    if (error == EACCES || error == EPERM || reached == Reached::by_name)
+        return os2_error_of(error);
     *how = Status::unknown;
     return NO_ERROR;
 }
@@ -87,7 +88,8 @@ USHORT stat_for_listing(int dir, const char* name, struct stat* st, Status* how)
 class PosixDirectory : public Directory {
 public:
     // Takes over `fd`, an O_PATH descriptor of the directory found at `where`.
-    PosixDirectory(int fd, std::string where) : fd_(fd), where_(std::move(where)) {}
+    PosixDirectory(int fd, std::string where, XattrCalls& calls)
+        : fd_(fd), where_(std::move(where)), calls_(calls), dos_(calls) {}
     ~PosixDirectory() override {
         stop_reading();
         close(fd_);
@@ -99,7 +101,7 @@ public:
             if (errno == ENOENT) return ERROR_FILE_NOT_FOUND;
             return os2_error_of(errno);
         }
-        child->reset(new PosixDirectory(fd, where_ + "/" + name));
+        child->reset(new PosixDirectory(fd, where_ + "/" + name, calls_));
         return NO_ERROR;
     }
 
@@ -132,7 +134,7 @@ public:
     USHORT look_up(const std::string& name, Reached reached, LookedUp* found) override {
         struct stat st;
         Status how;
-        const USHORT rc = stat_for_listing(fd_, name.c_str(), &st, &how);
+        const USHORT rc = stat_for_listing(fd_, name.c_str(), reached, &st, &how);
         if (rc != NO_ERROR) return rc;
         // An unknown status is given as the name alone, size 0, at the first
         // moment the packed date can carry.
@@ -170,14 +172,16 @@ private:
     int fd_;
     std::string where_;   // "" for '/', "." for the working directory, and the names below
     DIR* dir_ = nullptr;  // while it is read
+    XattrCalls& calls_;
     bool dos_started_ = false;
     DosAttributeReader dos_;
 };
 
-USHORT open_directory(const char* path, std::string where, std::unique_ptr<Directory>* dir) {
+USHORT open_directory(const char* path, std::string where, XattrCalls& calls,
+                      std::unique_ptr<Directory>* dir) {
     const int fd = open(path, kPathFlags);
     if (fd < 0) return os2_error_of(errno);
-    dir->reset(new PosixDirectory(fd, std::move(where)));
+    dir->reset(new PosixDirectory(fd, std::move(where), calls));
     return NO_ERROR;
 }
 
@@ -218,9 +222,9 @@ USHORT PosixDisk::open_root(const PathRoot& root, const std::string&,
     }
     const bool absolute =
         root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
-    return absolute ? open_directory("/", "", start) : open_working_directory(start);
+    return absolute ? open_directory("/", "", xattr_calls_, start) : open_working_directory(start);
 }
 
 USHORT PosixDisk::open_working_directory(std::unique_ptr<Directory>* start) {
-    return open_directory(".", ".", start);
+    return open_directory(".", ".", xattr_calls_, start);
 }

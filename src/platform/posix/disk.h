@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/posix/dos_attributes.h"
 
 constexpr USHORT POSIX_DRIVE = 3;  // C:
 
@@ -25,6 +26,7 @@ public:
                         ULONG* serial) override;
 
 private:
+    XattrCalls xattr_calls_;  // for every directory of the run
     bool have_working_ = false;
     WorkingDirectory working_{POSIX_DRIVE, {}};
 };

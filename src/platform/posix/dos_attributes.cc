@@ -4,11 +4,13 @@
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -230,7 +232,6 @@ USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped) 
     USHORT word = static_cast<USHORT>(own.bits & (FILE_ALL_ATTRIBUTES & ~FILE_DIRECTORY));
     if (!own.whole) return static_cast<USHORT>(mapped | word);
     if (S_ISDIR(mode)) word |= FILE_DIRECTORY;
-    if (!(mode & S_IWUSR)) word |= FILE_READONLY;
     return word;
 }
 
@@ -251,6 +252,45 @@ DosQuery dos_query_for(long f_type) {
         default:
             return holds_none(type) ? DosQuery::none : DosQuery::samba;
     }
+}
+
+namespace {
+
+// getxattrat(2)'s arguments, which the C library does not name yet.
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+#if defined(SYS_getxattrat)
+constexpr long kGetxattrat = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetxattrat = 464;
+#else
+constexpr long kGetxattrat = -1;  // not known here: the path call alone
+#endif
+
+}  // namespace
+
+XattrCalls::XattrCalls(XattrCall first) : call_(kGetxattrat < 0 ? XattrCall::by_path : first) {}
+
+ssize_t XattrCalls::get(int dir_fd, const char* name, const char* path, const char* attribute,
+                        bool follow, void* value, std::size_t size) {
+    if (call_ == XattrCall::at_directory) {
+        XattrArgs args{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size),
+                       0};
+        const long got = syscall(kGetxattrat, dir_fd, name, follow ? 0 : AT_SYMLINK_NOFOLLOW,
+                                 attribute, &args, sizeof args);
+        if (got >= 0 || errno != ENOSYS) return static_cast<ssize_t>(got);
+        call_ = XattrCall::by_path;  // an older kernel
+    }
+    if (!path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return follow ? getxattr(path, attribute, value, size)
+                  : lgetxattr(path, attribute, value, size);
 }
 
 void DosAttributeReader::start(int dir_fd, const char* path) {
@@ -277,17 +317,15 @@ void DosAttributeReader::start_asking(DosQuery query, const char* path) {
     path_[path_length_] = '\0';
 }
 
-bool DosAttributeReader::read_xattr(const char* name, const char* attribute, bool follow,
-                                    unsigned char* bytes, std::size_t* size, int* error) {
+bool DosAttributeReader::read_xattr(int dir_fd, const char* name, const char* attribute,
+                                    bool follow, unsigned char* bytes, std::size_t* size,
+                                    int* error) {
     const std::size_t length = std::strlen(name);
-    if (!path_fits_ || path_length_ + length >= sizeof path_) {
-        *error = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(path_ + path_length_, name, length + 1);
-    const ssize_t got = follow ? getxattr(path_, attribute, bytes, *size)
-                               : lgetxattr(path_, attribute, bytes, *size);
-    path_[path_length_] = '\0';
+    const bool fits = path_fits_ && path_length_ + length < sizeof path_;
+    if (fits) std::memcpy(path_ + path_length_, name, length + 1);
+    const ssize_t got =
+        calls_.get(dir_fd, name, fits ? path_ : nullptr, attribute, follow, bytes, *size);
+    if (fits) path_[path_length_] = '\0';
     if (got < 0) {
         *error = errno;
         return false;
@@ -305,9 +343,9 @@ bool DosAttributeReader::read(int dir_fd, const char* name, bool follow, bool is
     while (const QueryWay* way = way_of(query_)) {
         std::size_t size = sizeof bytes;
         int error = 0;
-        const bool got = way->attribute
-                             ? read_xattr(name, way->attribute, follow, bytes, &size, &error)
-                             : read_fat_word(dir_fd, name, follow, bytes, &size, &error);
+        const bool got =
+            way->attribute ? read_xattr(dir_fd, name, way->attribute, follow, bytes, &size, &error)
+                           : read_fat_word(dir_fd, name, follow, bytes, &size, &error);
         if (got) return way->decode(bytes, size, own);
         // A file system that holds no such attribute says so for its first
         // entry, and the rest are not asked; an answer through a link is

@@ -4,6 +4,7 @@
 // or wine marked on any file system that holds extended attributes.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +40,10 @@ bool decode_samba_dosattrib(const unsigned char* bytes, std::size_t size,
 bool decode_native_word(const unsigned char* bytes, std::size_t size, std::uint32_t* attributes);
 
 /// The attribute word of an entry whose file system gave `own` for it, and
-/// whose mode `mode` maps to `mapped`: R, H, S and A from its bits, R also
-/// when the owner may not write, and FILE_DIRECTORY for a directory (whatever `own`
-/// says); bits that are not the whole word are set over `mapped`.
+/// whose mode `mode` maps to `mapped`: R, H, S and A from its bits alone
+/// (the volume's word, not the mode, says read-only), and FILE_DIRECTORY for
+/// a directory (whatever `own` says); bits that are not the whole word are
+/// set over `mapped`.
 USHORT dos_attribute_word(const DosAttributes& own, mode_t mode, USHORT mapped);
 
 /// How a directory's entries are asked for their attributes.
@@ -58,12 +60,37 @@ enum class DosQuery {
 /// The query for a file system of type `f_type` (statfs).
 DosQuery dos_query_for(long f_type);
 
+/// How an entry's extended attribute is asked.
+enum class XattrCall {
+    at_directory,  // getxattrat(2) on the directory's descriptor and the name (Linux 6.13)
+    by_path,       // getxattr or lgetxattr on the directory's path and the name
+};
+
+/// The way a run asks for extended attributes: from its first call on, the
+/// path call where the kernel has no getxattrat (ENOSYS).
+class XattrCalls {
+public:
+    /// Tries `first` (the path call alone where it is by_path).
+    explicit XattrCalls(XattrCall first = XattrCall::at_directory);
+    XattrCall call() const { return call_; }
+    /// The value of `attribute` of the entry `name` of the directory `dir_fd`,
+    /// whose path `path` is (`name` at its end; null where it would not fit),
+    /// into `value`: its size, or -1 with errno set.
+    ssize_t get(int dir_fd, const char* name, const char* path, const char* attribute, bool follow,
+                void* value, std::size_t size);
+
+private:
+    XattrCall call_;
+};
+
 /// Asks the entries of one directory for their own attributes, with one
 /// call an entry (the FAT ioctl: open, ioctl, close), and where a way is
 /// refused, the next once. The asking ends in a directory whose file
 /// system says it holds no such attribute.
 class DosAttributeReader {
 public:
+    /// Asks by the run's way of asking, `calls`, which must outlive it.
+    explicit DosAttributeReader(XattrCalls& calls) : calls_(calls) {}
     /// Starts on the directory `dir_fd` (any descriptor of it), found at
     /// `path` (absolute or relative to the working directory): statfs once,
     /// and on FUSE the mount's type (and at most one call on the directory).
@@ -80,8 +107,9 @@ protected:
     DosQuery query() const { return query_; }
 
 private:
-    bool read_xattr(const char* name, const char* attribute, bool follow, unsigned char* bytes,
-                    std::size_t* size, int* error);
+    bool read_xattr(int dir_fd, const char* name, const char* attribute, bool follow,
+                    unsigned char* bytes, std::size_t* size, int* error);
+    XattrCalls& calls_;
     DosQuery query_ = DosQuery::none;
     char path_[4096] = {};
     std::size_t path_length_ = 0;

@@ -205,7 +205,7 @@ std::string probed_label(int fd, const char* type) {
     const char* value = nullptr;
     if (b->probe_set_device(probe, fd, 0, 0) == 0 && b->probe_enable_superblocks(probe, 1) == 0 &&
         b->probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL) == 0 &&
-        b->probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, only) == 0 &&
+        (!*type || b->probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN, only) == 0) &&
         b->do_safeprobe(probe) == 0 &&
         b->probe_lookup_value(probe, "LABEL", &value, nullptr) == 0 && value)
         label = value;
@@ -297,10 +297,12 @@ std::string blkid_label_of(const char* directory) {
     const bool device = S_ISBLK(from.st_mode);
     if (!device && !(S_ISREG(from.st_mode) && may_probe_file(mount, from.st_uid)))
         return std::string();
+    // A FUSE mount that names no type (exfat-fuse) is probed for any type
+    // on a device; an image file only for its own (any user may name one).
     const std::string type = served_type_of(mount.type, directory);
     bool opened = false;
     std::string label;
-    if (!type.empty()) label = label_probed_on(source, from, type, &opened);
+    if (!type.empty() || device) label = label_probed_on(source, from, type, &opened);
     if (opened || !device) return label;
     label = cached_label(nullptr, source.c_str());
     if (label.empty()) {

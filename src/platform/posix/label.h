@@ -10,9 +10,10 @@
 
 /// The label (UTF-8) of the file system that holds `directory`: probed
 /// from the mount's source (a block device, or an image file that the
-/// mount's own user owns) for the mount's own type alone; where a device
-/// cannot be read (not root) or its type is not known, libblkid's cache,
-/// else the names of /dev/disk/by-label. Empty where none of these knows one.
+/// mount's own user owns) for the mount's own type alone, or on a device
+/// for any type where a FUSE mount names none; where a device cannot be
+/// read (not root), libblkid's cache, else the names of /dev/disk/by-label.
+/// Empty where none of these knows one.
 std::string blkid_label_of(const char* directory);
 
 // The steps of blkid_label_of, each on its own.
@@ -54,7 +55,8 @@ inline constexpr char kNtfsAttribBe[] = "system.ntfs_attrib_be";
 std::string served_type_of(const std::string& type, const char* directory);
 
 /// The label that libblkid probes on `fd` (a block device or an image
-/// file), with only the prober of the type `type` (as libblkid names it).
+/// file), with only the prober of the type `type` (as libblkid names it),
+/// or with every prober where `type` is empty.
 std::string probed_label(int fd, const char* type);
 
 /// The label that libblkid's cache file `cache_file` (null: the system's)

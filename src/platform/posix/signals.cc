@@ -24,6 +24,25 @@ const int kFatal[] = {
 #endif
 };
 
+// The faults a program's own fault raises: never held back (a fault while
+// held kills at once), and left to a sanitizer's handlers where it has any.
+const int kFaults[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHandlesFaults = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerHandlesFaults = true;
+#else
+constexpr bool kSanitizerHandlesFaults = false;
+#endif
+#else
+constexpr bool kSanitizerHandlesFaults = false;
+#endif
+
+// The fault handler's own stack: a stack overflow leaves none to run on.
+alignas(16) char fault_stack[64 * 1024];
+
 // What the device opened on /dev/tty keeps for the handlers; null until then.
 SignalView* volatile handled = nullptr;
 
@@ -73,8 +92,8 @@ void catch_signal(int sig, void (*handler)(int), int flags = 0) {
     sigaction(sig, &action, nullptr);
 }
 
-// Restore, then die of the same signal so that the shell sees the status
-// it expects (128 + the signal's number).
+// Restore, then die of the same signal by its default action, so that the
+// shell sees the status it expects (128 + its number) and a fault its core.
 void die_of(int sig) {
     restore(true);
     signal(sig, SIG_DFL);
@@ -192,6 +211,15 @@ void restore_terminal_on_signals(SignalView* view) {
     for (int sig : kFatal)
         if (!left_ignored(sig)) catch_signal(sig, die_of);
     if (!left_ignored(SIGTSTP)) catch_signal(SIGTSTP, stop_for);
+    if (!kSanitizerHandlesFaults) {
+        stack_t stack{};
+        stack.ss_sp = fault_stack;
+        stack.ss_size = sizeof fault_stack;
+        const bool own_stack = sigaltstack(&stack, nullptr) == 0;
+        for (int sig : kFaults)
+            if (!left_ignored(sig))
+                catch_signal(sig, die_of, (own_stack ? SA_ONSTACK : 0) | SA_RESETHAND);
+    }
     // The key read and the writes go on through it.
     if (!left_ignored(SIGWINCH)) catch_signal(SIGWINCH, note_resize, SA_RESTART);
 }

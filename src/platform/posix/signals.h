@@ -67,16 +67,18 @@ private:
 /// From now on SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
 /// SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ and SIGPOLL wait for an
 /// answer that is due, restore the terminal of `view`, end an open line
-/// and then end the program by the same signal; SIGTSTP waits for the
-/// answer and restores the terminal before the stop (a second SIGTSTP
-/// that comes meanwhile is the same stop), and after it sets `active`
-/// again when `changed`, and notes the resume and a resize; SIGWINCH notes
-/// a resize. A signal the parent left ignored stays ignored. `view` must
-/// live for the rest of the run.
+/// and then end the program by the same signal; so do the faults SIGSEGV,
+/// SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS and SIGTRAP, on a stack of their
+/// own, by their default action (where AddressSanitizer runs, its handlers
+/// keep them); SIGTSTP waits for the answer and restores the terminal
+/// before the stop (a second SIGTSTP that comes meanwhile is the same stop),
+/// and after it sets `active` again when `changed`, and notes the resume and
+/// a resize; SIGWINCH notes a resize. A signal the parent left ignored stays
+/// ignored. `view` must live for the rest of the run.
 void restore_terminal_on_signals(SignalView* view);
 
-/// Holds back every signal restore_terminal_on_signals handles, for its
-/// lifetime: a handler must not see a SignalView half written.
+/// Holds back every signal restore_terminal_on_signals handles but the
+/// faults, for its lifetime: a handler must not see a SignalView half written.
 class HandledSignalsHeld {
 public:
     HandledSignalsHeld();

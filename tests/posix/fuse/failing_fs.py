@@ -4,7 +4,8 @@ lookup of BROKEN.TXT fails with EIO, as a damaged entry or a network file
 system's hiccup does. LINK is a link to it. With QV_FUSE_DENIED=1 in the
 environment, DENIED.TXT is there too, and its lookups fail with EACCES.
 With QV_FUSE_LOCKED=1, LOCKED is a directory that cannot be opened for
-reading: EPERM, as a file system's own policy refuses it.
+reading: EPERM, as a file system's own policy refuses it. QV_FUSE_PID: a
+file that takes the daemon's process id, for a test that kills it.
 Mount: failing_fs.py MOUNTPOINT."""
 import errno
 import os
@@ -35,6 +36,12 @@ class Status(fuse.Stat):
 
 
 class FailingFs(fuse.Fuse):
+    def fsinit(self):
+        # In the daemon, once it runs in the background.
+        if os.environ.get("QV_FUSE_PID"):
+            with open(os.environ["QV_FUSE_PID"], "w") as pid:
+                pid.write(str(os.getpid()))
+
     def getattr(self, path):
         name = path[1:]
         if path == "/":
