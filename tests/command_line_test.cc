@@ -133,6 +133,9 @@ TEST(ReadCommandLine, TheValueOfTheArguments) {
          ColorWhen::always,
          852,
          false},
+        // --color's value is optional: only "=" gives it one.
+        {{"--color", "never"}, nullptr, Action::list, 0, {"never"}, ColorWhen::always, 852, false},
+        {{"--codepage", "866", "x"}, nullptr, Action::list, 0, {"x"}, kUnasked, 866, true},
         // A wrong variable is as if it were not set.
         {{"/C", "x"}, "xyz", Action::list, 1, {"x"}, kUnasked, 852, false},
         {{"--codepage=437"}, "xyz", Action::list, 0, {}, kUnasked, 437, true},
@@ -483,6 +486,18 @@ TEST_F(CommandLineTest, LongOptions) {
          ""},
         {{"--co=cp866"}, 1, "", "qv: invalid argument 'cp866' for '--color'\n" + valid + try_help},
         {{"--codepage"}, 1, "", "qv: option '--codepage' requires an argument\n" + try_help},
+        {{"--codepage", "866"}, -1, "", ""},
+        {{"--codepage", "864"},
+         1,
+         "",
+         "qv: invalid argument '864' for '--codepage'\n" + valid_pages + try_help},
+        // The next argument is the value whatever it is; --color's is optional: none.
+        {{"--limit", "--"},
+         1,
+         "",
+         "qv: invalid argument '--' for '--limit'\nValid arguments are a count of entries, 0 for "
+         "no limit.\n" +
+             try_help},
         {{"--cod=864"},
          1,
          "",
@@ -577,6 +592,10 @@ TEST_F(CommandLineTest, LimitSetsTheEntriesAListingHolds) {
         {{"--limit=0"}, 0},
         {{"--limit=7", "--li=9"}, 9},
         {{"--limit=4294967295"}, 4294967295u},
+        // A required value may be the next argument, as getopt_long reads it.
+        {{"--limit", "0"}, 0},
+        {{"--lim", "5000", "C:\\x"}, 5000},
+        {{"--limit", "7", "--codepage", "866"}, 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(-1, parse(c.args));

@@ -1,6 +1,7 @@
 // The framed listing and its summary on the in-memory screen.
 #include <gtest/gtest.h>
 
+#include "catalog/catalog.h"
 #include "display/display.h"
 #include "doubles/console_probe.h"
 #include "listing_support.h"
@@ -299,6 +300,29 @@ TEST_F(ListingTest, NewestOnlyLeavesNoGapsAndTheSummaryCountsTheWholeCatalogue) 
                   "bright_white*12 yellow*7 white light_magenta*19 white white*19 white"},
                  {kBottom4, "white*79"},
                  {"4 Files,  6 Used,  12,288 Alloc,  12,345,344 Free", "light_cyan*49"}});
+}
+
+// Whole names: the extension after the last dot colours the name as the
+// 8.3 extension does (the whole of it, against the same six), and the
+// order is the base and then the extension, byte by byte.
+TEST_F(ListingFixture, LongNamesAreColouredAndOrderedByTheirWholeExtension) {
+    for (const char* name :
+         {"ABC.BAT", "x.tar.ZIP", "AB.ZIP", "X.EXE", "AB", "A.ZIPPED", "run.exe"})
+        disk.add("C:\\T", MemoryDisk::Entry{name, 0x20, 0, 0, 1, 1});
+    options.long_names = true;
+    options.columns = 6;
+    set_filespec(catalog, "C:\\T\\*", typed_text_of(code_page_437(), "C:\\T\\*"));
+    ASSERT_EQ(NO_ERROR, read_directory(files, options, &catalog));
+    sort_entries(options, &catalog);
+    show_listing(console, files, options, catalog);
+    expect_rows(screen, 3,
+                {{"A.ZIPPED    \u2502AB          \u2502AB.ZIP      \u2502ABC.BAT     "
+                  "\u2502X.EXE       \u2502run.exe",
+                  "bright_white*12 white bright_white*12 white yellow*12 white red*12 white "
+                  "cyan*12 white bright_white*7"},
+                 {"x.tar.ZIP   \u2502            \u2502            \u2502            \u2502"
+                  "            \u2502",
+                  "yellow*12 white*53"}});
 }
 
 // Rows enough for 2,000 entries without a pause.

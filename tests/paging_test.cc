@@ -85,4 +85,99 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{"HeaderTallerThanTheScreen", 20, 6, 1, 10, 228, false}),
     [](const ::testing::TestParamInfo<Size>& info) { return std::string(info.param.name); });
 
+// A screen that notes whether text was painted after the last key read:
+// where a pause comes, something of the run must follow it.
+class EndWatchingScreen : public ReadScreen {
+public:
+    EndWatchingScreen(USHORT columns, USHORT rows) : ReadScreen(columns, rows) {}
+    bool read_key(KBDKEYINFO* key) override {
+        painted_since_key = false;
+        ++keys;
+        return ReadScreen::read_key(key);
+    }
+    void write_cells(USHORT row, USHORT column, const char* text, USHORT length,
+                     BYTE attr) override {
+        for (USHORT i = 0; i < length; ++i) painted_since_key = painted_since_key || text[i] != ' ';
+        ReadScreen::write_cells(row, column, text, length, attr);
+    }
+    int keys = 0;
+    bool painted_since_key = true;
+};
+
+// Whether every name F001 to F<count> stands on one of the pages or on the
+// screen at the end.
+::testing::AssertionResult every_entry_seen(const EndWatchingScreen& shown, int count) {
+    std::vector<std::vector<std::string>> pages = shown.pages;
+    pages.push_back(shown.shown());
+    for (int i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        bool found = false;
+        for (const auto& p : pages) found = found || joined(p).find(name) != std::string::npos;
+        if (!found) return ::testing::AssertionFailure() << name << " on no page";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The run's last line never brings a pause, at any height and any count of
+// entries: where a pause comes, text of the run follows it, and every row
+// is seen across the pauses.
+class EndOfTheRun : public ListingFixture {};
+
+TEST_F(EndOfTheRun, NoPauseAfterTheLastLineAtAnySize) {
+    int paused_runs = 0;
+    for (const std::uint8_t columns : {1, 4}) {
+        for (USHORT rows = 10; rows <= 40; ++rows) {
+            for (int count = 1; count <= 90; ++count) {
+                SCOPED_TRACE("/" + std::to_string(columns) + " at " + std::to_string(rows) +
+                             " rows, " + std::to_string(count) + " entries");
+                std::vector<DirEntry> entries;
+                for (int i = 1; i <= count; ++i) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "F%03d.TXT", i);
+                    entries.push_back(make_entry(name, 1, 0, 0, 0));
+                }
+                set_entries(entries);
+                options.columns = columns;
+                EndWatchingScreen shown(80, rows);
+                Console on_shown(shown);
+                show_listing(on_shown, files, options, catalog);
+                ASSERT_EQ(DeviceEnd::Failure::none, on_shown.finish().failure);
+                ASSERT_TRUE(shown.lost_unseen.empty()) << shown.lost_unseen[0];
+                ASSERT_TRUE(shown.painted_since_key) << "a pause after the run's last line";
+                ASSERT_TRUE(every_entry_seen(shown, count));
+                paused_runs += shown.keys > 0;
+            }
+        }
+    }
+    EXPECT_GT(paused_runs, 1000);  // the sweep reached the pauses it is about
+}
+
+// The same across two listings of one run: the pause counts on from the
+// first into the second, and never comes after the second's summary.
+TEST_F(EndOfTheRun, NoPauseAfterTheLastLineOfTwoListings) {
+    for (USHORT rows = 10; rows <= 40; ++rows) {
+        for (int count = 1; count <= 45; ++count) {
+            SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(count) + " entries");
+            std::vector<DirEntry> entries;
+            for (int i = 1; i <= count; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof name, "F%03d.TXT", i);
+                entries.push_back(make_entry(name, 1, 0, 0, 0));
+            }
+            EndWatchingScreen shown(80, rows);
+            Console on_shown(shown);
+            options.columns = 1;
+            set_entries(std::vector<DirEntry>(entries.begin(), entries.begin() + (count + 1) / 2));
+            show_listing(on_shown, files, options, catalog);
+            set_entries(std::vector<DirEntry>(entries.begin() + (count + 1) / 2, entries.end()));
+            show_listing(on_shown, files, options, catalog, true);
+            ASSERT_EQ(DeviceEnd::Failure::none, on_shown.finish().failure);
+            ASSERT_TRUE(shown.lost_unseen.empty()) << shown.lost_unseen[0];
+            ASSERT_TRUE(shown.painted_since_key) << "a pause after the run's last line";
+            ASSERT_TRUE(every_entry_seen(shown, count));
+        }
+    }
+}
+
 }  // namespace

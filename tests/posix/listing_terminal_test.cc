@@ -548,6 +548,30 @@ TEST_F(ListingOnTerminal, ShellPromptGetsALineOfItsOwn) {
     EXPECT_EQ("$", s.text[24]);
 }
 
+// Whole names on a terminal of 80 columns: the name field is cut so that
+// the rule fits the width, a longer name ends in '~', and every row stays
+// within the window.
+TEST_F(ListingOnTerminal, LongNamesInOneColumnFitTheWindow) {
+    const std::string longest(100, 'n');
+    dir.make_file(longest + ".txt", 1, 2020, 1, 1, 12, 0, 0);
+    dir.make_file("a-rather-long-file-name-of-a-release.tar.gz", 30, 2020, 9, 13, 12, 26, 40);
+    run_qv_at_shell({"--long-names", "/1", dir.argument()});
+    ASSERT_TRUE(ended_well());
+    const TmuxScreen s = tmux.capture();
+    bool cut = false, whole = false;
+    for (const std::string& row : s.text) {
+        EXPECT_LE(cells(row), 80u) << row;
+        if (row.compare(0, 10, "nnnnnnnnnn") == 0) {
+            // 80 columns: the rule of 80 is the field (46) and 34 more.
+            EXPECT_EQ(std::string(45, 'n') + "~ " + "      1 01/01/2020 12:00:00 ---A", row);
+            cut = true;
+        }
+        if (row.compare(0, 44, "a-rather-long-file-name-of-a-release.tar.gz ") == 0) whole = true;
+    }
+    EXPECT_TRUE(cut) << s.joined();
+    EXPECT_TRUE(whole) << s.joined();
+}
+
 // Keys typed before qv starts, while the shell waits for a command, are the
 // shell's: they reach it once qv has ended.
 TEST_F(ListingOnTerminal, KeysTypedBeforeQvReachTheShell) {
