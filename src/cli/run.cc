@@ -65,7 +65,9 @@ std::string failure_reason(const std::string& argument, USHORT code) {
     return line + "\n";
 }
 
-// The run whose screen a terminate handler must finish: the one in progress.
+// The run whose screen a terminate handler must finish: the one in
+// progress. Like a signal handler's flags, the one place such a handler
+// can reach it.
 RunState* run_in_progress = nullptr;
 
 // What failed, with its reason where one is known.
