@@ -55,6 +55,17 @@ protected:
     CapturedMessages errors{error_stream};
 };
 
+// The filespec that the header of `text` shows, whole however many lines
+// it takes; empty where there is no header.
+std::string header_filespec(const std::string& text) {
+    const std::size_t start = text.find("Filespec: ");
+    const std::size_t rule = text.find("\xE2\x94\x80");
+    if (start == std::string::npos || rule == std::string::npos || rule < start) return "";
+    std::string filespec = text.substr(start + 10, rule - start - 10);
+    filespec.erase(std::remove(filespec.begin(), filespec.end(), '\n'), filespec.end());
+    return filespec;
+}
+
 const char kRule1[] = "─────────────────────────────────────────────";
 const char kFree[] = "40,960 Free";
 
@@ -167,13 +178,7 @@ TEST_F(SeveralTest, ManyNamesCutTheHeaderNotTheTable) {
     }
     std::string text;
     EXPECT_EQ(0, run(args, &text));
-    // The header is wider than the screen: its rows, each filled, make it whole.
-    const std::size_t start = text.find("Filespec: ");
-    const std::size_t rule = text.find("\xE2\x94\x80");
-    ASSERT_NE(std::string::npos, start);
-    ASSERT_NE(std::string::npos, rule);
-    std::string filespec = text.substr(start + 10, rule - start - 10);
-    filespec.erase(std::remove(filespec.begin(), filespec.end(), '\n'), filespec.end());
+    const std::string filespec = header_filespec(text);
     EXPECT_LE(filespec.size(), 259u);
     EXPECT_GT(filespec.size(), 250u);
     EXPECT_EQ(";...", filespec.substr(filespec.size() - 4));
@@ -235,13 +240,7 @@ TEST_F(SeveralTest, TheHeaderHoldsExactly259Characters) {
         disk.add("C:\\tmp\\ck", Entry{name, 0x20, kDay, 0, 1, 1});
         std::string text;
         EXPECT_EQ(0, run({"/6", "a.txt", name}, &text));
-        const std::size_t start = text.find("Filespec: ");
-        const std::size_t rule = text.find("\xE2\x94\x80");
-        ASSERT_NE(std::string::npos, start);
-        ASSERT_NE(std::string::npos, rule);
-        std::string filespec = text.substr(start + 10, rule - start - 10);
-        filespec.erase(std::remove(filespec.begin(), filespec.end(), '\n'), filespec.end());
-        EXPECT_EQ(c.filespec, filespec);
+        EXPECT_EQ(c.filespec, header_filespec(text));
         EXPECT_NE(std::string::npos, text.find("2 Files,  11 Used")) << text;
     }
 }
