@@ -1,5 +1,5 @@
 // Several filespec arguments, as a shell hands them over: the whole run on
-// the in-memory disk, its text as the no-terminal screen writes it.
+// the in-memory disk, its text as plain text writes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "cli/run.h"
 #include "doubles/memory_disk.h"
 #include "doubles/read_screen.h"
+#include "platform/plain_text.h"
 #include "support.h"
 
 namespace {
@@ -34,10 +35,10 @@ protected:
         disk.add("C:\\tmp\\ck\\b", Entry{"y.txt", 0x20, kDay, 0, 4, 512});
     }
 
-    // Runs qv with `args` on the plain-text screen; the status, the text in *text.
+    // Runs qv with `args` in plain text; the status, the text in *text.
     int run(std::vector<std::string> args, std::string* text) {
         text->clear();
-        MemoryScreen plain(TextSink(text), PlainColors::dropped);
+        PlainText plain(TextSink(text), PlainColors::dropped, cp437_utf8_glyphs(), kDefaultColumns);
         return run_on(plain, args);
     }
 
