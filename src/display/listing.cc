@@ -201,14 +201,17 @@ void write_entry(Console& console, const RunOptions& options, const Layout& layo
         if (e.name_length >= ext_at && e.name_length - ext_at <= 3)
             std::memcpy(ext, name + ext_at, e.name_length - ext_at);
         console.set_text_color(name_color(ext, e.attributes));
-        std::string text(name, e.name_length);
-        if (text.size() > layout.name_field) {
-            text.resize(layout.name_field > 0 ? layout.name_field - 1 : 0);
-            text += '~';
-        }
-        text.resize(layout.name_field, ' ');
-        if (options.columns != 6) text += ' ';
-        console.write_text(text.c_str());
+        // The field is never wider than the longest name (255 bytes) or the design's cell.
+        char text[260];
+        const std::size_t field = std::min<std::size_t>(layout.name_field, 256);
+        const std::size_t shown = std::min<std::size_t>(e.name_length, field);
+        std::memcpy(text, name, shown);
+        if (e.name_length > field && field > 0) text[field - 1] = '~';
+        std::memset(text + shown, ' ', field - shown);
+        std::size_t end = field;
+        if (options.columns != 6) text[end++] = ' ';
+        text[end] = '\0';
+        console.write_text(text);
     } else {
         char text[16];
         console.set_text_color(name_color(e.ext, e.attributes));
