@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's pictures are what qv paints: scripts/screenshot, run again
-# with this build's qv, draws doc/qv.svg and doc/qv-1.svg byte for byte.
+# with this build's qv, draws doc/qv.svg, doc/qv-1.svg and doc/qv-long.svg
+# byte for byte.
 # Arguments: the source folder, the qv to run.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -13,10 +14,10 @@ fi
 make_scratch
 "$source_dir/scripts/screenshot" --qv "$qv" --out "$scratch" >"$scratch/log" 2>&1 ||
     fail "scripts/screenshot failed: $(cat "$scratch/log")"
-for name in qv qv-1; do
+for name in qv qv-1 qv-long; do
     cmp -s "$source_dir/doc/$name.svg" "$scratch/$name.svg" || {
         diff "$source_dir/doc/$name.svg" "$scratch/$name.svg" | head -n 40 >&2 || true
         fail "doc/$name.svg is not what qv paints now: run scripts/screenshot"
     }
 done
-echo "doc/qv.svg and doc/qv-1.svg are what qv paints"
+echo "doc/qv.svg, doc/qv-1.svg and doc/qv-long.svg are what qv paints"
