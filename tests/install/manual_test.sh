@@ -64,6 +64,7 @@ linux   says  $single_quoted_pattern
 linux   says  TERM
 linux   says  Ctrl-Z
 linux   says  128 plus the signal's number
+linux   says  export QV_OPTIONS
 linux   never [Oo]n Windows|WINDOWS
 linux   never qv\.exe|cmd|chcp|Ctrl-Break|%ERRORLEVEL%
 linux   never A: to Z:|GetOEMCP|GetCommandLineW
@@ -75,10 +76,11 @@ windows says  -1073741510
 windows says  GetOEMCP
 windows says  GetCommandLineW
 windows says  \.gitignore or \.vscode, is listed like any other
+windows says  set QV_OPTIONS=--long-names
 windows never $single_quoted_pattern
 windows never one drive|drive other than C:
 windows never TERM|dumb|Ctrl-Z|fg|df\(1\)|128 plus
 windows never LC_ALL|LC_CTYPE|LANG|NAMES ON LINUX|DOS VOLUMES ON LINUX
-windows never \\$ qv
+windows never \\$ qv|export
 EOF
 echo "both manuals lint clean, are headed by qv, lead somewhere, and speak of their own platform"
