@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "catalog/catalog.h"
 #include "platform/filesys.h"
@@ -26,14 +26,19 @@ bool is_dot_entry(const char* name) {
 // wildcard is never completed: whatever directory the file system happens
 // to deliver first, the matching directories are listed as entries. So the
 // search is opened twice at most: the completed filespec ends in "*.*".
-USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* catalog) {
+// The first search starts in `held` where given.
+USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* catalog,
+                   const HeldDirectory* held) {
     for (;;) {
         *dir = HDIR_CREATE;
         if (last_filespec_char(*catalog) == '\\') append_to_filespec(*catalog, "*.*");
-        USHORT count = 1;
-        // Hidden, system and directory entries besides files.
-        USHORT rc = DosFindFirst(files, catalog->real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
-                                 sizeof *found, &count, 0);
+        // Hidden, system and directory entries besides files. A directory
+        // found alone is searched inside, never listed: its own time is not asked.
+        USHORT rc = held ? files.find_first_in(*held, catalog->real_filespec, dir,
+                                               FILE_ALL_ATTRIBUTES, found, FoundDirectory::entered)
+                         : files.find_first(catalog->real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
+                                            FoundDirectory::entered);
+        held = nullptr;
         if (rc != NO_ERROR) return rc;
         if (!(found->attrFile & ATTR_DIRECTORY) || is_dot_entry(found->achName) ||
             last_segment_holds_wildcard(catalog->real_filespec))
@@ -137,8 +142,8 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, bool bounded, 
 // the dot rule of `filespec` and the show filter let through; names in
 // `stored` (where given) are passed over, and the names stored go into it.
 USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
-                     const RealText& filespec, std::set<std::string>* stored, bool bounded,
-                     Catalog* catalog) {
+                     const RealText& filespec, std::unordered_set<std::string>* stored,
+                     bool bounded, Catalog* catalog) {
     // Where the side hides no names by their dot, all are as good as asked for.
     const bool dot_names_asked = !files.hides_dot_names() || asks_for_dot_names(filespec);
     catalog->volume = files.searched_volume(dir);
@@ -172,24 +177,27 @@ void make_table(const RunOptions& options, Catalog* catalog) {
 
 }  // namespace
 
-USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog) {
+USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog,
+                      const HeldDirectory* held) {
     make_table(options, catalog);
     FILEFINDBUF found;
     HDIR dir = HDIR_CREATE;
-    const USHORT rc = open_search(files, &dir, &found, catalog);
+    const USHORT rc = open_search(files, &dir, &found, catalog, held);
     if (rc != NO_ERROR) return rc;
     return store_matches(files, options, dir, &found, catalog->real_filespec, nullptr, true,
                          catalog);
 }
 
 USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
-                   std::set<std::string>* stored, Catalog* catalog) {
+                   std::unordered_set<std::string>* stored, Catalog* catalog,
+                   const HeldDirectory* held) {
     make_table(options, catalog);
     FILEFINDBUF found;
     HDIR dir = HDIR_CREATE;
     USHORT count = 1;
-    const USHORT rc =
-        DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found, sizeof found, &count, 0);
+    const USHORT rc = held ? files.find_first_in(*held, filespec, &dir, FILE_ALL_ATTRIBUTES, &found)
+                           : DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found,
+                                          sizeof found, &count, 0);
     if (rc != NO_ERROR) return rc;
     return store_matches(files, options, dir, &found, filespec, stored,
                          last_segment_holds_wildcard(filespec), catalog);

@@ -4,8 +4,11 @@
 // listing scanned and listed before the next; an argument that names
 // nothing is said in a line of its own, and the others go on.
 #include <cstring>
-#include <set>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -19,6 +22,10 @@ namespace {
 // The widest filespec a header shows, as the resolver allows it.
 constexpr std::size_t kFilespecLength = FULL_PATH_CAPACITY - 1;
 
+// The directories held from the grouping to their listings at most: each
+// keeps a descriptor open. Past them, an argument's listing walks its path again.
+constexpr std::size_t kHeldDirectories = 256;
+
 struct Argument {
     std::string given;  // as the command line gave it, UTF-8
     RealText resolved;
@@ -27,58 +34,141 @@ struct Argument {
 // A listing of the run, or the message of an argument that names no path.
 struct Listing {
     enum class Kind { gathered, directory, invalid_path } kind;
-    std::string directory;    // gathered: the real text of its directory, the key
     RealText directory_path;  // gathered: the directory, up to its last separator
+    // Gathered and directory: the directory the walk reached, held until
+    // the listing is made; null where the listing walks there itself.
+    std::shared_ptr<HeldDirectory> held;
     std::vector<Argument> arguments;
 };
 
-// The directory part of `path`: up to and with its last separator.
-RealText directory_part(const RealText& path) {
-    std::size_t cut = 0;
-    for (std::size_t i = 0; i < path.size(); ++i)
-        if (is_path_separator(path[i])) cut = i + 1;
-    return RealText(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(cut));
+// Where the last segment of `path` starts: after its last separator.
+std::size_t last_segment_at(const RealText& path) {
+    std::size_t at = path.size();
+    while (at > 0 && !(!path.exact_at(at - 1) &&
+                       (path.shown_at(at - 1) == '\\' || path.shown_at(at - 1) == '/')))
+        --at;
+    return at;
 }
 
-// The last segment of `path`, as it shows.
-std::string last_segment(const RealText& path) { return shown_form(path_segments(path).back()); }
+// The directory part of `path`: up to and with its last separator.
+RealText directory_part(const RealText& path) { return path.slice(0, last_segment_at(path)); }
 
-// Whether the argument names a directory to be listed itself: no wildcard
-// in its last segment, and a directory there.
-bool names_directory(FileSystem& files, const RealText& path) {
-    if (last_segment_holds_wildcard(path)) return false;
-    USHORT attribute = 0;
-    return DosQFileMode(files, path, &attribute) == NO_ERROR && (attribute & FILE_DIRECTORY);
+// The last segment of `path`, as it shows.
+std::string last_segment(const RealText& path) {
+    return shown_form(path).substr(last_segment_at(path));
+}
+
+// The arguments grouped by the directory their walk reaches (two spellings
+// of one directory, a link to it, are one group), each directory walked to
+// once: the resolved arguments in order, and for each its group.
+struct Grouping {
+    struct Group {
+        std::shared_ptr<HeldDirectory>
+            held;                          // null past kHeldDirectories, or where the walk failed
+        std::vector<std::size_t> members;  // in `arguments`
+    };
+    std::vector<Argument> arguments;
+    std::vector<bool> resolved;  // per argument: false where it names no path
+    std::vector<std::size_t> group_of;
+    std::vector<bool> names_directory;
+    std::vector<Group> groups;
+};
+
+Grouping group_by_directory(FileSystem& files, const std::vector<std::string>& given) {
+    Grouping grouping;
+    // The groups by the directory's identity, and by the text that led
+    // there, so that the arguments of one directory walk to it once.
+    std::unordered_map<std::string, std::size_t> by_identity, by_text;
+    std::vector<bool> asked;  // per argument: names_directory is known already
+    std::size_t held = 0;
+    for (const std::string& text : given) {
+        const std::size_t index = grouping.arguments.size();
+        grouping.arguments.push_back(Argument{text, {}});
+        Argument& argument = grouping.arguments.back();
+        const bool resolved = resolve_argument(files, text, &argument.resolved);
+        grouping.resolved.push_back(resolved);
+        grouping.names_directory.push_back(false);
+        asked.push_back(false);
+        std::size_t group = 0;
+        if (resolved) {
+            const RealText directory = directory_part(argument.resolved);
+            const std::string key = real_form(directory);
+            const auto known = by_text.find(key);
+            if (known != by_text.end()) {
+                group = known->second;
+            } else {
+                std::shared_ptr<HeldDirectory> reached;
+                const bool walked = files.hold_directory(directory, &reached);
+                // A directory that cannot be reached is told by its text.
+                const auto placed = by_identity.emplace(
+                    walked ? reached->identity() : "text " + key, grouping.groups.size());
+                group = placed.first->second;
+                if (placed.second) {
+                    grouping.groups.emplace_back();
+                    if (walked && held < kHeldDirectories) {
+                        grouping.groups.back().held = reached;
+                        ++held;
+                    } else if (walked) {
+                        // Asked now, while it is reached.
+                        grouping.names_directory[index] =
+                            files.name_directories(*reached, {&argument.resolved})[0];
+                        asked[index] = true;
+                    }
+                }
+                by_text.emplace(key, group);
+            }
+            grouping.groups[group].members.push_back(index);
+        }
+        grouping.group_of.push_back(group);
+    }
+    // Which arguments name a directory to be listed itself: asked in the
+    // directory the group holds, all its names at once; else each alone.
+    for (const Grouping::Group& group : grouping.groups) {
+        if (!group.held) {
+            for (const std::size_t m : group.members)
+                if (!asked[m])
+                    grouping.names_directory[m] =
+                        files.names_directory(grouping.arguments[m].resolved);
+            continue;
+        }
+        std::vector<const RealText*> paths;
+        paths.reserve(group.members.size());
+        for (const std::size_t m : group.members) paths.push_back(&grouping.arguments[m].resolved);
+        const std::vector<bool> directories = files.name_directories(*group.held, paths);
+        for (std::size_t k = 0; k < group.members.size(); ++k)
+            grouping.names_directory[group.members[k]] = directories[k];
+    }
+    return grouping;
 }
 
 // The listings and messages of the run: the gathered directories (and the
 // arguments that name no path) in the order they are first named, then
 // each directory named, in the order given.
 std::vector<Listing> group_arguments(FileSystem& files, const std::vector<std::string>& given) {
+    Grouping grouping = group_by_directory(files, given);
     std::vector<Listing> gathered, directories;
-    for (const std::string& text : given) {
-        Argument argument{text, {}};
-        if (!resolve_argument(files, text, &argument.resolved)) {
-            gathered.push_back(Listing{Listing::Kind::invalid_path, {}, {}, {argument}});
+    std::vector<std::size_t> listing_of(grouping.groups.size(), static_cast<std::size_t>(-1));
+    for (std::size_t i = 0; i < grouping.arguments.size(); ++i) {
+        Argument& argument = grouping.arguments[i];
+        if (!grouping.resolved[i]) {
+            gathered.push_back(Listing{Listing::Kind::invalid_path, {}, {}, {std::move(argument)}});
             continue;
         }
-        if (names_directory(files, argument.resolved)) {
-            directories.push_back(Listing{Listing::Kind::directory, {}, {}, {argument}});
+        const Grouping::Group& group = grouping.groups[grouping.group_of[i]];
+        if (grouping.names_directory[i]) {
+            directories.push_back(
+                Listing{Listing::Kind::directory, {}, group.held, {std::move(argument)}});
             continue;
         }
-        const RealText directory = directory_part(argument.resolved);
-        const std::string key = real_form(directory);
-        Listing* group = nullptr;
-        for (Listing& listing : gathered)
-            if (listing.kind == Listing::Kind::gathered && listing.directory == key)
-                group = &listing;
-        if (!group) {
-            gathered.push_back(Listing{Listing::Kind::gathered, key, directory, {}});
-            group = &gathered.back();
+        std::size_t& at = listing_of[grouping.group_of[i]];
+        if (at == static_cast<std::size_t>(-1)) {
+            at = gathered.size();
+            gathered.push_back(Listing{
+                Listing::Kind::gathered, directory_part(argument.resolved), group.held, {}});
         }
-        group->arguments.push_back(std::move(argument));
+        gathered[at].arguments.push_back(std::move(argument));
     }
-    gathered.insert(gathered.end(), directories.begin(), directories.end());
+    for (Listing& listing : directories) gathered.push_back(std::move(listing));
     return gathered;
 }
 
@@ -87,21 +177,20 @@ std::vector<Listing> group_arguments(FileSystem& files, const std::vector<std::s
 // each whole, and ";..." where the next would pass the widest filespec.
 std::string gathered_filespec(const std::string& directory, const std::vector<std::string>& names) {
     std::string text = directory;
-    std::vector<std::string> distinct;
-    for (const std::string& name : names) {
-        bool seen = false;
-        for (const std::string& d : distinct) seen = seen || d == name;
-        if (!seen) distinct.push_back(name);
-    }
+    std::vector<const std::string*> distinct;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& name : names)
+        if (seen.insert(name).second) distinct.push_back(&name);
     static const std::string kMore = ";...";
     for (std::size_t i = 0; i < distinct.size(); ++i) {
-        const std::string piece = (i == 0 ? "" : ";") + distinct[i];
+        const std::size_t piece = (i == 0 ? 0 : 1) + distinct[i]->size();
         const std::size_t room_after = i + 1 < distinct.size() ? kMore.size() : 0;
-        if (text.size() + piece.size() + room_after > kFilespecLength) {
+        if (text.size() + piece + room_after > kFilespecLength) {
             text += kMore;
             break;
         }
-        text += piece;
+        if (i > 0) text += ';';
+        text += *distinct[i];
     }
     return text;
 }
@@ -130,10 +219,11 @@ void list_catalogue(RunState& run, Catalog* catalog, Shown* last) {
 }
 
 // A directory named: listed as one filespec is. False where it failed.
-bool list_directory(RunState& run, const Argument& argument, Shown* last) {
+bool list_directory(RunState& run, const Listing& listing, Shown* last) {
+    const Argument& argument = listing.arguments[0];
     Catalog catalog;
     set_filespec(catalog, shown_form(argument.resolved), argument.resolved);
-    const USHORT rc = read_directory(run.files, run.options, &catalog);
+    const USHORT rc = read_directory(run.files, run.options, &catalog, listing.held.get());
     if (rc != NO_ERROR) {
         note_failure(run, rc);
         show_failure(run, argument.given, os_error_text(rc), last);
@@ -147,14 +237,21 @@ bool list_directory(RunState& run, const Argument& argument, Shown* last) {
 // False where any of them failed; a full table or a failed search ends
 // the listing, which is then not shown.
 bool list_gathered(RunState& run, const Listing& listing, Shown* last) {
+    // Patterns there are matched over one read of it.
+    std::size_t patterns = 0;
+    for (const Argument& argument : listing.arguments)
+        if (last_segment_holds_wildcard(argument.resolved)) ++patterns;
+    if (listing.held && patterns > 1) run.files.keep_read(*listing.held);
+
     Catalog catalog;
-    std::set<std::string> stored;
+    std::unordered_set<std::string> stored;
     std::vector<std::string> names;
     std::vector<std::pair<const Argument*, USHORT>> failures;  // in order
     bool ended = false;
     for (const Argument& argument : listing.arguments) {
         const std::size_t stored_before = stored.size();
-        const USHORT rc = add_matches(run.files, run.options, argument.resolved, &stored, &catalog);
+        const USHORT rc = add_matches(run.files, run.options, argument.resolved, &stored, &catalog,
+                                      listing.held.get());
         if (rc == NO_ERROR) {
             names.push_back(last_segment(argument.resolved));
             continue;
@@ -180,19 +277,21 @@ bool list_gathered(RunState& run, const Listing& listing, Shown* last) {
 int list_several(RunState& run, const std::vector<std::string>& arguments) {
     Shown last = Shown::nothing;
     bool all_listed = true;
-    for (const Listing& listing : group_arguments(run.files, arguments)) {
+    for (Listing& listing : group_arguments(run.files, arguments)) {
         switch (listing.kind) {
             case Listing::Kind::invalid_path:
                 show_failure(run, listing.arguments[0].given, "Invalid path", &last);
                 all_listed = false;
                 break;
             case Listing::Kind::directory:
-                all_listed = list_directory(run, listing.arguments[0], &last) && all_listed;
+                all_listed = list_directory(run, listing, &last) && all_listed;
                 break;
             case Listing::Kind::gathered:
                 all_listed = list_gathered(run, listing, &last) && all_listed;
                 break;
         }
+        // Listed: nothing of its directory is held while the next waits at a pause.
+        listing.held.reset();
     }
     return all_listed ? 0 : 1;
 }
