@@ -2,10 +2,10 @@
 // The directory catalogue: the scan of a directory and the listing order.
 
 #include <string>
-#include <unordered_set>
 
 #include "core/records.h"
 #include "platform/filesys.h"
+#include "text/name_set.h"
 
 /// The code of a scan that met more entries than the limit in force (not
 /// an operating-system code).
@@ -24,11 +24,11 @@ USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* cat
 /// each real name once: the names in `stored` are passed over, and the
 /// names stored go into it. Only what a pattern brings counts toward the
 /// limit: a name without wildcards was given by the user, entry by entry.
-/// The search is made in `held` where given (the directory of the
-/// filespec). 0, the code of the search that failed, or TABLE_FULL.
+/// The search is made in `held` where given, the directory of the
+/// filespec: then only the filespec's last segment is read, and it may be
+/// given alone. 0, the code of the search that failed, or TABLE_FULL.
 USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
-                   std::unordered_set<std::string>* stored, Catalog* catalog,
-                   const HeldDirectory* held = nullptr);
+                   NameSet* stored, Catalog* catalog, const HeldDirectory* held = nullptr);
 
 /// Splits a found name into entry->name and entry->ext, space-filled: at
 /// most its first 12 characters are read, and each '.' moves to the extension.

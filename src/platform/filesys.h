@@ -4,15 +4,16 @@
 // over the Disk of a platform side (or of a test).
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/disk.h"
 #include "platform/os2types.h"
+#include "text/name_set.h"
 #include "text/real_text.h"
 
 #pragma pack(push, 1)
@@ -81,6 +82,8 @@ public:
     /// exactly when they are one directory (by the side's identity of it;
     /// where the side has none, by the real path the walk took).
     const std::string& identity() const { return identity_; }
+    /// Where the file-system queries reach its volume, as searched_volume says.
+    const std::string& volume() const { return volume_; }
 
 private:
     friend class FileSystem;
@@ -91,7 +94,7 @@ private:
     // The whole of one read of it, once keep_read made it, for the
     // searches and queries that follow; with each real name's place in it.
     std::shared_ptr<const std::vector<RawEntry>> read_;
-    std::unordered_map<std::string_view, std::size_t> read_names_;
+    NameSet read_names_;
 };
 
 /// The services over one Disk: searches by handle, and the queries, which
@@ -115,6 +118,14 @@ public:
     USHORT find_first_in(const HeldDirectory& held, const RealText& filespec, HDIR* dir,
                          USHORT attribute, FILEFINDBUF* buffer,
                          FoundDirectory found = FoundDirectory::listed);
+    /// The entry that `name` (a last segment without wildcards) names in
+    /// `held` by that very name, as find_first_in finds it alone, with no
+    /// search to close: 0 with it in *buffer (its real name is `name`'s);
+    /// ERROR_FILE_NOT_FOUND where no entry has that very name (its search
+    /// then matches the names); ERROR_NO_MORE_FILES where `attribute`
+    /// leaves it out; the code of a lookup that failed.
+    USHORT find_named(const HeldDirectory& held, const RealText& name, USHORT attribute,
+                      FILEFINDBUF* buffer);
     /// The next match of the open search `dir`; ERROR_NO_MORE_FILES after the last.
     USHORT find_next(HDIR dir, FILEFINDBUF* buffer);
     /// Closes the search `dir`; ERROR_INVALID_HANDLE for one not open.
@@ -146,11 +157,15 @@ public:
     /// Reads the whole of `held` once, for the searches and queries in it
     /// that follow; where the read fails, they read it themselves.
     void keep_read(HeldDirectory& held);
-    /// For each of `paths`, whose directory `held` holds, names_directory.
-    /// Where they are many against the entries it holds, one read of it
-    /// (kept) tells most of them, so that not every name is asked.
+    /// For each of `names`, the real text of last segments without
+    /// wildcards of paths in the directory `held` holds (whose own path
+    /// holds none), names_directory; `segment(i)` gives the i-th segment
+    /// itself, made only for those that are asked. Where the names are many
+    /// against the entries held there, one read of it tells most of them,
+    /// so that not every name is asked.
     std::vector<bool> name_directories(HeldDirectory& held,
-                                       const std::vector<const RealText*>& paths);
+                                       const std::vector<std::string_view>& names,
+                                       const std::function<RealText(std::size_t)>& segment);
     /// The current drive (1 = A) and a bit map of the drives that exist.
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map);
     /// The current directory of `drive` (0: the current drive) as its real
@@ -170,6 +185,8 @@ private:
     struct Walk;
     USHORT search_walked(Walk& walk, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
                          FoundDirectory found, const HeldDirectory* held);
+    USHORT deliver_alone(Directory& directory, const std::string& name, bool itself,
+                         Reached reached, USHORT attribute, FILEFINDBUF* buffer, LookedUp* found);
     USHORT look_up_last(Directory& directory, const RealText& last, bool itself, Reached reached,
                         const std::vector<RawEntry>* read, LookedUp* found);
     /// A directory that a search found alone by its name, opened for the

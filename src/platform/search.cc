@@ -150,8 +150,7 @@ bool is_dot_name(const std::string& name) { return name == "." || name == ".."; 
 
 // The last segment of `path`: what follows its last separator.
 RealText last_segment_of(const RealText& path) {
-    std::size_t at = path.size();
-    while (at > 0 && !is_path_separator(path[at - 1])) --at;
+    const std::size_t at = last_segment_start(path);
     return path.slice(at, path.size() - at);
 }
 
@@ -207,6 +206,9 @@ struct FileSystem::Walk {
     std::string path;                       // its real path, from the root, '\' between names
     bool last_is_directory_itself = false;  // `last` names `directory` itself
     std::string volume;                     // where the queries reach its volume; empty: ask it
+    // Where it was not walked: the path whose directory it is, which gives
+    // `path` where that is needed.
+    const RealText* filespec = nullptr;
 };
 
 USHORT FileSystem::walk(const RealText& path, OpenedAhead ahead, Walk* walk) {
@@ -354,9 +356,31 @@ USHORT FileSystem::find_first_in(const HeldDirectory& held, const RealText& file
     if (disk_.name_too_long(real_form(walk.last))) return ERROR_FILENAME_EXCED_RANGE;
     walk.directory = held.directory_;
     walk.volume = held.volume_;
-    // Only a directory found alone needs the path, for the search inside it next.
-    if (!walk.last.empty() && !holds_wildcard(walk.last)) walk.path = plan_of(filespec).path;
+    walk.filespec = &filespec;
     return search_walked(walk, dir, attribute, buffer, found, &held);
+}
+
+// The entry `name` of `directory` found alone by that very name (`itself`:
+// the directory itself), in *buffer; ERROR_NO_MORE_FILES where `attribute`
+// leaves it out.
+USHORT FileSystem::deliver_alone(Directory& directory, const std::string& name, bool itself,
+                                 Reached reached, USHORT attribute, FILEFINDBUF* buffer,
+                                 LookedUp* found) {
+    const USHORT rc = itself ? directory.look_up(".", reached, found)
+                             : look_up_exactly(directory, name, reached, found);
+    if (rc != NO_ERROR) return rc;
+    fill_find_buffer(buffer, utf8_to_code_page(page_, name), found->status);
+    return attributes_match(found->status.attributes, attribute) ? NO_ERROR : ERROR_NO_MORE_FILES;
+}
+
+USHORT FileSystem::find_named(const HeldDirectory& held, const RealText& name, USHORT attribute,
+                              FILEFINDBUF* buffer) {
+    ahead_ = OpenedAhead{};
+    const std::string real = real_form(name);
+    if (disk_.name_too_long(real)) return ERROR_FILENAME_EXCED_RANGE;
+    LookedUp found;
+    return deliver_alone(*held.directory_, real, false, Reached::by_name, attribute, buffer,
+                         &found);
 }
 
 USHORT FileSystem::search_walked(Walk& walk, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
@@ -376,21 +400,21 @@ USHORT FileSystem::search_walked(Walk& walk, HDIR* dir, USHORT attribute, FILEFI
                                     ? Reached::by_name_to_enter
                                     : Reached::by_name;
         LookedUp found;
-        rc = walk.last_is_directory_itself
-                 ? walk.directory->look_up(".", reached, &found)
-                 : look_up_exactly(*walk.directory, name, reached, &found);
+        rc = deliver_alone(*walk.directory, name, walk.last_is_directory_itself, reached, attribute,
+                           buffer, &found);
         if (rc == ERROR_FILE_NOT_FOUND && walk.last_is_directory_itself) return ERROR_NO_MORE_FILES;
         if (rc != NO_ERROR && rc != ERROR_FILE_NOT_FOUND) return rc;
         found_alone = rc == NO_ERROR;
         if (found_alone) {
             const EntryStatus& status = found.status;
-            fill_find_buffer(buffer, utf8_to_code_page(page_, name), status);
-            if (!attributes_match(status.attributes, attribute)) return ERROR_NO_MORE_FILES;
-            // The scan searches inside a directory next: it is opened ahead for that.
-            if ((status.attributes & FILE_DIRECTORY) && !walk.last_is_directory_itself &&
+            // The scan searches inside a directory to be entered next: it is
+            // opened ahead for that.
+            if (found_directory == FoundDirectory::entered &&
+                (status.attributes & FILE_DIRECTORY) && !walk.last_is_directory_itself &&
                 !is_dot_name(name) &&
                 walk.directory->open_child(name, &ahead_.directory) == NO_ERROR)
-                ahead_.path = joined(walk.path, name);
+                ahead_.path =
+                    joined(walk.filespec ? plan_of(*walk.filespec).path : walk.path, name);
             search->found_alone(name);
         }
     }
@@ -500,9 +524,10 @@ void FileSystem::keep_read(HeldDirectory& held) {
         if (rc != NO_ERROR) return;  // the searches read it themselves, and meet the failure
         read->push_back(std::move(entry));
     }
-    held.read_names_.clear();
+    held.read_names_ = NameSet();
     held.read_names_.reserve(read->size());
-    for (std::size_t i = 0; i < read->size(); ++i) held.read_names_.emplace((*read)[i].name, i);
+    for (std::size_t i = 0; i < read->size(); ++i)
+        held.read_names_.insert_kept((*read)[i].name, static_cast<std::uint32_t>(i));
     held.read_ = std::move(read);
 }
 
@@ -517,26 +542,39 @@ constexpr std::size_t kFewNames = 16;
 
 }  // namespace
 
-std::vector<bool> FileSystem::name_directories(HeldDirectory& held,
-                                               const std::vector<const RealText*>& paths) {
-    std::vector<bool> directories(paths.size(), false);
-    std::vector<std::size_t> asked;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (!holds_wildcard(*paths[i])) asked.push_back(i);
-    if (asked.size() > kFewNames &&
-        (held.entries_about_ == 0 || asked.size() * kEntriesReadPerLookup >= held.entries_about_))
-        keep_read(held);
-    const std::vector<RawEntry>* read = held.read_.get();
-    for (const std::size_t i : asked) {
-        const RealText last = last_segment_of(*paths[i]);
-        const std::string name = real_form(last);
-        if (disk_.name_too_long(name)) continue;
-        if (read && !last.empty()) {
-            const auto at = held.read_names_.find(name);
-            if (at != held.read_names_.end() && (*read)[at->second].not_a_directory) continue;
+std::vector<bool> FileSystem::name_directories(
+    HeldDirectory& held, const std::vector<std::string_view>& names,
+    const std::function<RealText(std::size_t)>& segment) {
+    // Where the names are many, one read tells those that are no
+    // directory. Those read: 1 no directory, 2 to be asked.
+    std::vector<char> read_as(names.size(), 0);
+    if (held.read_) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (const std::uint32_t* at = held.read_names_.find(names[i]))
+                read_as[i] = (*held.read_)[*at].not_a_directory ? 1 : 2;
+    } else if (names.size() > kFewNames &&
+               (held.entries_about_ == 0 ||
+                names.size() * kEntriesReadPerLookup >= held.entries_about_)) {
+        NameSet wanted;
+        wanted.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!names[i].empty()) wanted.insert_kept(names[i], static_cast<std::uint32_t>(i));
+        if (held.directory_->start_reading() == NO_ERROR) {
+            RawEntry entry;
+            while (held.directory_->next_entry(&entry) == NO_ERROR)
+                if (const std::uint32_t* at = wanted.find(entry.name))
+                    read_as[*at] = entry.not_a_directory ? 1 : 2;
         }
+        // A name given twice was read for the first.
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!names[i].empty()) read_as[i] = read_as[*wanted.find(names[i])];
+    }
+    const std::vector<RawEntry>* read = held.read_.get();
+    std::vector<bool> directories(names.size(), false);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (read_as[i] == 1 || disk_.name_too_long(std::string(names[i]))) continue;
         LookedUp found;
-        directories[i] = look_up_last(*held.directory_, last, false, Reached::for_kind, read,
+        directories[i] = look_up_last(*held.directory_, segment(i), false, Reached::for_kind, read,
                                       &found) == NO_ERROR &&
                          (found.status.attributes & FILE_DIRECTORY);
     }
