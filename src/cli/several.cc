@@ -265,6 +265,8 @@ Plan plan_listings(FileSystem& files, const std::vector<std::string>& given) {
         plan.listings[at].arguments.push_back(&argument);
     }
     for (Listing& listing : directories) plan.listings.push_back(std::move(listing));
+    // The listings hold the directories now, each until it is listed.
+    for (Group& group : plan.arguments.groups) group.held.reset();
     return plan;
 }
 

@@ -60,6 +60,8 @@ public:
         ++disk_.entries_read;
         *entry = RawEntry{};
         last_read_ = next_;
+        // The read tells a directory from the rest, as most file systems' reads do.
+        entry->not_a_directory = !((*entries)[next_].attributes & FILE_DIRECTORY);
         entry->name = (*entries)[next_++].name;
         return NO_ERROR;
     }
