@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "catalog/catalog.h"
 #include "platform/filesys.h"
@@ -149,9 +150,8 @@ bool dot_names_listed(const FileSystem& files, const RealText& filespec) {
 // Stores `found`, whose real name is `real_name`, as the dot rule and the
 // show filter let it through, where `stored` (if given) does not hold
 // that name yet.
-USHORT store_found(const RunOptions& options, const FILEFINDBUF& found,
-                   const std::string& real_name, bool dot_names_asked, NameSet* stored,
-                   bool bounded, Catalog* catalog) {
+USHORT store_found(const RunOptions& options, const FILEFINDBUF& found, std::string_view real_name,
+                   bool dot_names_asked, NameSet* stored, bool bounded, Catalog* catalog) {
     if (passes_dot_rule(found.achName, dot_names_asked) && passes_filter(options, found) &&
         (!stored || stored->insert(real_name)))
         return store(options, found, bounded, catalog);
@@ -209,13 +209,14 @@ USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText&
     if (held && !bounded) {
         // A name: the entry of that very name, where there is one, and no search.
         const std::size_t at = last_segment_start(filespec);
-        const RealText name = filespec.slice(at, filespec.size() - at);
+        const RealText part = at == 0 ? RealText() : filespec.slice(at, filespec.size() - at);
+        const RealText& name = at == 0 ? filespec : part;
         if (!name.empty()) {
             const USHORT rc = files.find_named(*held, name, FILE_ALL_ATTRIBUTES, &found);
             if (rc == NO_ERROR) {
                 catalog->volume = held->volume();
-                return store_found(options, found, real_form(name),
-                                   dot_names_listed(files, filespec), stored, false, catalog);
+                return store_found(options, found, name.real(), dot_names_listed(files, filespec),
+                                   stored, false, catalog);
             }
             if (rc != ERROR_FILE_NOT_FOUND) return rc;
         }

@@ -155,11 +155,15 @@ Arguments resolve_and_group(FileSystem& files, const std::vector<std::string>& g
                 }
                 by_given.emplace(part, directory);
             }
-            // The whole is a filespec only where it fits one, as resolve_in_directory says.
+            // The whole is a filespec only where it fits one, as
+            // resolve_in_directory says; a character takes a byte at least.
+            const std::size_t room =
+                directory == kNone
+                    ? 0
+                    : FULL_PATH_CAPACITY - 1 - arguments.directories[directory].path.size();
             if (directory != kNone &&
-                arguments.directories[directory].path.size() +
-                        real_text_of(page, text.substr(last_at), false).size() + 1 <=
-                    FULL_PATH_CAPACITY) {
+                (text.size() - last_at <= room ||
+                 real_text_of(page, text.substr(last_at), false).size() <= room)) {
                 argument.directory = directory;
                 argument.last_at = static_cast<std::uint32_t>(last_at);
             }

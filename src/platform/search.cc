@@ -15,13 +15,19 @@
 
 namespace {
 
-void fill_find_buffer(FILEFINDBUF* buffer, const std::string& shown, const EntryStatus& status) {
-    *buffer = FILEFINDBUF{};
+// The fields of *buffer but its name, from `status`.
+void fill_status(FILEFINDBUF* buffer, const EntryStatus& status) {
+    buffer->fdateCreation = buffer->ftimeCreation = 0;
+    buffer->fdateLastAccess = buffer->ftimeLastAccess = 0;
     buffer->fdateLastWrite = status.date;
     buffer->ftimeLastWrite = status.time;
     buffer->cbFile = status.size;
     buffer->cbFileAlloc = status.allocated;
     buffer->attrFile = status.attributes;
+}
+
+void fill_find_buffer(FILEFINDBUF* buffer, const std::string& shown, const EntryStatus& status) {
+    fill_status(buffer, status);
     const std::size_t n = std::min(shown.size(), sizeof buffer->achName - 1);
     std::memcpy(buffer->achName, shown.data(), n);
     buffer->achName[n] = '\0';
@@ -162,6 +168,26 @@ std::string root_text_of(const RealText& path, const PathRoot& root) {
     return text;
 }
 
+// The real path, from the root and '\\' between names, of the directory
+// that holds the last segment of `path`, whose root is `root`: where a
+// walk of it leads. Repeated separators make empty segments, which name nothing.
+std::string walk_path_of(const RealText& path, const PathRoot& root) {
+    std::string walked = root_text_of(path, root);
+    const std::size_t last = last_segment_start(path);
+    for (std::size_t at = root.length; at < last;) {
+        std::size_t end = at;
+        while (end < last && !is_path_separator(path, end)) ++end;
+        if (end > at) {
+            if (!walked.empty() && walked.back() != '\\' && walked.back() != ':') walked += '\\';
+            const std::string_view first = path.real_at(at), final = path.real_at(end - 1);
+            walked.append(first.data(),
+                          static_cast<std::size_t>(final.data() + final.size() - first.data()));
+        }
+        at = end + 1;
+    }
+    return walked;
+}
+
 // The steps of a walk of a path, read from its text.
 struct WalkPlan {
     PathRoot root;
@@ -169,26 +195,20 @@ struct WalkPlan {
     std::vector<RealText> segments;  // the directories on the way, none empty
     std::vector<std::string> names;  // their real names
     RealText last;                   // empty for a root
-    std::string path;                // the real path it leads to, from the root, '\' between names
 };
 
-WalkPlan plan_of(const RealText& path) {
+WalkPlan plan_of(const RealText& path, const PathRoot& root) {
     WalkPlan plan;
-    plan.root = path_root(path);
+    plan.root = root;
     plan.segments = path_segments(
         RealText(path.begin() + static_cast<std::ptrdiff_t>(plan.root.length), path.end()));
     plan.last = std::move(plan.segments.back());
     plan.segments.pop_back();
-    // Repeated separators make empty segments: they name nothing.
     plan.segments.erase(std::remove_if(plan.segments.begin(), plan.segments.end(),
                                        [](const RealText& s) { return s.empty(); }),
                         plan.segments.end());
     plan.root_text = root_text_of(path, plan.root);
-    plan.path = plan.root_text;
-    for (const RealText& segment : plan.segments) {
-        plan.names.push_back(real_form(segment));
-        plan.path = joined(plan.path, plan.names.back());
-    }
+    for (const RealText& segment : plan.segments) plan.names.push_back(real_form(segment));
     return plan;
 }
 
@@ -212,21 +232,22 @@ struct FileSystem::Walk {
 };
 
 USHORT FileSystem::walk(const RealText& path, OpenedAhead ahead, Walk* walk) {
-    WalkPlan plan = plan_of(path);
-    walk->last = std::move(plan.last);
+    const PathRoot root = path_root(path);
+    const std::size_t last_at = std::max(last_segment_start(path), root.length);
+    walk->last = path.slice(last_at, path.size() - last_at);
     if (disk_.name_too_long(real_form(walk->last))) return ERROR_FILENAME_EXCED_RANGE;
-    walk->path = std::move(plan.path);
-
-    Start start;
+    walk->path = walk_path_of(path, root);
+    // Opened ahead by the search before: in it already, nothing to walk.
     if (ahead.directory && ahead.path == walk->path) {
-        start.directory = std::move(ahead.directory);
-        start.entered = plan.names.size();
-    } else {
-        const USHORT rc =
-            open_start(disk_, plan.root, plan.root_text, plan.names, walk->last, &start);
-        if (rc != NO_ERROR) return rc;
-        walk->last_is_directory_itself = start.last_is_directory_itself;
+        walk->directory = std::move(ahead.directory);
+        return NO_ERROR;
     }
+
+    const WalkPlan plan = plan_of(path, root);
+    Start start;
+    const USHORT rc = open_start(disk_, plan.root, plan.root_text, plan.names, walk->last, &start);
+    if (rc != NO_ERROR) return rc;
+    walk->last_is_directory_itself = start.last_is_directory_itself;
     std::unique_ptr<Directory> dir = std::move(start.directory);
     const NameMatcher::Fold fold = disk_.name_fold();
     for (std::size_t i = start.entered; i < plan.segments.size(); ++i) {
@@ -298,8 +319,10 @@ private:
         // The attributes first, where they came with the read: they cost no conversion.
         if (entry.has_status && !attributes_match(entry.status.attributes, attribute_))
             return NO_ERROR;
-        const std::string shown = utf8_to_code_page(page_, entry.name);
-        if (!matcher_->matches(entry.name, shown)) return NO_ERROR;
+        // Where every name matches, the name is converted only once it is delivered.
+        const bool every_name = matcher_->matches_every_name();
+        const std::string shown = every_name ? std::string() : utf8_to_code_page(page_, entry.name);
+        if (!every_name && !matcher_->matches(entry.name, shown)) return NO_ERROR;
         EntryStatus status = entry.status;
         if (!entry.has_status && is_dot_name(entry.name)) {
             // "." and ".." are the directory and its parent, which a listing
@@ -317,7 +340,15 @@ private:
             if (!attributes_match(found.status.attributes, attribute_)) return NO_ERROR;
             status = found.status;
         }
-        fill_find_buffer(buffer, shown, status);
+        if (every_name) {
+            fill_status(buffer, status);
+            const std::size_t n =
+                utf8_to_code_page(page_, entry.name, buffer->achName, sizeof buffer->achName - 1);
+            buffer->achName[n] = '\0';
+            buffer->cchName = static_cast<BYTE>(n);
+        } else {
+            fill_find_buffer(buffer, shown, status);
+        }
         *matched = true;
         return NO_ERROR;
     }
@@ -376,10 +407,9 @@ USHORT FileSystem::deliver_alone(Directory& directory, const std::string& name, 
 USHORT FileSystem::find_named(const HeldDirectory& held, const RealText& name, USHORT attribute,
                               FILEFINDBUF* buffer) {
     ahead_ = OpenedAhead{};
-    const std::string real = real_form(name);
-    if (disk_.name_too_long(real)) return ERROR_FILENAME_EXCED_RANGE;
+    if (disk_.name_too_long(name.real())) return ERROR_FILENAME_EXCED_RANGE;
     LookedUp found;
-    return deliver_alone(*held.directory_, real, false, Reached::by_name, attribute, buffer,
+    return deliver_alone(*held.directory_, name.real(), false, Reached::by_name, attribute, buffer,
                          &found);
 }
 
@@ -414,7 +444,9 @@ USHORT FileSystem::search_walked(Walk& walk, HDIR* dir, USHORT attribute, FILEFI
                 !is_dot_name(name) &&
                 walk.directory->open_child(name, &ahead_.directory) == NO_ERROR)
                 ahead_.path =
-                    joined(walk.filespec ? plan_of(*walk.filespec).path : walk.path, name);
+                    joined(walk.filespec ? walk_path_of(*walk.filespec, path_root(*walk.filespec))
+                                         : walk.path,
+                           name);
             search->found_alone(name);
         }
     }
