@@ -69,6 +69,17 @@ RealText last_segment(const CodePage& page, const Argument& argument) {
     return real_text_of(page, argument.given->substr(argument.last_at), false);
 }
 
+// The same into *segment, whose room it keeps; *scratch is room for the text.
+void last_segment_into(const CodePage& page, const Argument& argument, std::string* scratch,
+                       RealText* segment) {
+    if (argument.last) {
+        *segment = *argument.last;
+        return;
+    }
+    scratch->assign(*argument.given, argument.last_at, std::string::npos);
+    real_text_into(page, *scratch, false, segment);
+}
+
 // Whether the last segment of `argument` holds a wildcard: as given, any
 // '*' and '?' is one.
 bool last_holds_wildcard(const Argument& argument) {

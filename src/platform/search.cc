@@ -34,6 +34,16 @@ void fill_find_buffer(FILEFINDBUF* buffer, const std::string& shown, const Entry
     buffer->cchName = static_cast<BYTE>(n);
 }
 
+// The same for the real name `name`, converted into the page on the way.
+void fill_find_buffer(FILEFINDBUF* buffer, const CodePage& page, const std::string& name,
+                      const EntryStatus& status) {
+    fill_status(buffer, status);
+    const std::size_t n =
+        utf8_to_code_page(page, name, buffer->achName, sizeof buffer->achName - 1);
+    buffer->achName[n] = '\0';
+    buffer->cchName = static_cast<BYTE>(n);
+}
+
 RealText folded(const RealText& text, NameMatcher::Fold fold) { return fold ? fold(text) : text; }
 
 // The entry of the names `next` gives (true while it gives one, the real
@@ -400,7 +410,7 @@ USHORT FileSystem::deliver_alone(Directory& directory, const std::string& name, 
     const USHORT rc = itself ? directory.look_up(".", reached, found)
                              : look_up_exactly(directory, name, reached, found);
     if (rc != NO_ERROR) return rc;
-    fill_find_buffer(buffer, utf8_to_code_page(page_, name), found->status);
+    fill_find_buffer(buffer, page_, name, found->status);
     return attributes_match(found->status.attributes, attribute) ? NO_ERROR : ERROR_NO_MORE_FILES;
 }
 

@@ -96,6 +96,13 @@ void RealText::clear() {
 
 RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact) {
     RealText out;
+    real_text_into(page, text, all_exact, &out);
+    return out;
+}
+
+void real_text_into(const CodePage& page, const std::string& text, bool all_exact, RealText* into) {
+    RealText& out = *into;
+    out.clear();
     out.real_ = text;  // each character's real text is the next piece of it
     out.shown_.reserve(text.size());
     out.exact_.reserve(text.size());
@@ -130,7 +137,6 @@ RealText real_text_of(const CodePage& page, const std::string& text, bool all_ex
         i += length;
         if (with_ends) out.ends_.push_back(static_cast<std::uint32_t>(i));
     }
-    return out;
 }
 
 RealText typed_text_of(const CodePage& page, const std::string& shown) {

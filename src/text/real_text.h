@@ -79,7 +79,8 @@ public:
     void clear();
 
 private:
-    friend RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
+    friend void real_text_into(const CodePage& page, const std::string& text, bool all_exact,
+                               RealText* out);
     friend RealText typed_text_of(const CodePage& page, const std::string& shown);
     friend RealText typed_ascii(const std::string& ascii);
 
@@ -149,6 +150,8 @@ inline RealText::const_iterator RealText::end() const { return const_iterator(th
 /// in the page does not give it back (a character the page lacks, a control
 /// character, a byte that is not UTF-8).
 RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
+/// The same into *out, whose room it keeps: for text made again and again.
+void real_text_into(const CodePage& page, const std::string& text, bool all_exact, RealText* out);
 
 /// Text in `page` as the user typed it: no character exact, each one
 /// standing for its own glyph.
