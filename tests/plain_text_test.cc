@@ -107,9 +107,11 @@ TEST_F(PlainTextTest, WrittenStraightAsTheScreenWouldShowIt) {
             PlainText straight(TextSink(&straight_text), colors, cp437_utf8_glyphs(), 80);
             EXPECT_EQ(screen_status, run_on(straight, args));
             // The lines of the cases fit 80 columns: the screen wrapped none.
-            if (colors == PlainColors::dropped)
-                for (const std::string& line : lines_of(straight_text))
+            if (colors == PlainColors::dropped) {
+                for (const std::string& line : lines_of(straight_text)) {
                     ASSERT_LE(characters_in(line), 80u) << line;
+                }
+            }
             EXPECT_EQ(screen_text, straight_text);
         }
     }

@@ -379,12 +379,16 @@ bool list_gathered(RunState& run, const Arguments& arguments, const Listing& lis
     bool any_listed = false;
     std::vector<std::pair<const Argument*, USHORT>> failures;  // in order
     bool ended = false;
+    RealText filespec;  // each argument's in turn
+    std::string scratch;
     for (std::size_t i = 0; i < listing.arguments.size(); ++i) {
         const Argument* argument = listing.arguments[i];
         const std::size_t stored_before = stored.size();
         // In the directory held, its last segment is all the search reads.
-        const RealText filespec =
-            listing.held ? last_segment(page, *argument) : path_of(page, arguments, *argument);
+        if (listing.held)
+            last_segment_into(page, *argument, &scratch, &filespec);
+        else
+            filespec = path_of(page, arguments, *argument);
         const USHORT rc =
             add_matches(run.files, run.options, filespec, &stored, &catalog, listing.held.get());
         if (rc == NO_ERROR) {
