@@ -92,8 +92,8 @@ bool resolve_argument(FileSystem& files, const std::string& argument, RealText* 
 /// resolve in turn to what the whole resolves to: true, with the start of
 /// the last segment in *last_at (the part before it, up to and with its
 /// separator, is empty for the current directory). False for a last
-/// segment "", "." or "..", a separator doubled before it, a drive's
-/// relative path, and a network name: those are resolved whole.
+/// segment "", "." or "..", a separator doubled anywhere (a network name
+/// among them), and a drive's relative path: those are resolved whole.
 bool splits_at_last_segment(const std::string& argument, std::size_t* last_at);
 
 /// What resolve_argument gives for an argument that splits_at_last_segment

@@ -494,9 +494,11 @@ bool splits_at_last_segment(const std::string& argument, std::size_t* last_at) {
     while (at > 0 && !is_separator_byte(argument[at - 1])) --at;
     const std::string_view last = std::string_view(argument).substr(at);
     if (last.empty() || last == "." || last == "..") return false;
-    if (at >= 2 && is_separator_byte(argument[at - 2])) return false;  // "a//x"
-    if (argument.size() >= 2 && is_separator_byte(argument[0]) && is_separator_byte(argument[1]))
-        return false;  // a network name, whose root takes segments in
+    // A separator doubled anywhere (a network name's root among them) makes
+    // an empty segment, which ".." may leave last in the directory part,
+    // where it would be dropped: "a//b/../x".
+    for (std::size_t i = 1; i < at; ++i)
+        if (is_separator_byte(argument[i]) && is_separator_byte(argument[i - 1])) return false;
     if (argument.size() >= 2 && is_ascii_letter(argument[0]) && argument[1] == ':' && at < 3)
         return false;  // "C:x": a drive's current directory
     *last_at = at;
