@@ -3,10 +3,13 @@
  *   timer ROUNDS PLAN
  *
  * PLAN has one command a line, "label<TAB>program<TAB>arg<TAB>arg...", and
- * ratio lines "=<TAB>label<TAB>label". In each round every command runs once
- * (the order rotated from round to round), in a new session with standard
- * input and output on /dev/null; a sample is the time from fork to the end
- * of its wait, with nothing else forked. A ratio is the median, over the
+ * ratio lines "=<TAB>label<TAB>label". A field "<FILE" stands for the lines
+ * of FILE, one argument each (the names a shell expands a pattern to); a
+ * first field "cd=DIR" after the label runs the command in DIR. In each
+ * round every command runs once (the order rotated from round to round), in
+ * a new session with standard input and output on /dev/null; a sample is
+ * the time from fork to the end of its wait, with nothing else forked. A
+ * ratio is the median, over the
  * rounds, of the two commands' times in the same round. */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -17,11 +20,12 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kMaxCommands = 64, kMaxArgs = 32, kMaxRatios = 64 };
+enum { kMaxCommands = 96, kMaxFields = 32, kMaxRatios = 128 };
 
 struct Command {
     char* label;
-    char* argv[kMaxArgs + 1];
+    char* directory; /* where it runs; null: here */
+    char** argv;
     double* samples;
 };
 
@@ -62,6 +66,7 @@ static double run(struct Command* c) {
     const pid_t pid = fork();
     if (pid == 0) {
         setsid(); /* no controlling terminal: qv writes plain text */
+        if (c->directory && chdir(c->directory) != 0) _exit(127);
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
@@ -79,6 +84,35 @@ static double run(struct Command* c) {
     return end - start;
 }
 
+/* The `n` fields as an argument vector, each "<FILE" as its lines. */
+static char** expanded(char** fields, int n) {
+    size_t count = 0, room = 16;
+    char** argv = malloc(room * sizeof *argv);
+    for (int i = 0; i < n; ++i) {
+        if (fields[i][0] != '<') {
+            if (count + 2 > room) argv = realloc(argv, (room *= 2) * sizeof *argv);
+            argv[count++] = fields[i];
+            continue;
+        }
+        FILE* list = fopen(fields[i] + 1, "r");
+        if (!list) {
+            fprintf(stderr, "timer: cannot read %s\n", fields[i] + 1);
+            exit(2);
+        }
+        char* word = NULL;
+        size_t size = 0;
+        while (getline(&word, &size, list) > 0) {
+            if (count + 2 > room) argv = realloc(argv, (room *= 2) * sizeof *argv);
+            word[strcspn(word, "\n")] = '\0';
+            argv[count++] = strdup(word);
+        }
+        free(word);
+        fclose(list);
+    }
+    argv[count] = NULL;
+    return argv;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: timer ROUNDS PLAN\n");
@@ -94,9 +128,9 @@ int main(int argc, char** argv) {
     while (fgets(line, sizeof line, plan)) {
         line[strcspn(line, "\n")] = '\0';
         if (!line[0]) continue;
-        char* fields[kMaxArgs + 2];
+        char* fields[kMaxFields + 1];
         int n = 0;
-        for (char* f = strtok(line, "\t"); f && n < kMaxArgs + 1; f = strtok(NULL, "\t"))
+        for (char* f = strtok(line, "\t"); f && n < kMaxFields; f = strtok(NULL, "\t"))
             fields[n++] = strdup(f);
         if (strcmp(fields[0], "=") == 0 && n == 3 && ratio_count < kMaxRatios) {
             ratios[ratio_count][0] = find(fields[1]);
@@ -105,8 +139,9 @@ int main(int argc, char** argv) {
         } else if (n >= 2 && command_count < kMaxCommands) {
             struct Command* c = &commands[command_count++];
             c->label = fields[0];
-            for (int i = 1; i < n; ++i) c->argv[i - 1] = fields[i];
-            c->argv[n - 1] = NULL;
+            int first = 1;
+            if (strncmp(fields[1], "cd=", 3) == 0) c->directory = fields[first++] + 3;
+            c->argv = expanded(fields + first, n - first);
             c->samples = calloc((size_t)rounds, sizeof(double));
         }
     }

@@ -169,9 +169,9 @@ TEST(WorkingDirectoryStart, AnAbsolutePathThroughItStartsThere) {
         {"C:\\WORK\\SRC\\*.*", "working C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
         {"\\WORK\\SRC\\*.*", "working C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
         {"c:\\WORK\\SRC\\A.C", "working C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
+        // "." and ".." are delivered without their status: a listing passes them over.
         {"C:\\WORK\\SRC\\SUB\\*.*",
-         "working C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read "
-         "C:\\WORK\\SRC\\SUB|look C:\\WORK\\SRC\\SUB\\.|"},
+         "working C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read C:\\WORK\\SRC\\SUB|"},
         // The last segment names the working directory itself.
         {"C:\\WORK\\SRC", "working C:\\WORK\\SRC|look C:\\WORK\\SRC\\.|"},
         // A pattern names no one directory: the walk reads its parent.
@@ -183,9 +183,7 @@ TEST(WorkingDirectoryStart, AnAbsolutePathThroughItStartsThere) {
          "C:\\WORK|child C:\\WORK\\SRC|read C:\\WORK\\SRC|look C:\\WORK\\SRC\\A.C|"},
         {"D:\\WORK\\SRC\\*.*", "15"},
         // A relative path starts in the current directory, as the side opens it.
-        {"SUB\\*.*",
-         "start C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read C:\\WORK\\SRC\\SUB|look "
-         "C:\\WORK\\SRC\\SUB\\.|"},
+        {"SUB\\*.*", "start C:\\WORK\\SRC|child C:\\WORK\\SRC\\SUB|read C:\\WORK\\SRC\\SUB|"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.calls, search_calls(disk, c.filespec)) << c.filespec;
 

@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/run.h"
+#include "doubles/allocation_count.h"
 #include "doubles/memory_disk.h"
 #include "doubles/read_screen.h"
 #include "platform/plain_text.h"
@@ -42,6 +43,14 @@ protected:
         return run_on(plain, args);
     }
 
+    // The same on plain text written straight, as the program writes it
+    // with no terminal; *lines: the lines it took.
+    int run_straight(std::vector<std::string> args, std::string* text) {
+        text->clear();
+        PlainText plain(TextSink(text), PlainColors::dropped, cp437_utf8_glyphs(), 80);
+        return run_on(plain, args);
+    }
+
     int run_on(VideoDevice& on, std::vector<std::string> args) {
         args.insert(args.begin(), "qv");
         std::vector<char*> argv;
@@ -72,6 +81,18 @@ const char kFree[] = "40,960 Free";
 
 std::string summary(const char* files, const char* used, const char* alloc) {
     return std::string(files) + " Files,  " + used + " Used,  " + alloc + " Alloc,  " + kFree;
+}
+
+// The calls of `kind` ("look", "read", ...) among the disk's calls as take_calls gives them.
+std::size_t calls_of(const std::string& calls, const std::string& kind) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < calls.size();) {
+        if (calls.compare(at, kind.size() + 1, kind + " ") == 0) ++count;
+        const std::size_t end = calls.find('|', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return count;
 }
 
 // What `*.txt` expands to is one listing, the entries in its own order.
@@ -133,6 +154,154 @@ TEST_F(SeveralTest, WhichListingsComeAndInWhatOrder) {
             << joined << "\n"
             << text;
     }
+}
+
+// One directory is one listing however it is spelled: doubled separators,
+// "." on the way, another case reached by the name it shows; each entry
+// once, and the header in the spelling of the argument that came first.
+TEST_F(SeveralTest, SpellingsOfOneDirectoryAreOneListing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* filespec;
+    } cases[] = {
+        {{"/1", "a/x.txt", "a//x.txt", "./a/x.txt", "A/x.txt"}, "C:\\tmp\\ck\\a\\x.txt"},
+        {{"/1", "A/x.txt", "a/x.txt", "../ck/a/x.txt"}, "C:\\tmp\\ck\\A\\x.txt"},
+        {{"/1", "a//x.txt", "a/x.txt"}, "C:\\tmp\\ck\\a\\\\x.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filespec);
+        std::string text;
+        EXPECT_EQ(0, run(c.args, &text));
+        const std::string listing = std::string("Vol: WORK   Filespec: ") + c.filespec + "\n" +
+                                    kRule1 + "\n" +
+                                    "x        txt      3 12/30/2026 00:00:00 ---A\n" + kRule1 +
+                                    "\n" + summary("1", "3", "512") + "\n";
+        EXPECT_EQ(listing, text);
+    }
+}
+
+// The include list with names given again and again: each once, in the
+// order first given, cut before the name that would pass 259 characters,
+// and whole where no other name follows one that fits.
+TEST_F(SeveralTest, TheHeaderNamesEachNameOnceHoweverOftenGiven) {
+    std::vector<std::string> args = {"/6"};
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "n" + std::to_string(1000 + i) + ".dat";
+        disk.add("C:\\tmp\\ck", Entry{name, 0x20, kDay, 0, 1, 1});
+        args.push_back(name);
+        args.push_back(name);
+        args.push_back("n1000.dat");
+    }
+    // "C:\tmp\ck\" and 24 names of 9 characters fill 249; the 25th would pass.
+    std::string expected = "C:\\tmp\\ck\\n1000.dat";
+    for (int i = 1; i < 24; ++i) expected += ";n" + std::to_string(1000 + i) + ".dat";
+    expected += ";...";
+    // Plain text written straight: the header is one line.
+    std::string text;
+    EXPECT_EQ(0, run_straight(args, &text));
+    EXPECT_NE(std::string::npos, text.find("Filespec: " + expected + "\n")) << text.substr(0, 400);
+    EXPECT_NE(std::string::npos, text.find("60 Files,  60 Used")) << text;
+
+    // The last name that fits, given again after itself and after the
+    // first: nothing follows it, so no ";...".
+    const std::string long_name(243, 'n');
+    disk.add("C:\\tmp\\ck", Entry{long_name, 0x20, kDay, 0, 1, 1});
+    EXPECT_EQ(0, run_straight({"/6", "a.txt", long_name, "a.txt", long_name}, &text));
+    EXPECT_NE(std::string::npos, text.find("Filespec: C:\\tmp\\ck\\a.txt;" + long_name + "\n"))
+        << text.substr(0, 400);
+}
+
+// A few names are looked up each by its name, and their directory is not
+// read; many are told by one read of it (the read says which are no
+// directory), and patterns there share one read.
+TEST_F(SeveralTest, ManyNamesOfOneDirectoryTakeOneReadOfIt) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("p" + std::to_string(100 + i) + ".gz");
+        disk.add("C:\\tmp\\ck\\man1", Entry{names.back(), 0x20, kDay, 0, 1, 1});
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t reads, looks;  // of man1, and of its entries
+    } cases[] = {
+        {{"man1/p100.gz", "man1/p101.gz"}, 0, 4},  // asked whether a directory, then listed
+        {{"man1/p10*", "man1/p11*"}, 1, 20},
+        {{"man1/p10*"}, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+        std::string text;
+        disk.calls.clear();
+        EXPECT_EQ(0, run(c.args, &text));
+        const std::string calls = disk.take_calls();
+        EXPECT_EQ(c.reads, calls_of(calls, "read")) << calls;
+        EXPECT_EQ(c.looks, calls_of(calls, "look")) << calls;
+    }
+    // All 40 by name: one read tells that none is a directory; each is looked up once, to be
+    // listed.
+    std::vector<std::string> args = {"/6"};
+    for (const std::string& name : names) args.push_back("man1/" + name);
+    std::string text;
+    disk.calls.clear();
+    EXPECT_EQ(0, run(args, &text));
+    const std::string calls = disk.take_calls();
+    EXPECT_EQ(1u, calls_of(calls, "read")) << calls;
+    EXPECT_EQ(40u, calls_of(calls, "look")) << calls;
+    EXPECT_NE(std::string::npos, text.find("40 Files,  40 Used")) << text;
+}
+
+// Thousands of directories of one name each: each listing costs what it
+// costs alone, so ten times as many cost ten times as much, counted in the
+// calls the disk answers, the entries it reads, the bytes and lines
+// written and the memory asked for.
+TEST_F(SeveralTest, ManyOneNameDirectoriesCostEachTheSame) {
+    struct Cost {
+        std::size_t calls, bytes, lines, allocated;
+    };
+    const auto cost_of = [this](int count) {
+        disk = MemoryDisk{};
+        disk.current_dir = "w";
+        disk.label = "WORK";
+        disk.units_available = 10;
+        std::vector<std::string> args = {"/1"};
+        char name[16];
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(name, sizeof name, "d%05d", i);
+            disk.add(std::string("C:\\w\\") + name, Entry{"x.txt", 0x20, kDay, 0, 1, 1});
+            args.push_back(std::string(name) + "/x.txt");
+        }
+        std::string text;
+        text.reserve(std::size_t(count) * 400);
+        disk.calls.clear();
+        disk.calls.reserve(std::size_t(count) * 8);
+        disk.entries_read = 0;
+        const std::size_t before = bytes_allocated();
+        EXPECT_EQ(0, run_straight(args, &text));
+        const std::size_t allocated = bytes_allocated() - before;
+        EXPECT_EQ(static_cast<std::size_t>(count),
+                  static_cast<std::size_t>(std::count(text.begin(), text.end(), 'V')));
+        const std::string calls = disk.take_calls();
+        return Cost{static_cast<std::size_t>(std::count(calls.begin(), calls.end(), '|')) +
+                        static_cast<std::size_t>(disk.entries_read),
+                    text.size(),
+                    static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                    allocated};
+    };
+    const Cost thousand = cost_of(1000), two_thousand = cost_of(2000),
+               ten_thousand = cost_of(10000);
+    // A thousand more directories cost a thousand times what one does, and
+    // 9,000 more 9,000 times (past the directories held from the start,
+    // which walk there once: the others walk again to be listed).
+    EXPECT_EQ((two_thousand.calls - thousand.calls) * 9, ten_thousand.calls - thousand.calls);
+    EXPECT_EQ((two_thousand.bytes - thousand.bytes) * 9, ten_thousand.bytes - thousand.bytes);
+    EXPECT_EQ((two_thousand.lines - thousand.lines) * 9, ten_thousand.lines - thousand.lines);
+    // And one costs a few calls: its walks and identity, its name asked
+    // twice, its label and its free space.
+    EXPECT_LE(ten_thousand.calls - two_thousand.calls, 8000u * 9);
+    // Memory grows in steps (tables double), never with the square.
+    EXPECT_LT(ten_thousand.allocated, 12 * thousand.allocated)
+        << thousand.allocated << " " << ten_thousand.allocated;
+    EXPECT_GT(ten_thousand.allocated, 5 * thousand.allocated);
 }
 
 // An argument that names nothing is said at its place, as a line of the

@@ -18,13 +18,24 @@ std::uint64_t big_endian(const char* bytes, std::size_t count) {
     return value;
 }
 
+// The 8 bytes of a name field read as big_endian reads them, in one load.
+std::uint64_t big_endian_name(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(value);
+#else
+    return big_endian(bytes, sizeof value);
+#endif
+}
+
 // The name, then the extension, compared as unsigned bytes, as memcmp
 // would (spaces sort below digits and letters, and bytes from 0x80 come
 // after ASCII), but without a call for each of the thousands of
 // comparisons a sort makes: each as one number.
 int compare_names(const DirEntry& a, const DirEntry& b) {
-    const std::uint64_t name_a = big_endian(a.name, sizeof a.name);
-    const std::uint64_t name_b = big_endian(b.name, sizeof b.name);
+    const std::uint64_t name_a = big_endian_name(a.name);
+    const std::uint64_t name_b = big_endian_name(b.name);
     if (name_a != name_b) return name_a < name_b ? -1 : 1;
     const std::uint64_t ext_a = big_endian(a.ext, sizeof a.ext);
     const std::uint64_t ext_b = big_endian(b.ext, sizeof b.ext);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <set>
 #include <string>
+#include <string_view>
 
 #include "catalog/catalog.h"
 #include "platform/filesys.h"
@@ -26,14 +26,19 @@ bool is_dot_entry(const char* name) {
 // wildcard is never completed: whatever directory the file system happens
 // to deliver first, the matching directories are listed as entries. So the
 // search is opened twice at most: the completed filespec ends in "*.*".
-USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* catalog) {
+// The first search starts in `held` where given.
+USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* catalog,
+                   const HeldDirectory* held) {
     for (;;) {
         *dir = HDIR_CREATE;
         if (last_filespec_char(*catalog) == '\\') append_to_filespec(*catalog, "*.*");
-        USHORT count = 1;
-        // Hidden, system and directory entries besides files.
-        USHORT rc = DosFindFirst(files, catalog->real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
-                                 sizeof *found, &count, 0);
+        // Hidden, system and directory entries besides files. A directory
+        // found alone is searched inside, never listed: its own time is not asked.
+        USHORT rc = held ? files.find_first_in(*held, catalog->real_filespec, dir,
+                                               FILE_ALL_ATTRIBUTES, found, FoundDirectory::entered)
+                         : files.find_first(catalog->real_filespec, dir, FILE_ALL_ATTRIBUTES, found,
+                                            FoundDirectory::entered);
+        held = nullptr;
         if (rc != NO_ERROR) return rc;
         if (!(found->attrFile & ATTR_DIRECTORY) || is_dot_entry(found->achName) ||
             last_segment_holds_wildcard(catalog->real_filespec))
@@ -47,8 +52,8 @@ USHORT open_search(FileSystem& files, HDIR* dir, FILEFINDBUF* found, Catalog* ca
 // True when the last segment of `filespec` begins with '.' itself
 // (".bashrc", ".*"): it asks for the names that begin with one.
 bool asks_for_dot_names(const RealText& filespec) {
-    const RealText last = path_segments(filespec).back();
-    return !last.empty() && !last[0].exact && last[0].shown == '.';
+    const std::size_t at = last_segment_start(filespec);
+    return at < filespec.size() && !filespec.exact_at(at) && filespec.shown_at(at) == '.';
 }
 
 // Names beginning with '.' are passed over unless asked for; "." and ".." always.
@@ -136,19 +141,32 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, bool bounded, 
 // Stores the rest of the search `dir`, whose first match is in *found, as
 // the dot rule of `filespec` and the show filter let through; names in
 // `stored` (where given) are passed over, and the names stored go into it.
+// Whether the dot names are listed for `filespec`: where the side hides no
+// names by their dot, all are as good as asked for.
+bool dot_names_listed(const FileSystem& files, const RealText& filespec) {
+    return !files.hides_dot_names() || asks_for_dot_names(filespec);
+}
+
+// Stores `found`, whose real name is `real_name`, as the dot rule and the
+// show filter let it through, where `stored` (if given) does not hold
+// that name yet.
+USHORT store_found(const RunOptions& options, const FILEFINDBUF& found, std::string_view real_name,
+                   bool dot_names_asked, NameSet* stored, bool bounded, Catalog* catalog) {
+    if (passes_dot_rule(found.achName, dot_names_asked) && passes_filter(options, found) &&
+        (!stored || stored->insert(real_name)))
+        return store(options, found, bounded, catalog);
+    return NO_ERROR;
+}
+
 USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
-                     const RealText& filespec, std::set<std::string>* stored, bool bounded,
-                     Catalog* catalog) {
-    // Where the side hides no names by their dot, all are as good as asked for.
-    const bool dot_names_asked = !files.hides_dot_names() || asks_for_dot_names(filespec);
+                     const RealText& filespec, NameSet* stored, bool bounded, Catalog* catalog) {
+    const bool dot_names_asked = dot_names_listed(files, filespec);
     catalog->volume = files.searched_volume(dir);
     USHORT rc = NO_ERROR;
     for (;;) {
-        if (passes_dot_rule(found->achName, dot_names_asked) && passes_filter(options, *found) &&
-            (!stored || stored->insert(files.found_real_name(dir)).second)) {
-            rc = store(options, *found, bounded, catalog);
-            if (rc != NO_ERROR) break;
-        }
+        rc = store_found(options, *found, files.found_real_name(dir), dot_names_asked, stored,
+                         bounded, catalog);
+        if (rc != NO_ERROR) break;
         USHORT count = 1;
         rc = DosFindNext(files, dir, found, sizeof *found, &count);
         if (rc == ERROR_NO_MORE_FILES) {
@@ -172,25 +190,42 @@ void make_table(const RunOptions& options, Catalog* catalog) {
 
 }  // namespace
 
-USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog) {
+USHORT read_directory(FileSystem& files, const RunOptions& options, Catalog* catalog,
+                      const HeldDirectory* held) {
     make_table(options, catalog);
     FILEFINDBUF found;
     HDIR dir = HDIR_CREATE;
-    const USHORT rc = open_search(files, &dir, &found, catalog);
+    const USHORT rc = open_search(files, &dir, &found, catalog, held);
     if (rc != NO_ERROR) return rc;
     return store_matches(files, options, dir, &found, catalog->real_filespec, nullptr, true,
                          catalog);
 }
 
 USHORT add_matches(FileSystem& files, const RunOptions& options, const RealText& filespec,
-                   std::set<std::string>* stored, Catalog* catalog) {
+                   NameSet* stored, Catalog* catalog, const HeldDirectory* held) {
     make_table(options, catalog);
     FILEFINDBUF found;
+    const bool bounded = last_segment_holds_wildcard(filespec);
+    if (held && !bounded) {
+        // A name: the entry of that very name, where there is one, and no search.
+        const std::size_t at = last_segment_start(filespec);
+        const RealText part = at == 0 ? RealText() : filespec.slice(at, filespec.size() - at);
+        const RealText& name = at == 0 ? filespec : part;
+        if (!name.empty()) {
+            const USHORT rc = files.find_named(*held, name, FILE_ALL_ATTRIBUTES, &found);
+            if (rc == NO_ERROR) {
+                catalog->volume = held->volume();
+                return store_found(options, found, name.real(), dot_names_listed(files, filespec),
+                                   stored, false, catalog);
+            }
+            if (rc != ERROR_FILE_NOT_FOUND) return rc;
+        }
+    }
     HDIR dir = HDIR_CREATE;
     USHORT count = 1;
-    const USHORT rc =
-        DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found, sizeof found, &count, 0);
+    const USHORT rc = held ? files.find_first_in(*held, filespec, &dir, FILE_ALL_ATTRIBUTES, &found)
+                           : DosFindFirst(files, filespec, &dir, FILE_ALL_ATTRIBUTES, &found,
+                                          sizeof found, &count, 0);
     if (rc != NO_ERROR) return rc;
-    return store_matches(files, options, dir, &found, filespec, stored,
-                         last_segment_holds_wildcard(filespec), catalog);
+    return store_matches(files, options, dir, &found, filespec, stored, bounded, catalog);
 }

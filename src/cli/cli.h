@@ -75,7 +75,7 @@ struct CommandLine {
 /// asked for. An argument is a filespec after "--", where it does not
 /// begin with '/' or '-', and, where '/' starts paths, where it begins
 /// with '/' and is not made only of option letters ("/1", "/DN", "/?").
-CommandLine read_command_line(const std::vector<std::string>& arguments, const Environment& env);
+CommandLine read_command_line(std::vector<std::string> arguments, const Environment& env);
 
 /// The start of the run on `line`: option C's clears of `console`, the
 /// warnings, then the usage text, the help, the version or the error, each
@@ -87,6 +87,20 @@ int start_run(const CommandLine& line, Console& console, FileSystem& files, Cata
 /// Resolves a filespec argument (UTF-8) into *resolved; false where it
 /// names no path (resolve_full_path).
 bool resolve_argument(FileSystem& files, const std::string& argument, RealText* resolved);
+
+/// Where `argument` (UTF-8) is a directory part and a last segment that
+/// resolve in turn to what the whole resolves to: true, with the start of
+/// the last segment in *last_at (the part before it, up to and with its
+/// separator, is empty for the current directory). False for a last
+/// segment "", "." or "..", a separator doubled anywhere (a network name
+/// among them), and a drive's relative path: those are resolved whole.
+bool splits_at_last_segment(const std::string& argument, std::size_t* last_at);
+
+/// What resolve_argument gives for an argument that splits_at_last_segment
+/// at its `last` segment (UTF-8), from `directory`, what its directory part
+/// resolves to: false where the whole is too long for a filespec.
+bool resolve_in_directory(FileSystem& files, const RealText& directory, const std::string& last,
+                          RealText* resolved);
 
 /// Writes the usage text to message_stream.
 void print_usage();

@@ -276,7 +276,8 @@ public:
 
     // The arguments, in order: each letter acts in turn, and the first
     // action ends the reading of all but the colours and the page.
-    void read_arguments(const std::vector<std::string>& words) {
+    // Filespecs are taken out of `words`: a shell may hand over a great many.
+    void read_arguments(std::vector<std::string>& words) {
         bool options_ended = false;
         for (std::size_t i = 0; i < words.size(); ++i) {
             const std::string& arg = words[i];
@@ -295,7 +296,7 @@ public:
             }
             if (!reading_) continue;
             if (options_ended || is_filespec(arg)) {
-                line_.filespecs.push_back(arg);
+                line_.filespecs.push_back(std::move(words[i]));
                 continue;
             }
             for (std::size_t k = 1; k < arg.size() && reading_; ++k)
@@ -388,7 +389,7 @@ std::string pages_taken() {
 
 }  // namespace
 
-CommandLine read_command_line(const std::vector<std::string>& arguments, const Environment& env) {
+CommandLine read_command_line(std::vector<std::string> arguments, const Environment& env) {
     CommandLine line;
     Reader reader(env, &line);
     if (env.options) {
@@ -401,6 +402,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments, const E
             line.warnings.push_back(said + "\n");
         }
     }
+    line.filespecs.reserve(arguments.size());  // a shell may hand over a great many
     reader.read_arguments(arguments);
     // A value of the variable that names no page is as if it were not set:
     // one stale line in a shell's profile must not stop every run.
@@ -478,6 +480,44 @@ bool resolve_argument(FileSystem& files, const std::string& argument, RealText* 
     // reaches what the real text names.
     return resolve_full_path(files, real_text_of(files.code_page(), argument, false),
                              FULL_PATH_CAPACITY, resolved);
+}
+
+namespace {
+
+bool is_separator_byte(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool splits_at_last_segment(const std::string& argument, std::size_t* last_at) {
+    // The rules of resolve_full_path that a last segment alone cannot change.
+    std::size_t at = argument.size();
+    while (at > 0 && !is_separator_byte(argument[at - 1])) --at;
+    const std::string_view last = std::string_view(argument).substr(at);
+    if (last.empty() || last == "." || last == "..") return false;
+    // A separator doubled anywhere (a network name's root among them) makes
+    // an empty segment, which ".." may leave last in the directory part,
+    // where it would be dropped: "a//b/../x".
+    for (std::size_t i = 1; i < at; ++i)
+        if (is_separator_byte(argument[i]) && is_separator_byte(argument[i - 1])) return false;
+    if (argument.size() >= 2 && is_ascii_letter(argument[0]) && argument[1] == ':' && at < 3)
+        return false;  // "C:x": a drive's current directory
+    *last_at = at;
+    return true;
+}
+
+bool resolve_in_directory(FileSystem& files, const RealText& directory, const std::string& last,
+                          RealText* resolved) {
+    RealText result = real_text_of(files.code_page(), last, false);
+    const bool separated = !directory.empty() && is_path_separator(directory, directory.size() - 1);
+    if (directory.size() + (separated ? 0 : 1) + result.size() + 1 > FULL_PATH_CAPACITY)
+        return false;
+    resolved->clear();
+    resolved->reserve(directory.size() + 1 + result.size(),
+                      directory.real().size() + 1 + result.real().size());
+    resolved->append(directory);
+    if (!separated) resolved->push_back('\\', false, "\\");
+    resolved->append(result);
+    return true;
 }
 
 int start_run(const CommandLine& line, Console& console, FileSystem& files, Catalog* catalog) {

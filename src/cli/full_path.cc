@@ -43,10 +43,11 @@ bool current_segments(FileSystem& files, USHORT drive, std::vector<RealText>* se
     return true;
 }
 
-bool is_dot_segment(const RealText& segment, std::size_t dots) {
-    if (segment.size() != dots) return false;
-    for (std::size_t i = 0; i < dots; ++i)
-        if (!is_typed(segment, i, '.')) return false;
+// Whether the `length` characters of `text` from `at` on are `dots` typed dots.
+bool is_dot_segment(const RealText& text, std::size_t at, std::size_t length, std::size_t dots) {
+    if (length != dots) return false;
+    for (std::size_t i = at; i < at + dots; ++i)
+        if (!is_typed(text, i, '.')) return false;
     return true;
 }
 
@@ -84,25 +85,32 @@ bool result_root(FileSystem& files, const RealText& source, const PathRoot& star
     return false;
 }
 
+// A segment of the result: `length` characters of `text` from `at` on.
+struct Piece {
+    const RealText* text;
+    std::size_t at, length;
+};
+
 // The segments of `source` from `at` on, taken into `segments`: "." is
 // dropped, ".." takes the last one off (false above the root), and an
 // empty one (between repeated separators) is kept.
-bool take_segments(const RealText& source, std::size_t at, std::vector<RealText>* segments) {
+bool take_segments(const RealText& source, std::size_t at, std::vector<Piece>* segments) {
     if (at >= source.size()) return true;
     for (;;) {
-        RealText segment;
-        while (at < source.size() && !is_path_separator(source[at]))
-            segment.push_back(source[at++]);
-        if (is_dot_segment(segment, 2)) {
+        std::size_t end = at;
+        while (end < source.size() && !is_path_separator(source, end)) ++end;
+        const std::size_t length = end - at;
+        if (is_dot_segment(source, at, length, 2)) {
             if (segments->empty()) return false;
             segments->pop_back();
-        } else if (!is_dot_segment(segment, 1)) {
-            segments->push_back(std::move(segment));
+        } else if (!is_dot_segment(source, at, length, 1)) {
+            segments->push_back(Piece{&source, at, length});
         }
+        at = end;
         if (at == source.size()) return true;
         ++at;
         if (at == source.size()) {
-            segments->emplace_back();  // the trailing separator, dropped below
+            segments->push_back(Piece{&source, at, 0});  // the trailing separator, dropped below
             return true;
         }
     }
@@ -114,18 +122,29 @@ bool resolve_full_path(FileSystem& files, const RealText& source, std::size_t ca
                        RealText* resolved) {
     const PathRoot start = path_root(source);
     RealText root;  // everything up to and including the root separator
-    std::vector<RealText> segments;
-    if (!result_root(files, source, start, &root, &segments)) return false;
+    std::vector<RealText> current;
+    if (!result_root(files, source, start, &root, &current)) return false;
+    std::vector<Piece> segments;
+    segments.reserve(current.size() + 8);
+    for (const RealText& segment : current) segments.push_back(Piece{&segment, 0, segment.size()});
     if (!take_segments(source, start.length, &segments)) return false;
 
-    RealText result = root;
+    RealText result;
+    std::size_t chars = root.size() + segments.size(), bytes = root.real().size() + segments.size();
+    for (const Piece& piece : segments) {
+        chars += piece.length;
+        bytes += piece.text->real().size();  // at most
+    }
+    result.reserve(chars, bytes);
+    result.append(root);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i > 0) result.push_back(separator());
-        result.insert(result.end(), segments[i].begin(), segments[i].end());
+        result.append(*segments[i].text, segments[i].at, segments[i].length);
     }
     // Separators at the end (even repeated) are dropped down to the root: only
     // a root ends in '\\', and the scan adds "*.*" to nothing else.
-    while (result.size() > root.size() && is_path_separator(result.back())) result.pop_back();
+    while (result.size() > root.size() && is_path_separator(result, result.size() - 1))
+        result.pop_back();
     if (result.size() + 1 > capacity) return false;
     *resolved = std::move(result);
     return true;

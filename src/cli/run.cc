@@ -187,17 +187,19 @@ Environment native_environment(bool slash_starts_paths) {
 }
 
 int run_program(RunState& run, int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return run_program(
-        run, read_command_line(arguments, native_environment(run.files.paths_begin_with_slash())));
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return run_program(run,
+                       read_command_line(std::move(arguments),
+                                         native_environment(run.files.paths_begin_with_slash())));
 }
 
 int qv_main(int argc, char** argv) {
     const std::unique_ptr<Disk> disk = make_native_disk();
     CommandLine line;
     try {
-        const std::vector<std::string> arguments(argv + 1, argv + argc);
-        line = read_command_line(arguments, native_environment(disk->paths_begin_with_slash()));
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        line = read_command_line(std::move(arguments),
+                                 native_environment(disk->paths_begin_with_slash()));
     } catch (const std::bad_alloc&) {
         bool reported = false;
         return report_failure("out of memory", &reported);

@@ -274,12 +274,18 @@ void Console::put_line_text(const char* text) {
         if (run > 0) {
             PlainLine& line = plain_;
             const std::size_t end = line.column + run;
-            if (line.chars.size() < end) {
-                line.chars.resize(end, ' ');
-                line.attrs.resize(end, static_cast<char>(state_.color));
+            if (line.column == line.chars.size()) {
+                // At the line's end, as nearly all text comes.
+                line.chars.append(p, run);
+                line.attrs.append(run, static_cast<char>(state_.color));
+            } else {
+                if (line.chars.size() < end) {
+                    line.chars.resize(end, ' ');
+                    line.attrs.resize(end, static_cast<char>(state_.color));
+                }
+                line.chars.replace(line.column, run, p, run);
+                line.attrs.replace(line.column, run, run, static_cast<char>(state_.color));
             }
-            line.chars.replace(line.column, run, p, run);
-            line.attrs.replace(line.column, run, run, static_cast<char>(state_.color));
             line.column = end;
             line.written = true;
             p += run;

@@ -40,6 +40,9 @@ struct RawEntry {
     std::string name;         // real text, as the directory holds it
     bool is_link = false;     // a symbolic link, where the read tells
     bool has_status = false;  // `status` came with the read, at no cost
+    // The read tells that it is no directory, nor a link that may lead to
+    // one: its lookup would say so too.
+    bool not_a_directory = false;
     EntryStatus status;
 };
 
@@ -52,6 +55,12 @@ enum class Reached {
     /// Its name alone: a directory's own DOS attributes may be left out, as
     /// it is searched inside next.
     by_name,
+    /// Its name alone, and a directory is searched inside next, never
+    /// listed: a directory's own time may be left out too.
+    by_name_to_enter,
+    /// Only whether it is a directory is asked: all of its status but the
+    /// directory bit may be left out (no attribute of its own is read).
+    for_kind,
 };
 
 /// One entry as a lookup gives it.
@@ -82,6 +91,14 @@ public:
     virtual USHORT look_up(const std::string& name, Reached reached, LookedUp* found) = 0;
     /// Where the file-system queries reach this directory's volume (a path, a root).
     virtual std::string volume_path() const = 0;
+    /// Which directory this is: the same text for two Directory objects of
+    /// one directory, and different texts for two directories; empty where
+    /// the side cannot tell. *entries: about how many entries it holds, 0
+    /// where that is not known.
+    virtual std::string identity(std::size_t* entries) {
+        *entries = 0;
+        return std::string();
+    }
 };
 
 /// The directory a side opens without walking to it from the root.

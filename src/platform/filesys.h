@@ -4,13 +4,16 @@
 // over the Disk of a platform side (or of a test).
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk.h"
 #include "platform/os2types.h"
+#include "text/name_set.h"
 #include "text/real_text.h"
 
 #pragma pack(push, 1)
@@ -64,6 +67,36 @@ void split_free_space(ULONGLONG block_size, ULONGLONG blocks, FSALLOCATE* alloc)
 /// directory entries only when the mask asks for them.
 bool attributes_match(USHORT attributes, USHORT mask);
 
+/// What a search that finds a directory alone by its name does with it.
+enum class FoundDirectory {
+    listed,   // it may be listed: all of its status is given
+    entered,  // it is searched inside next, never listed: its own time may be left out
+};
+
+/// A directory that a walk reached (the one that holds a path's last
+/// segment), held for the queries and searches of the paths in it, so that
+/// none of them walks there again.
+class HeldDirectory {
+public:
+    /// Which directory it is: two held directories give the same text
+    /// exactly when they are one directory (by the side's identity of it;
+    /// where the side has none, by the real path the walk took).
+    const std::string& identity() const { return identity_; }
+    /// Where the file-system queries reach its volume, as searched_volume says.
+    const std::string& volume() const { return volume_; }
+
+private:
+    friend class FileSystem;
+    std::shared_ptr<Directory> directory_;
+    std::string volume_;             // where the file-system queries reach its volume
+    std::size_t entries_about_ = 0;  // about how many entries it holds; 0: not known
+    std::string identity_;
+    // The whole of one read of it, once keep_read made it, for the
+    // searches and queries that follow; with each real name's place in it.
+    std::shared_ptr<const std::vector<RawEntry>> read_;
+    NameSet read_names_;
+};
+
 /// The services over one Disk: searches by handle, and the queries, which
 /// answer for a volume that a search looked in where the side's drives are
 /// not its volumes. Names, labels and paths come out in one code page, the
@@ -78,7 +111,21 @@ public:
     /// Opens a search of `filespec` within `attribute`: handle in *dir, first
     /// match in *buffer. ERROR_INVALID_HANDLE for a handle that is neither
     /// HDIR_CREATE nor open.
-    USHORT find_first(const RealText& filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer);
+    USHORT find_first(const RealText& filespec, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
+                      FoundDirectory found = FoundDirectory::listed);
+    /// The same for a `filespec` whose directory `held` holds: it is not
+    /// walked to, and where `held` keeps a read, a pattern is matched over it.
+    USHORT find_first_in(const HeldDirectory& held, const RealText& filespec, HDIR* dir,
+                         USHORT attribute, FILEFINDBUF* buffer,
+                         FoundDirectory found = FoundDirectory::listed);
+    /// The entry that `name` (a last segment without wildcards) names in
+    /// `held` by that very name, as find_first_in finds it alone, with no
+    /// search to close: 0 with it in *buffer (its real name is `name`'s);
+    /// ERROR_FILE_NOT_FOUND where no entry has that very name (its search
+    /// then matches the names); ERROR_NO_MORE_FILES where `attribute`
+    /// leaves it out; the code of a lookup that failed.
+    USHORT find_named(const HeldDirectory& held, const RealText& name, USHORT attribute,
+                      FILEFINDBUF* buffer);
     /// The next match of the open search `dir`; ERROR_NO_MORE_FILES after the last.
     USHORT find_next(HDIR dir, FILEFINDBUF* buffer);
     /// Closes the search `dir`; ERROR_INVALID_HANDLE for one not open.
@@ -99,6 +146,26 @@ public:
     /// names an existing entry: 0 with its attribute word in *attribute,
     /// else an error code. A segment holding a wildcard names none.
     USHORT query_file_mode(const RealText& path, USHORT* attribute);
+    /// Whether `path` names a directory, as query_file_mode finds the entry,
+    /// asked by its kind alone (no attribute of the entry's own is read).
+    bool names_directory(const RealText& path);
+
+    /// Walks to `directory` (a path that ends in a separator, as the part of
+    /// a filespec before its last segment) and holds it in *held; false
+    /// where the walk fails.
+    bool hold_directory(const RealText& directory, std::shared_ptr<HeldDirectory>* held);
+    /// Reads the whole of `held` once, for the searches and queries in it
+    /// that follow; where the read fails, they read it themselves.
+    void keep_read(HeldDirectory& held);
+    /// For each of `names`, the real text of last segments without
+    /// wildcards of paths in the directory `held` holds (whose own path
+    /// holds none), names_directory; `segment(i)` gives the i-th segment
+    /// itself, made only for those that are asked. Where the names are many
+    /// against the entries held there, one read of it tells most of them,
+    /// so that not every name is asked.
+    std::vector<bool> name_directories(HeldDirectory& held,
+                                       const std::vector<std::string_view>& names,
+                                       const std::function<RealText(std::size_t)>& segment);
     /// The current drive (1 = A) and a bit map of the drives that exist.
     USHORT query_current_disk(USHORT* drive, ULONG* drive_map);
     /// The current directory of `drive` (0: the current drive) as its real
@@ -116,6 +183,12 @@ public:
 private:
     class Search;
     struct Walk;
+    USHORT search_walked(Walk& walk, HDIR* dir, USHORT attribute, FILEFINDBUF* buffer,
+                         FoundDirectory found, const HeldDirectory* held);
+    USHORT deliver_alone(Directory& directory, const std::string& name, bool itself,
+                         Reached reached, USHORT attribute, FILEFINDBUF* buffer, LookedUp* found);
+    USHORT look_up_last(Directory& directory, const RealText& last, bool itself, Reached reached,
+                        const std::vector<RawEntry>* read, LookedUp* found);
     /// A directory that a search found alone by its name, opened for the
     /// search inside it that the scan makes next, so that its path is not
     /// walked again.

@@ -35,6 +35,22 @@ std::string utf8_to_code_page(const CodePage& page, const std::string& text) {
     return out;
 }
 
+std::size_t utf8_to_code_page(const CodePage& page, const std::string& text, char* out,
+                              std::size_t capacity) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n < capacity; ++n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // Most names are plain ASCII: those bytes stay as they are.
+        if (c < 0x80 && c != '\n' && c != '\r') {
+            out[n] = static_cast<char>(c);
+            ++i;
+        } else {
+            i += code_page_char_at(page, text, i, &out[n]);
+        }
+    }
+    return n;
+}
+
 std::size_t code_page_glyph_utf8(const CodePage& page, unsigned char byte, char* out) {
     return encode_utf8(code_page_glyph(page, byte), out);
 }

@@ -19,6 +19,9 @@ std::size_t code_page_char_at(const CodePage& page, const std::string& text, std
 
 /// UTF-8 `text` in `page`, each character as code_page_char_at converts it.
 std::string utf8_to_code_page(const CodePage& page, const std::string& text);
+/// The same into `out`, its first `capacity` bytes at most; returns how many.
+std::size_t utf8_to_code_page(const CodePage& page, const std::string& text, char* out,
+                              std::size_t capacity);
 
 /// The UTF-8 form of the glyph that `byte` shows in `page` into `out`, which
 /// has room for four bytes; returns its length (three at most).

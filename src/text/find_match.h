@@ -34,6 +34,8 @@ public:
     /// True when the entry whose real name is `real`, shown as `shown` (its
     /// form in the page), matches.
     bool matches(const std::string& real, const std::string& shown) const;
+    /// True where every name matches ("*", "*.*"), whatever it is.
+    bool matches_every_name() const { return every_name_; }
 
 private:
     RealText pattern_;

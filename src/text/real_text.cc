@@ -43,21 +43,27 @@ void RealText::push_back(char shown, bool exact, std::string_view real) {
     if (with_ends) ends_.push_back(static_cast<std::uint32_t>(real_.size()));
 }
 
-void RealText::append(const RealText& text) {
+void RealText::append(const RealText& text) { append(text, 0, text.size()); }
+
+void RealText::append(const RealText& text, std::size_t at, std::size_t count) {
+    if (count == 0) return;
     if (&text == this) {
-        append(RealText(text));
+        append(slice(at, count));
         return;
     }
-    const bool with_ends = !ends_.empty() || !text.ends_.empty();
+    const std::size_t real_start = at == 0 ? 0 : text.end_at(at - 1);
+    const std::size_t real_end = text.end_at(at + count - 1);
+    // Each character takes a byte at least: as many bytes, one each.
+    const bool with_ends = !ends_.empty() || real_end - real_start != count;
     if (ends_.empty() && with_ends) write_out_ends(size());
     const std::size_t start = real_.size();
-    shown_ += text.shown_;
-    exact_ += text.exact_;
-    real_ += text.real_;
+    shown_.append(text.shown_, at, count);
+    exact_.append(text.exact_, at, count);
+    real_.append(text.real_, real_start, real_end - real_start);
     if (!with_ends) return;
     ends_.reserve(size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        ends_.push_back(static_cast<std::uint32_t>(start + text.end_at(i)));
+    for (std::size_t i = at; i < at + count; ++i)
+        ends_.push_back(static_cast<std::uint32_t>(start + text.end_at(i) - real_start));
 }
 
 RealText::const_iterator RealText::insert(const_iterator at, const_iterator first,
@@ -90,12 +96,31 @@ void RealText::clear() {
 
 RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact) {
     RealText out;
+    real_text_into(page, text, all_exact, &out);
+    return out;
+}
+
+void real_text_into(const CodePage& page, const std::string& text, bool all_exact, RealText* into) {
+    RealText& out = *into;
+    out.clear();
     out.real_ = text;  // each character's real text is the next piece of it
     out.shown_.reserve(text.size());
     out.exact_.reserve(text.size());
     char glyph[4];
     bool with_ends = false;
     for (std::size_t i = 0; i < text.size();) {
+        // Printable ASCII is itself in every page, and its own glyph.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) - 0x20u < 0x5Fu) ++run;
+        if (run > i) {
+            out.shown_.append(text, i, run - i);
+            out.exact_.append(run - i, static_cast<char>(all_exact));
+            if (with_ends)
+                for (std::size_t end = i + 1; end <= run; ++end)
+                    out.ends_.push_back(static_cast<std::uint32_t>(end));
+            i = run;
+            continue;
+        }
         char byte;
         const std::size_t length = code_page_char_at(page, text, i, &byte);
         const std::string_view real(text.data() + i, length);
@@ -112,7 +137,6 @@ RealText real_text_of(const CodePage& page, const std::string& text, bool all_ex
         i += length;
         if (with_ends) out.ends_.push_back(static_cast<std::uint32_t>(i));
     }
-    return out;
 }
 
 RealText typed_text_of(const CodePage& page, const std::string& shown) {

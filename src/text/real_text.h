@@ -62,16 +62,25 @@ public:
     /// The `count` characters from `at` on.
     RealText slice(std::size_t at, std::size_t count) const;
 
+    /// Room for `chars` characters of `real_bytes` bytes of real text in all.
+    void reserve(std::size_t chars, std::size_t real_bytes) {
+        shown_.reserve(chars);
+        exact_.reserve(chars);
+        real_.reserve(real_bytes);
+    }
     void push_back(const RealChar& c) { push_back(c.shown, c.exact, c.real); }
     void push_back(char shown, bool exact, std::string_view real);
     void append(const RealText& text);
+    /// The `count` characters of `text` from `at` on, at the end.
+    void append(const RealText& text, std::size_t at, std::size_t count);
     /// The characters of [first, last) before `at`; returns where the first went.
     const_iterator insert(const_iterator at, const_iterator first, const_iterator last);
     void pop_back();
     void clear();
 
 private:
-    friend RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
+    friend void real_text_into(const CodePage& page, const std::string& text, bool all_exact,
+                               RealText* out);
     friend RealText typed_text_of(const CodePage& page, const std::string& shown);
     friend RealText typed_ascii(const std::string& ascii);
 
@@ -141,6 +150,8 @@ inline RealText::const_iterator RealText::end() const { return const_iterator(th
 /// in the page does not give it back (a character the page lacks, a control
 /// character, a byte that is not UTF-8).
 RealText real_text_of(const CodePage& page, const std::string& text, bool all_exact);
+/// The same into *out, whose room it keeps: for text made again and again.
+void real_text_into(const CodePage& page, const std::string& text, bool all_exact, RealText* out);
 
 /// Text in `page` as the user typed it: no character exact, each one
 /// standing for its own glyph.
@@ -158,6 +169,17 @@ inline std::string real_form(const RealText& text) { return text.real(); }
 /// True when `c` is a '\' or '/' that separates segments.
 inline bool is_path_separator(const RealChar& c) {
     return !c.exact && (c.shown == '\\' || c.shown == '/');
+}
+/// The same for the character at `i` of `text`.
+inline bool is_path_separator(const RealText& text, std::size_t i) {
+    return !text.exact_at(i) && (text.shown_at(i) == '\\' || text.shown_at(i) == '/');
+}
+
+/// Where the last segment of `path` starts: after its last separator.
+inline std::size_t last_segment_start(const RealText& path) {
+    std::size_t at = path.size();
+    while (at > 0 && !is_path_separator(path, at - 1)) --at;
+    return at;
 }
 
 /// `path` cut at its separators; a leading separator gives an empty first piece.

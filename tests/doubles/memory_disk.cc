@@ -32,7 +32,8 @@ public:
         const MemoryDisk::Entry* entry = find(name);
         if (!entry) return ERROR_FILE_NOT_FOUND;
         if (!(entry->attributes & FILE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-        child->reset(new MemoryDirectory(disk_, joined(path_, name)));
+        // A case-blind disk finds it by another name too: it is the one held.
+        child->reset(new MemoryDirectory(disk_, joined(path_, entry->name)));
         return NO_ERROR;
     }
 
@@ -59,6 +60,8 @@ public:
         ++disk_.entries_read;
         *entry = RawEntry{};
         last_read_ = next_;
+        // The read tells a directory from the rest, as most file systems' reads do.
+        entry->not_a_directory = !((*entries)[next_].attributes & FILE_DIRECTORY);
         entry->name = (*entries)[next_++].name;
         return NO_ERROR;
     }
@@ -84,6 +87,14 @@ public:
     }
 
     std::string volume_path() const override { return path_; }
+
+    // Its path as the disk holds it.
+    std::string identity(std::size_t* entries) override {
+        disk_.calls.push_back("identity " + path_);
+        const std::vector<MemoryDisk::Entry>* held = disk_.entries_of(path_);
+        *entries = held ? held->size() : 0;
+        return path_;
+    }
 
 private:
     // The entry named so; the one read last first, as a read's lookup asks for it.

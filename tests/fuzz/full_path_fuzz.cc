@@ -196,6 +196,20 @@ void check_real_text(const std::string& source, const std::vector<std::string>& 
     }
 }
 
+// An argument resolved in two steps, its directory part and then its last
+// segment, gives what it gives whole, where it splits.
+void check_split(FileSystem& files, const std::string& source) {
+    std::size_t at = 0;
+    if (!splits_at_last_segment(source, &at)) return;
+    FUZZ_CHECK(at < source.size());
+    RealText whole, directory, parts;
+    const bool whole_ok = resolve_argument(files, source, &whole);
+    const bool parts_ok = resolve_argument(files, source.substr(0, at), &directory) &&
+                          resolve_in_directory(files, directory, source.substr(at), &parts);
+    FUZZ_CHECK(whole_ok == parts_ok);
+    if (whole_ok) FUZZ_CHECK(same_text(whole, parts));
+}
+
 }  // namespace
 
 // Input: a byte choosing the current directory, two bytes of capacity, then
@@ -240,5 +254,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto& real_dirs = real_dir_choices();
     check_real_text(source, real_dirs[data[0] % real_dirs.size()]);
+    check_split(files, source);
+    NamedDirectoryDisk named(real_dirs[data[0] % real_dirs.size()]);
+    FileSystem named_files(named, code_page_437());
+    check_split(named_files, source);
     return 0;
 }

@@ -1,6 +1,9 @@
 // What a large directory costs the real program: calls counted with strace.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +40,32 @@ long stat_calls_in_summary(const std::string& summary) {
             if (w.back() == name) total += std::stol(w[3]);
     }
     return total;
+}
+
+// The calls of all kinds in a summary of strace -c: its total line.
+long calls_in_summary(const std::string& summary) {
+    std::istringstream lines(summary);
+    std::string line;
+    long total = -1;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() >= 5 && w.back() == "total") total = std::stol(w[3]);
+    }
+    return total;
+}
+
+// The calls that `command` makes, run in `directory`, as strace -c -f counts them.
+long calls_of(const TempDir& tmp, std::vector<std::string> command, const std::string& directory) {
+    const std::string summary = tmp.at("calls.strace");
+    command.insert(command.begin(), {"strace", "-c", "-f", "-o", summary});
+    Launch launch;
+    launch.directory = directory;
+    launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak checks under a tracer
+    const ProcessResult r = run_program(command, launch);
+    EXPECT_EQ(0, r.status) << r.output;
+    return calls_in_summary(read_all(summary));
 }
 
 // True when a traced stat call names one of the entries "f000000" ... .
@@ -156,6 +185,103 @@ TEST(Scale, NamedDirectoryIsFoundWithoutReadingItsParent) {
     EXPECT_NE(std::string::npos, r.output.find("0 Files,")) << r.output;
     // "." and ".." of the empty directory, not the 2,000 entries beside it.
     EXPECT_LT(entries_read_in(trace), 100);
+}
+
+// An empty directory's listing asks the system little beyond what starting
+// a program takes: no time zone (no time is shown), no status of "." and
+// "..", no second look at standard output, no mounts read for a label.
+TEST(Scale, AnEmptyListingMakesFewCalls) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers make calls of their own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers make calls of their own";
+#endif
+#endif
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_EQ(0, mkdir(tmp.at("empty").c_str(), 0755));
+    const long started = calls_of(tmp, {"true"}, tmp.path());  // the loader's and the exit
+    const long listed = calls_of(tmp, {QV_BINARY}, tmp.at("empty"));
+    std::printf("[ figures  ] an empty listing: %ld calls, a program that does nothing %ld\n",
+                listed, started);
+    ASSERT_GT(started, 0);
+    // 50 in all where starting takes 29, as it does on glibc.
+    EXPECT_LE(listed - started, 21);
+}
+
+// On a file system that keeps no label (tmpfs), the mounts are not read
+// to look for one; the label stays empty.
+TEST(Scale, NoMountsReadForALabelThatCannotBe) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    std::string where = "/dev/shm";
+    struct statfs fs;
+    bool mounted = false;
+    if (statfs(where.c_str(), &fs) != 0 || fs.f_type != TMPFS_MAGIC) {
+        where = tmp.at("tmpfs");
+        mkdir(where.c_str(), 0755);
+        mounted = geteuid() == 0 && mount("tmpfs", where.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted) GTEST_SKIP() << "no tmpfs here, and none may be mounted";
+    }
+    TempDir inside_tmp;  // for the trace, outside the tmpfs
+    const std::string dir = where + "/qv-label-" + std::to_string(getpid());
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    make_file(dir + "/f");
+    const std::string trace = inside_tmp.at("label.strace");
+    const ProcessResult r = run_command(
+        {"strace", "-f", "-o", trace, "-e", "trace=openat,open", QV_BINARY, dos_path(dir)});
+    unlink((dir + "/f").c_str());
+    rmdir(dir.c_str());
+    if (mounted) umount(where.c_str());
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("Vol:    Filespec:")) << r.output;
+    const std::string text = read_all(trace);
+    EXPECT_EQ(std::string::npos, text.find("mountinfo")) << text;
+}
+
+// The names a shell expands in one directory: one read of it tells which
+// are directories, and each is stat'ed once, to be listed; two names are
+// looked up alone, and the directory is not read.
+TEST(Scale, ManyNamesOfOneDirectoryAreOneReadAndOneStatEach) {
+    if (!strace_works()) GTEST_SKIP() << "strace cannot trace here (not installed or no ptrace)";
+    TempDir tmp;
+    ASSERT_NO_FATAL_FAILURE(fill_with_links(tmp, "many", 2000));
+    // What a shell makes of many/f*, and of two of them.
+    std::vector<std::string> all = {"/1"}, two = {"/1", "many/f000001", "many/f001999"};
+    char name[32];
+    for (int i = 0; i < 2000; ++i) {
+        std::snprintf(name, sizeof name, "many/f%06d", i);
+        all.push_back(name);
+    }
+    struct Case {
+        const std::vector<std::string>* arguments;
+        long entries_read_below, stats_below;
+    } cases[] = {
+        // 2,000 names: the 2,002 entries read once, and one stat each.
+        {&all, 2 * 2002, 2000 + 10},
+        {&two, 1, 2 * 2 + 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments->size());
+        const std::string trace = tmp.at("names.strace");
+        std::vector<std::string> command = {
+            "strace", "-f", "-o", trace, "-e", "trace=getdents64,%stat,%lstat,%fstat,?statx",
+            QV_BINARY};
+        command.insert(command.end(), c.arguments->begin(), c.arguments->end());
+        Launch launch;
+        launch.directory = tmp.path();
+        launch.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};  // no leak checks under a tracer
+        const ProcessResult r = run_program(command, launch);
+        ASSERT_EQ(0, r.status) << r.output;
+        long stats = 0;
+        std::istringstream lines(read_all(trace));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("stat") != std::string::npos && is_entry_stat(line)) ++stats;
+        EXPECT_LT(entries_read_in(trace), c.entries_read_below);
+        EXPECT_LT(stats, c.stats_below);
+        EXPECT_GE(stats, static_cast<long>(c.arguments->size()) - 1);
+    }
 }
 
 TEST(Scale, EachDirectoryOfTheFilespecIsOpenedOnce) {

@@ -152,6 +152,38 @@ TEST_F(ShellArguments, EveryNameListedInItsPlace) {
     }
 }
 
+// One directory however it is written, a link to it included, is one
+// listing of its entries, each once; the header shows the spelling that
+// came first. A name in another case reaches it by the name it shows.
+TEST_F(ShellArguments, SpellingsOfOneDirectoryAreOneListing) {
+    ASSERT_EQ(0, symlink("sub1", tmp.at("link").c_str()));
+    struct Case {
+        std::string command_line;
+        std::string header;
+    } cases[] = {
+        {"qv /1 sub1/inner1.c sub1//inner1.c ./sub1/inner1.c SUB1/inner1.c link/inner1.c",
+         at + "\\sub1\\inner1.c"},
+        {"qv /1 SUB1/inner1.c sub1/inner1.c", at + "\\SUB1\\inner1.c"},
+        {"qv /1 link/inner1.c " + tmp.path() + "/sub1/inner1.c", at + "\\link\\inner1.c"},
+        // A pattern and a name through two spellings: each entry once.
+        {"qv /1 'sub1/*.c' link/inner1.c", at + "\\sub1\\*.c;inner1.c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line);
+        const ProcessResult r = run_shell(c.command_line, tmp.path());
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ("", r.errors);
+        const std::vector<std::string> lines = lines_of(r.output);
+        EXPECT_TRUE(lines_in_order(lines, {"*   Filespec: " + c.header, "─*",
+                                           "inner1   c       32 01/01/2020 12:00:00 ---A", "─*",
+                                           "1 Files,  32 Used,  * Free"}))
+            << r.output;
+        std::size_t headers = 0;
+        for (const std::string& line : lines) headers += line.rfind("Vol: ", 0) == 0;
+        EXPECT_EQ(1u, headers) << r.output;
+    }
+}
+
 // A '/' argument that is no cluster of option letters is a path: a
 // missing one is the search's error, an existing one is listed.
 TEST_F(ShellArguments, SlashPathsThatAreNoOptions) {

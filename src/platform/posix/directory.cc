@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@ void pack_write_time(time_t t, USHORT* date, USHORT* time) {
 }
 
 // The attribute word of the entry `name`, whose status is `st`.
+// A name beginning with '.', but "." and "..".
+bool hidden_by_its_name(const char* name) {
+    return name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
 // A name beginning with '.' is hidden, as Unix tools hide it.
 USHORT attribute_word(const char* name, const struct stat& st) {
     USHORT attributes = (st.st_mode & S_IWUSR) ? 0 : FILE_READONLY;
@@ -47,8 +54,7 @@ USHORT attribute_word(const char* name, const struct stat& st) {
     else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) ||
              S_ISSOCK(st.st_mode))
         attributes |= FILE_SYSTEM;
-    if (name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-        attributes |= FILE_HIDDEN;
+    if (hidden_by_its_name(name)) attributes |= FILE_HIDDEN;
     return attributes;
 }
 
@@ -66,6 +72,10 @@ enum class Status {
     unknown,      // nothing could be read but its name (an I/O error)
 };
 
+bool reached_by_read(Reached reached) {
+    return reached == Reached::by_read || reached == Reached::by_read_as_link;
+}
+
 // The status of the entry `name` of `dir` into *st: what a symbolic link
 // names, else (its target missing, refused or failing) the link itself, as
 // ls lists it; *how says which. ERROR_FILE_NOT_FOUND when the entry has
@@ -79,23 +89,40 @@ USHORT stat_for_listing(int dir, const char* name, Reached reached, struct stat*
     if (fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) == 0) return NO_ERROR;
     const int error = errno;
     if (error == ENOENT) return ERROR_FILE_NOT_FOUND;
-    if (error == EACCES || error == EPERM || reached == Reached::by_name)
-        return os2_error_of(error);
+    if (error == EACCES || error == EPERM || !reached_by_read(reached)) return os2_error_of(error);
     *how = Status::unknown;
     return NO_ERROR;
 }
 
+// The bytes a directory is read in at a time, as the C library reads them.
+constexpr std::size_t kReadBytes = 32 * 1024;
+
+// How a directory's descriptor is held.
+enum class Held {
+    owned,     // an O_PATH descriptor, closed with it
+    readable,  // opened for reading, so read itself; closed with it
+    lent,      // an O_PATH descriptor of the disk's, which stays open
+};
+
 class PosixDirectory : public Directory {
 public:
-    // Takes over `fd`, an O_PATH descriptor of the directory found at `where`.
-    PosixDirectory(int fd, std::string where, XattrCalls& calls)
-        : fd_(fd), where_(std::move(where)), calls_(calls), dos_(calls) {}
+    // Takes `fd`, a descriptor of the directory found at `where`, as `held` says.
+    PosixDirectory(int fd, std::string where, XattrCalls& calls, Held held = Held::owned)
+        : fd_(fd), held_(held), where_(std::move(where)), calls_(calls), dos_(calls) {}
     ~PosixDirectory() override {
         stop_reading();
-        close(fd_);
+        if (entered_fd_ >= 0) close(entered_fd_);
+        if (held_ != Held::lent) close(fd_);
     }
 
     USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) override {
+        // The child that look_up opened to be entered.
+        if (entered_fd_ >= 0 && entered_name_ == name) {
+            child->reset(
+                new PosixDirectory(entered_fd_, where_ + "/" + name, calls_, Held::readable));
+            entered_fd_ = -1;
+            return NO_ERROR;
+        }
         const int fd = openat(fd_, name.c_str(), kPathFlags);
         if (fd < 0) {
             if (errno == ENOENT) return ERROR_FILE_NOT_FOUND;
@@ -105,33 +132,54 @@ public:
         return NO_ERROR;
     }
 
+    // Read with getdents64 itself: a directory stream would ask the
+    // descriptor what it is first, three calls more for each read.
     USHORT start_reading() override {
         stop_reading();
-        const int fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return os2_error_of(errno);
-        dir_ = fdopendir(fd);
-        if (dir_) return NO_ERROR;
-        const int error = errno;
-        close(fd);
-        return os2_error_of(error);
+        if (held_ == Held::readable && (!read_before_ || lseek(fd_, 0, SEEK_SET) == 0)) {
+            read_fd_ = fd_;
+        } else {
+            read_fd_ = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (read_fd_ < 0) return os2_error_of(errno);
+        }
+        read_before_ = true;
+        records_.reset(new std::uint64_t[kReadBytes / sizeof(std::uint64_t)]);
+        at_ = end_ = 0;
+        return NO_ERROR;
     }
 
     USHORT next_entry(RawEntry* entry) override {
-        if (!dir_) return ERROR_NO_MORE_FILES;
-        errno = 0;
-        const dirent* d = readdir(dir_);
-        if (!d) {
-            const int error = errno;
-            stop_reading();
-            return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
+        if (read_fd_ < 0) return ERROR_NO_MORE_FILES;
+        if (at_ == end_) {
+            const ssize_t got = getdents64(read_fd_, records_.get(), kReadBytes);
+            if (got <= 0) {
+                const int error = got < 0 ? errno : 0;
+                stop_reading();
+                return error ? os2_error_of(error) : ERROR_NO_MORE_FILES;
+            }
+            at_ = 0;
+            end_ = static_cast<std::size_t>(got);
         }
+        const auto* d =
+            reinterpret_cast<const dirent64*>(reinterpret_cast<const char*>(records_.get()) + at_);
+        at_ += d->d_reclen;
         entry->name = d->d_name;
         entry->is_link = d->d_type == DT_LNK;
         entry->has_status = false;
+        entry->not_a_directory = d->d_type != DT_UNKNOWN && d->d_type != DT_DIR && !entry->is_link;
         return NO_ERROR;
     }
 
     USHORT look_up(const std::string& name, Reached reached, LookedUp* found) override {
+        // A directory to be entered needs no status: opened, it is one, and
+        // the descriptor serves the entering and the read that follow.
+        if (reached == Reached::by_name_to_enter && open_to_enter(name)) {
+            *found = LookedUp{};
+            found->status.date = pack_date(1980, 1, 1);
+            found->status.attributes = static_cast<USHORT>(
+                FILE_DIRECTORY | (hidden_by_its_name(name.c_str()) ? FILE_HIDDEN : 0));
+            return NO_ERROR;
+        }
         struct stat st;
         Status how;
         const USHORT rc = stat_for_listing(fd_, name.c_str(), reached, &st, &how);
@@ -142,11 +190,16 @@ public:
         EntryStatus* status = &found->status;
         status->date = pack_date(1980, 1, 1);
         if (how == Status::unknown) return NO_ERROR;
-        pack_write_time(st.st_mtime, &status->date, &status->time);
         status->size = static_cast<ULONGLONG>(st.st_size);
         status->allocated = allocated_bytes(st.st_blocks);
         status->attributes = attribute_word(name.c_str(), st);
-        if (reached == Reached::by_name && S_ISDIR(st.st_mode)) return NO_ERROR;
+        // The time is packed in local time, which reads the time zone the
+        // first time: a directory only entered never needs it.
+        if (reached == Reached::for_kind ||
+            (reached == Reached::by_name_to_enter && S_ISDIR(st.st_mode)))
+            return NO_ERROR;
+        pack_write_time(st.st_mtime, &status->date, &status->time);
+        if (!reached_by_read(reached) && S_ISDIR(st.st_mode)) return NO_ERROR;
         // The entry's own attributes where its file system keeps them; a dot
         // name stays hidden whatever its volume says.
         if (!dos_started_) {
@@ -163,27 +216,51 @@ public:
 
     std::string volume_path() const override { return where_.empty() ? "/" : where_; }
 
+    // Its device and inode.
+    std::string identity(std::size_t* entries) override {
+        *entries = 0;
+        struct stat st;
+        if (fstat(fd_, &st) != 0) return std::string();
+        // The directories of ext4, xfs and tmpfs take 20 to 40 bytes an entry.
+        if (st.st_size > 0) *entries = static_cast<std::size_t>(st.st_size) / 32;
+        char id[sizeof st.st_dev + sizeof st.st_ino];
+        std::memcpy(id, &st.st_dev, sizeof st.st_dev);
+        std::memcpy(id + sizeof st.st_dev, &st.st_ino, sizeof st.st_ino);
+        return std::string(id, sizeof id);
+    }
+
 private:
     void stop_reading() {
-        if (dir_) closedir(dir_);
-        dir_ = nullptr;
+        if (read_fd_ >= 0 && read_fd_ != fd_) close(read_fd_);
+        read_fd_ = -1;
+        records_.reset();
+    }
+
+    // Whether `name` is a directory that could be opened for reading:
+    // then kept, for open_child. "." is this one itself.
+    bool open_to_enter(const std::string& name) {
+        if (name == ".") return true;
+        if (entered_fd_ >= 0) close(entered_fd_);
+        entered_fd_ = openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        entered_name_ = name;
+        return entered_fd_ >= 0;
     }
 
     int fd_;
-    std::string where_;   // "" for '/', "." for the working directory, and the names below
-    DIR* dir_ = nullptr;  // while it is read
+    Held held_;
+    std::string where_;  // "" for '/', "." for the working directory, and the names below
+    bool read_before_ = false;
+    // The child that look_up opened to be entered, until open_child takes it.
+    int entered_fd_ = -1;
+    std::string entered_name_;
+    // While it is read: the descriptor, and the records of its last getdents64.
+    int read_fd_ = -1;
+    std::unique_ptr<std::uint64_t[]> records_;
+    std::size_t at_ = 0, end_ = 0;
     XattrCalls& calls_;
     bool dos_started_ = false;
     DosAttributeReader dos_;
 };
-
-USHORT open_directory(const char* path, std::string where, XattrCalls& calls,
-                      std::unique_ptr<Directory>* dir) {
-    const int fd = open(path, kPathFlags);
-    if (fd < 0) return os2_error_of(errno);
-    dir->reset(new PosixDirectory(fd, std::move(where), calls));
-    return NO_ERROR;
-}
 
 }  // namespace
 
@@ -207,6 +284,22 @@ USHORT os2_error_of(int error) {
 
 bool PosixDisk::name_too_long(const std::string& name) const { return name.size() > NAME_MAX; }
 
+PosixDisk::~PosixDisk() {
+    if (working_fd_ >= 0) close(working_fd_);
+}
+
+// Opened once and lent to each walk that starts there: the root (for the
+// whole process) and the working directory stay where they are.
+USHORT PosixDisk::open_lent(const char* path, std::string where, int* fd,
+                            std::unique_ptr<Directory>* dir) {
+    if (*fd < 0) {
+        *fd = open(path, kPathFlags);
+        if (*fd < 0) return os2_error_of(errno);
+    }
+    dir->reset(new PosixDirectory(*fd, std::move(where), xattr_calls_, Held::lent));
+    return NO_ERROR;
+}
+
 // A network name names no drive here, and C: is the only drive.
 USHORT PosixDisk::open_root(const PathRoot& root, const std::string&,
                             std::unique_ptr<Directory>* start) {
@@ -222,9 +315,10 @@ USHORT PosixDisk::open_root(const PathRoot& root, const std::string&,
     }
     const bool absolute =
         root.kind == PathRoot::Kind::drive || root.kind == PathRoot::Kind::current_root;
-    return absolute ? open_directory("/", "", xattr_calls_, start) : open_working_directory(start);
+    static int root_fd = -1;
+    return absolute ? open_lent("/", "", &root_fd, start) : open_working_directory(start);
 }
 
 USHORT PosixDisk::open_working_directory(std::unique_ptr<Directory>* start) {
-    return open_directory(".", ".", xattr_calls_, start);
+    return open_lent(".", ".", &working_fd_, start);
 }

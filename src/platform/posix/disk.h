@@ -12,6 +12,11 @@ constexpr USHORT POSIX_DRIVE = 3;  // C:
 
 class PosixDisk : public Disk {
 public:
+    PosixDisk() = default;
+    ~PosixDisk() override;
+    PosixDisk(const PosixDisk&) = delete;
+    PosixDisk& operator=(const PosixDisk&) = delete;
+
     USHORT open_root(const PathRoot& root, const std::string& root_text,
                      std::unique_ptr<Directory>* start) override;
     /// C:'s current directory, kept once read: the program never changes its
@@ -26,7 +31,12 @@ public:
                         ULONG* serial) override;
 
 private:
+    /// The directory at `path` (the root or the working directory), opened
+    /// into *fd the first time, lent to *dir: *fd stays open.
+    USHORT open_lent(const char* path, std::string where, int* fd, std::unique_ptr<Directory>* dir);
+
     XattrCalls xattr_calls_;  // for every directory of the run
+    int working_fd_ = -1;
     bool have_working_ = false;
     WorkingDirectory working_{POSIX_DRIVE, {}};
 };

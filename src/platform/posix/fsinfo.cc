@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -36,11 +37,17 @@ USHORT query_label(const std::string& directory, std::string* label) {
 #ifdef FS_IOC_GETFSLABEL
     char raw[FSLABEL_MAX + 1] = {};
     // File systems that keep no label here answer ENOTTY: libblkid may know it.
-    const bool answered = ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0;
+    bool answered = ioctl(fd, FS_IOC_GETFSLABEL, raw) == 0;
     if (answered) *label = raw;
 #else
-    const bool answered = false;
+    bool answered = false;
 #endif
+    // Where the file system keeps none at all, the mounts are not read for it.
+    struct statfs fs;
+    if (!answered && fstatfs(fd, &fs) == 0 && keeps_no_label(static_cast<long>(fs.f_type))) {
+        label->clear();
+        answered = true;
+    }
     close(fd);
     if (!answered) *label = blkid_label_of(directory.c_str());
     return NO_ERROR;

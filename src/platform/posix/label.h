@@ -16,6 +16,11 @@
 /// Empty where none of these knows one.
 std::string blkid_label_of(const char* directory);
 
+/// True for a file system of type `f_type` (statfs) that keeps no label
+/// anywhere (tmpfs, proc, sysfs, overlay, NFS and the like): nothing need
+/// be read to know it has none.
+bool keeps_no_label(long f_type);
+
 // The steps of blkid_label_of, each on its own.
 
 /// What /proc/self/mountinfo says of one mount.

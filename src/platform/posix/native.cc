@@ -7,6 +7,7 @@
 
 #include "platform/posix/disk.h"
 #include "platform/posix/terminal.h"
+#include "platform/process.h"
 #include "text/code_page_text.h"
 
 std::unique_ptr<Disk> make_native_disk() { return std::make_unique<PosixDisk>(); }
@@ -22,7 +23,7 @@ int native_code_page() {
 // terminal that can place the cursor; elsewhere (a file, a pipe, $(qv),
 // TERM=dumb) it is plain text on standard output.
 VideoDevice* open_native_console(ColorWhen asked, const CodePage& page) {
-    if (!isatty(STDOUT_FILENO)) return nullptr;
+    if (!stream_is_terminal(stdout)) return nullptr;
     const char* term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return nullptr;
     // What the command line asked for wins over the environment.

@@ -122,6 +122,9 @@ public:
         raw->name = wide_to_real(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
         raw->is_link = false;
         raw->has_status = true;
+        // A reparse point may lead to a folder whatever its own bits say.
+        raw->not_a_directory =
+            !(entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
         raw->status.attributes = static_cast<USHORT>(entry->FileAttributes & FILE_ALL_ATTRIBUTES);
         pack_write_time(file_time(entry->LastWriteTime), &raw->status.date, &raw->status.time);
         // The real allocation: a sparse file has only what it holds.
@@ -149,6 +152,22 @@ public:
             return wide_to_real(share);
         }
         return std::string();
+    }
+
+    // Its volume's serial number and its file index, as the file system gives them.
+    std::string identity(std::size_t* entries) override {
+        *entries = 0;
+        const std::wstring path = full_path(path_.empty() ? L"." : path_);
+        const HANDLE folder =
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder == INVALID_HANDLE_VALUE) return std::string();
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = GetFileInformationByHandle(folder, &info) != 0;
+        CloseHandle(folder);
+        if (!known) return std::string();
+        const DWORD id[3] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+        return std::string(reinterpret_cast<const char*>(id), sizeof id);
     }
 
 private:
