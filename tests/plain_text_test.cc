@@ -86,7 +86,7 @@ TEST_F(PlainTextTest, WrittenStraightAsTheScreenWouldShowIt) {
         {"/1", "many"},
         {"/4", "many"},
         {"/6", "many"},
-        {"/2", "--limit=10", "many"},  // more than the limit: the design's error
+        {"/2", "--limit=10", "many"},  // more than the limit: the error alone
         {"/1", "src"},
         {"/1", "*.txt"},
         {"/1", "nothing.here"},
