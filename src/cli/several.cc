@@ -23,7 +23,9 @@ namespace {
 constexpr std::size_t kFilespecLength = FULL_PATH_CAPACITY - 1;
 
 // The directories held from the grouping to their listings at most: each
-// keeps a descriptor open. Past them, an argument's listing walks its path again.
+// keeps a descriptor open. Past them, an argument's listing walks its path
+// again; so does every one where a pause may come, so that nothing of a
+// directory not yet listed is held while the user reads a screenful.
 constexpr std::size_t kHeldDirectories = 256;
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
@@ -51,7 +53,7 @@ struct Argument {
 // The arguments grouped by the directory their walk reaches: two
 // spellings of one directory, or a link to it, are one group.
 struct Group {
-    // Null past kHeldDirectories, or where the walk failed.
+    // Null past the directories held, or where the walk failed.
     std::shared_ptr<HeldDirectory> held;
     std::vector<std::size_t> members;  // in Arguments::list, until they are asked
     std::size_t count = 0;             // of the members
@@ -105,7 +107,8 @@ RealText path_of(const CodePage& page, const Arguments& arguments, const Argumen
 // Resolves the arguments, each directory part once, and groups them by
 // the directory their walk reaches, each walked to once; then asks which
 // of them name a directory to be listed itself.
-Arguments resolve_and_group(FileSystem& files, const std::vector<std::string>& given) {
+Arguments resolve_and_group(FileSystem& files, const std::vector<std::string>& given,
+                            std::size_t most_held) {
     const CodePage& page = files.code_page();
     Arguments arguments;
     arguments.list.reserve(given.size());
@@ -133,7 +136,7 @@ Arguments resolve_and_group(FileSystem& files, const std::vector<std::string>& g
                                                     arguments.groups.size());
             if (placed.second) {
                 arguments.groups.emplace_back();
-                if (walked && held < kHeldDirectories) {
+                if (walked && held < most_held) {
                     arguments.groups.back().held = reached;
                     ++held;
                 } else {
@@ -255,8 +258,9 @@ struct Plan {
     std::vector<Listing> listings;
 };
 
-Plan plan_listings(FileSystem& files, const std::vector<std::string>& given) {
-    Plan plan{resolve_and_group(files, given), {}};
+Plan plan_listings(FileSystem& files, const std::vector<std::string>& given,
+                   std::size_t most_held) {
+    Plan plan{resolve_and_group(files, given, most_held), {}};
     const Arguments& arguments = plan.arguments;
     std::vector<Listing> directories;
     std::vector<std::size_t> listing_of(arguments.groups.size(), static_cast<std::size_t>(-1));
@@ -417,7 +421,7 @@ bool list_gathered(RunState& run, const Arguments& arguments, const Listing& lis
 int list_several(RunState& run, const std::vector<std::string>& arguments) {
     Shown last = Shown::nothing;
     bool all_listed = true;
-    Plan plan = plan_listings(run.files, arguments);
+    Plan plan = plan_listings(run.files, arguments, run.console.can_pause() ? 0 : kHeldDirectories);
     for (Listing& listing : plan.listings) {
         switch (listing.kind) {
             case Listing::Kind::invalid_path:

@@ -21,13 +21,14 @@ constexpr std::uint16_t kHeaderLines = 3;
 void Console::start() {
     if (state_.started) return;
     state_.started = true;
-    state_.lines = device_->takes_lines();
     VIOMODEINFO mode{};
     mode.cb = sizeof mode;
     if (VioGetMode(&mode, *device_) == 0 && mode.col > 0 && mode.row > 0) {
         state_.columns = mode.col;
         state_.rows = mode.row;
     }
+    // Asked after the mode: a screen opened when first used is open now.
+    state_.lines = device_->takes_lines();
 }
 
 USHORT Console::columns() {
@@ -38,6 +39,11 @@ USHORT Console::columns() {
 bool Console::writes_plain_text() {
     start();
     return state_.lines;
+}
+
+bool Console::can_pause() {
+    start();
+    return !device_->endless();
 }
 
 void Console::take_position() {

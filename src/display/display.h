@@ -69,6 +69,8 @@ public:
     USHORT columns();
     /// True for plain text, which has no right edge: a line is as long as its text.
     bool writes_plain_text();
+    /// True where a pause may come: a screen that fills, with a keyboard.
+    bool can_pause();
     /// The 1-based cell of the row that the listing writes next.
     std::uint16_t current_column() const { return current_column_; }
     /// The listing's next cell is the next one of the row.
