@@ -489,6 +489,33 @@ TEST_F(SeveralTest, SeventyThousandEntriesWithNoLimit) {
 
 // On a terminal the lines of the later listings and the messages count for
 // the pause as they come: no row scrolls away unseen.
+// A screen that notes, at each key, how many of the disk's directories
+// the program holds open.
+class HoldWatchingScreen : public ReadScreen {
+public:
+    HoldWatchingScreen(USHORT rows, const MemoryDisk& disk) : ReadScreen(80, rows), disk_(disk) {}
+    bool read_key(KBDKEYINFO* key) override {
+        held_at_keys.push_back(disk_.directories_open);
+        return ReadScreen::read_key(key);
+    }
+    std::vector<int> held_at_keys;
+
+private:
+    const MemoryDisk& disk_;
+};
+
+// While the user reads a screenful, nothing of a directory is held open,
+// not even of one whose listing is still to come.
+TEST_F(SeveralTest, NoDirectoryIsHeldAtAPause) {
+    for (const char* sub : {"sub1", "sub2"})
+        for (int i = 0; i < 30; ++i)
+            disk.add(std::string("C:\\tmp\\ck\\") + sub, Entry{"f" + std::to_string(10 + i)});
+    HoldWatchingScreen shown(10, disk);
+    EXPECT_EQ(0, run_on(shown, {"/1", "sub1\\f10", "sub2\\f10", "sub1", "sub2"}));
+    ASSERT_FALSE(shown.held_at_keys.empty());
+    for (const int held : shown.held_at_keys) EXPECT_EQ(0, held);
+}
+
 TEST_F(SeveralTest, ThePauseCountsOnAcrossTheListings) {
     for (int i = 0; i < 30; ++i) {
         disk.add("C:\\tmp\\ck\\sub1", Entry{"one" + std::to_string(10 + i), 0x20, kDay, 0, 1, 1});

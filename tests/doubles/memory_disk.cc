@@ -24,7 +24,10 @@ std::string joined(const std::string& path, const std::string& name) {
 
 class MemoryDirectory : public Directory {
 public:
-    MemoryDirectory(MemoryDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+    MemoryDirectory(MemoryDisk& disk, std::string path) : disk_(disk), path_(std::move(path)) {
+        ++disk_.directories_open;
+    }
+    ~MemoryDirectory() override { --disk_.directories_open; }
 
     USHORT open_child(const std::string& name, std::unique_ptr<Directory>* child) override {
         disk_.calls.push_back("child " + joined(path_, name));

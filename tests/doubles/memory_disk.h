@@ -61,6 +61,8 @@ public:
     // "child C:\WORK", "read C:\WORK", "look C:\WORK\A.TXT"; the entries read
     // are counted alone), and the drive of each file-system query.
     std::vector<std::string> calls;
+    /// The directories of this disk that the program holds open now.
+    int directories_open = 0;
     long entries_read = 0;
     std::vector<USHORT> fs_info_drives;
     /// The calls so far, each ended by '|', and forgotten.
