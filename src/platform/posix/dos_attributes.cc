@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/file_system_types.h"
 #include "platform/posix/label.h"
 #include "text/ascii.h"
 
@@ -48,37 +49,8 @@ constexpr std::size_t align(std::size_t offset, std::size_t to) {
 }
 
 // Types that <linux/magic.h> does not name, as their drivers set them.
-constexpr unsigned long kNtfs3Magic = 0x7366746e;     // "ntfs"
-constexpr unsigned long kOldNtfsMagic = 0x5346544e;   // "NTFS"
-constexpr unsigned long kConfigfsMagic = 0x62656570;  // "beep"
-constexpr unsigned long kMqueueMagic = 0x19800202;
-constexpr unsigned long kFusectlMagic = 0x65735543;
-
-// The pseudo file systems and others that hold no DOS attributes.
-bool holds_none(unsigned long type) {
-    switch (type) {
-        case PROC_SUPER_MAGIC:
-        case SYSFS_MAGIC:
-        case DEVPTS_SUPER_MAGIC:
-        case CGROUP_SUPER_MAGIC:
-        case CGROUP2_SUPER_MAGIC:
-        case DEBUGFS_MAGIC:
-        case TRACEFS_MAGIC:
-        case SECURITYFS_MAGIC:
-        case BPF_FS_MAGIC:
-        case PSTOREFS_MAGIC:
-        case kConfigfsMagic:
-        case EFIVARFS_MAGIC:
-        case kMqueueMagic:
-        case NSFS_MAGIC:
-        case BINFMTFS_MAGIC:
-        case kFusectlMagic:
-        case HUGETLBFS_MAGIC:
-            return true;
-        default:
-            return false;
-    }
-}
+constexpr unsigned long kNtfs3Magic = 0x7366746e;    // "ntfs"
+constexpr unsigned long kOldNtfsMagic = 0x5346544e;  // "NTFS"
 
 bool decode_ntfs_be(const unsigned char* bytes, std::size_t size, DosAttributes* attributes) {
     std::uint32_t word = 0;
@@ -250,7 +222,7 @@ DosQuery dos_query_for(long f_type) {
         case SMB2_SUPER_MAGIC:
             return DosQuery::smb_client;
         default:
-            return holds_none(type) ? DosQuery::none : DosQuery::samba;
+            return is_kernel_file_system(type) ? DosQuery::none : DosQuery::samba;
     }
 }
 

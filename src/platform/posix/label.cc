@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/file_system_types.h"
 #include "text/ascii.h"
 
 namespace {
@@ -120,35 +121,14 @@ std::vector<std::string> fields_of(const std::string& line) {
 }  // namespace
 
 bool keeps_no_label(long f_type) {
-    // Types that <linux/magic.h> does not name, as their drivers set them.
-    constexpr unsigned long kConfigfs = 0x62656570, kMqueue = 0x19800202, kFusectl = 0x65735543;
-    switch (static_cast<unsigned long>(f_type) & 0xffffffffu) {
-        // Held in memory, or made up by the kernel.
+    const unsigned long type = static_cast<unsigned long>(f_type) & 0xffffffffu;
+    if (is_kernel_file_system(type)) return true;
+    switch (type) {
+        // Held in memory, laid over others, served from elsewhere, or with
+        // no label in their superblock.
         case TMPFS_MAGIC:
         case RAMFS_MAGIC:
-        case HUGETLBFS_MAGIC:
-        case PROC_SUPER_MAGIC:
-        case SYSFS_MAGIC:
-        case DEVPTS_SUPER_MAGIC:
-        case CGROUP_SUPER_MAGIC:
-        case CGROUP2_SUPER_MAGIC:
-        case DEBUGFS_MAGIC:
-        case TRACEFS_MAGIC:
-        case SECURITYFS_MAGIC:
-        case SELINUX_MAGIC:
-        case SMACK_MAGIC:
-        case BPF_FS_MAGIC:
-        case PSTOREFS_MAGIC:
-        case EFIVARFS_MAGIC:
-        case NSFS_MAGIC:
-        case BINFMTFS_MAGIC:
-        case BINDERFS_SUPER_MAGIC:
-        case RDTGROUP_SUPER_MAGIC:
         case AUTOFS_SUPER_MAGIC:
-        case kConfigfs:
-        case kMqueue:
-        case kFusectl:
-        // Laid over others, served from elsewhere, or with no label in their superblock.
         case OVERLAYFS_SUPER_MAGIC:
         case NFS_SUPER_MAGIC:
         case V9FS_MAGIC:
