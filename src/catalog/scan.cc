@@ -138,9 +138,6 @@ USHORT store(const RunOptions& options, const FILEFINDBUF& found, bool bounded, 
     return NO_ERROR;
 }
 
-// Stores the rest of the search `dir`, whose first match is in *found, as
-// the dot rule of `filespec` and the show filter let through; names in
-// `stored` (where given) are passed over, and the names stored go into it.
 // Whether the dot names are listed for `filespec`: where the side hides no
 // names by their dot, all are as good as asked for.
 bool dot_names_listed(const FileSystem& files, const RealText& filespec) {
@@ -158,6 +155,9 @@ USHORT store_found(const RunOptions& options, const FILEFINDBUF& found, std::str
     return NO_ERROR;
 }
 
+// Stores the rest of the search `dir`, whose first match is in *found, as
+// the dot rule of `filespec` and the show filter let through; names in
+// `stored` (where given) are passed over, and the names stored go into it.
 USHORT store_matches(FileSystem& files, const RunOptions& options, HDIR dir, FILEFINDBUF* found,
                      const RealText& filespec, NameSet* stored, bool bounded, Catalog* catalog) {
     const bool dot_names_asked = dot_names_listed(files, filespec);

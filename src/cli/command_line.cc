@@ -406,15 +406,15 @@ CommandLine read_command_line(std::vector<std::string> arguments, const Environm
     reader.read_arguments(arguments);
     // A value of the variable that names no page is as if it were not set:
     // one stale line in a shell's profile must not stop every run.
-    const char* variable = env.codepage;
-    const CodePageChoice option =
-        read_code_page(reader.page_asked() ? reader.page_asked() : "", "--codepage");
-    if (option.page == 0 && variable && !read_code_page(variable, "QV_CODEPAGE").error.empty()) {
+    // The option's value is one read as it came, so an error is the variable's,
+    // read only where the option chose no page.
+    line.code_page = choose_code_page(reader.page_asked(), env.codepage, env.native_page);
+    if (!line.code_page.error.empty()) {
         line.warnings.push_back("qv: QV_CODEPAGE: ignoring the invalid value '" +
-                                value_in_message(variable) + "'; it takes " + pages_taken() + "\n");
-        variable = nullptr;
+                                value_in_message(env.codepage) + "'; it takes " + pages_taken() +
+                                "\n");
+        line.code_page = choose_code_page(reader.page_asked(), nullptr, env.native_page);
     }
-    line.code_page = choose_code_page(reader.page_asked(), variable, env.native_page);
     if (line.action == CommandLine::Action::fail) line.error += kTryHelp;
     if (line.action != CommandLine::Action::list) line.filespecs.clear();
     return line;

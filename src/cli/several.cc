@@ -65,13 +65,8 @@ struct Arguments {
     std::vector<Group> groups;
 };
 
-// The last segment of `argument`.
-RealText last_segment(const CodePage& page, const Argument& argument) {
-    if (argument.last) return *argument.last;
-    return real_text_of(page, argument.given->substr(argument.last_at), false);
-}
-
-// The same into *segment, whose room it keeps; *scratch is room for the text.
+// The last segment of `argument` into *segment, whose room it keeps;
+// *scratch is room for the text.
 void last_segment_into(const CodePage& page, const Argument& argument, std::string* scratch,
                        RealText* segment) {
     if (argument.last) {
@@ -80,6 +75,14 @@ void last_segment_into(const CodePage& page, const Argument& argument, std::stri
     }
     scratch->assign(*argument.given, argument.last_at, std::string::npos);
     real_text_into(page, *scratch, false, segment);
+}
+
+// The last segment of `argument`.
+RealText last_segment(const CodePage& page, const Argument& argument) {
+    RealText segment;
+    std::string scratch;
+    last_segment_into(page, argument, &scratch, &segment);
+    return segment;
 }
 
 // Whether the last segment of `argument` holds a wildcard: as given, any

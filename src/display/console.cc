@@ -293,7 +293,6 @@ void Console::put_line_text(const char* text) {
                 line.attrs.replace(line.column, run, run, static_cast<char>(state_.color));
             }
             line.column = end;
-            line.written = true;
             p += run;
             continue;
         }
@@ -306,7 +305,7 @@ void Console::put_line_text(const char* text) {
 
 void Console::end_plain_line() {
     PlainLine& line = plain_;
-    if (line.written) {
+    if (!line.chars.empty()) {
         for (; line.empty_lines > 0; --line.empty_lines) device_->write_line("", nullptr, 0);
         device_->write_line(line.chars.data(), reinterpret_cast<const BYTE*>(line.attrs.data()),
                             line.chars.size());
@@ -317,7 +316,6 @@ void Console::end_plain_line() {
     line.chars.clear();
     line.attrs.clear();
     line.column = 0;
-    line.written = false;
 }
 
 void Console::set_text_color(Color color) { state_.color = static_cast<BYTE>(color); }
@@ -413,7 +411,7 @@ DeviceEnd Console::finish() {
     // shell's prompt starts a line of its own.
     pause_pending_ = false;
     if (state_.lines) {
-        if (plain_.written) end_plain_line();
+        if (!plain_.chars.empty()) end_plain_line();
     } else if (state_.position_known && state_.column != 0) {
         put_text("\n", false);
     }

@@ -100,12 +100,12 @@ private:
         bool lines = false;  // the device takes plain text a line at a time
     };
 
-    // Plain text: the line being written, which has no right edge.
+    // Plain text: the line being written, which has no right edge; a
+    // character was put on it where `chars` holds any.
     struct PlainLine {
         std::string chars;
         std::string attrs;
         std::size_t column = 0;
-        bool written = false;         // a character was put on it
         bool any_written = false;     // a line with text has gone to the device
         std::size_t empty_lines = 0;  // ended since, to go out before the next with text
     };
