@@ -242,15 +242,7 @@ bool FailingFuse::kill_daemon() {
     }
     if (pid <= 0 || kill(pid, SIGKILL) != 0) return false;
     // Gone, or a zombie no one reaps: either way its end of the mount is closed.
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const std::size_t end = line.rfind(')');
-        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return ends_soon(pid);
 }
 
 FailingFuse::~FailingFuse() {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 extern char** environ;
 
@@ -321,4 +323,16 @@ ProcessResult run_in_new_session(const std::string& binary, const std::vector<st
     launch.directory = directory;
     launch.in_child = in_child;
     return run_program(argv, launch);
+}
+
+bool ends_soon(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z') return true;
+        usleep(10000);
+    }
+    return false;
 }

@@ -71,6 +71,10 @@ Started start_program(const std::vector<std::string>& argv, const Launch& launch
 /// may make only async-signal-safe calls.
 Started start_body(const std::function<int()>& body, const Launch& launch);
 
+/// Whether the process `pid`, which need not be a child, has ended within
+/// five seconds: gone, or a zombie no one has reaped yet.
+bool ends_soon(pid_t pid);
+
 /// The status of the child `pid` once it has ended: its exit status, or
 /// 128 + signal; -1 when it cannot be waited for.
 int wait_for_end(pid_t pid);

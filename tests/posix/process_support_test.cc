@@ -8,24 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 namespace {
-
-// Whether the process `pid` has ended (gone, or a zombie not yet reaped)
-// within five seconds.
-bool ends_soon(pid_t pid) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const std::size_t end = line.rfind(')');
-        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z') return true;
-        usleep(10000);
-    }
-    return false;
-}
 
 TEST(RunProgram, DeadlineEndsTheWholeSession) {
     using Clock = std::chrono::steady_clock;
